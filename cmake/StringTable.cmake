@@ -1,0 +1,10 @@
+# Turns resources/strings.tsv into a C++ source that holds the file's bytes, so the
+# program carries its texts without depending on files at run time.
+function(tavix_embed_text_file input output symbol)
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS "${input}" ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    COMMENT "Embedding ${input}")
+endfunction()

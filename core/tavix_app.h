@@ -1,0 +1,112 @@
+#pragma once
+// The application object: the services every part of the program uses (language,
+// command line, settings, Portix guard, message boxes) and the state several parts
+// share (current device, LAN answers, the main progress bar). One per process.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/command_line.h"
+#include "core/portix_guard.h"
+#include "core/program_settings.h"
+#include "core/serial_port_table.h"
+#include "core/ui.h"
+
+namespace tavix {
+
+class CDevice;
+
+inline constexpr std::size_t kLanAnswerSize = 122;
+using LanAnswer = std::array<std::uint8_t, kLanAnswerSize>;
+
+class CTavixApp {
+ public:
+  CTavixApp();
+  static CTavixApp& Instance();
+
+  // Language: 0 German, 2000 English.
+  int LanguageOffset() const { return languageOffset_.load(); }
+  void SetLanguageOffset(int offset) { languageOffset_ = offset; }
+
+  const CCommandLine& CommandLine() const { return commandLine_; }
+  void SetCommandLine(CCommandLine commandLine) { commandLine_ = std::move(commandLine); }
+  bool HasOption(std::string_view name) const { return commandLine_.HasOption(name); }
+
+  // Search paths, as the main window's check boxes show them.
+  int usb = 1;
+  int serial = 1;
+  int lan = 1;
+
+  // Settings file: read at start-up, written at exit.
+  void SetSettingsPath(std::string path) { settingsPath_ = std::move(path); }
+  const std::string& SettingsPath() const { return settingsPath_; }
+  bool ReadSettings();
+  bool WriteSettings(std::string* error = nullptr);
+  const CSettingsFile& SettingsFile() const { return settingsFile_; }
+  CSettingsFile& SettingsFile() { return settingsFile_; }
+
+  // COM number -> device path; rebuilt from the settings and the system's devices.
+  std::shared_ptr<const CSerialPortTable> SerialPorts() const;
+  void SetSerialPorts(CSerialPortTable table);
+  void RebuildSerialPorts();
+
+  CPortixGuard& PortixGuard() { return portixGuard_; }
+  const CPortixGuard& PortixGuard() const { return portixGuard_; }
+  void SetPortixProbe(std::unique_ptr<IPortixProbe> probe);
+  void RefreshPortixGuard();
+
+  // The one message-box operation of the program: the program's name as caption,
+  // the exclamation icon unless the caller gives one, and Yes/No/OK captions in the
+  // program's language.
+  MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::kOk,
+                       MsgIcon icon = MsgIcon::kNone);
+  // Shortcut for a message given by its text id.
+  MsgResult MessageBoxId(int textId, MsgButtons buttons = MsgButtons::kOk, MsgIcon icon = MsgIcon::kNone);
+  std::string ProgramName() const;
+
+  void SetMessageSink(IMessageSink* sink) { messageSink_ = sink; }
+  IMessageSink* MessageSink() const { return messageSink_; }
+  void SetProgress(IProgressDisplay* progress) { progress_ = progress; }
+  IProgressDisplay* Progress() const { return progress_; }
+  void SetPump(IPump* pump) { pump_ = pump; }
+  void PumpMessages() { if (pump_) pump_->PumpMessages(); }
+  void SetBusyIndicator(IBusyIndicator* busy) { busy_ = busy; }
+  IBusyIndicator* BusyIndicator() const { return busy_; }
+
+  // The device of the selected row; the list owns it.
+  CDevice* CurrentDevice() const { return currentDevice_; }
+  void SetCurrentDevice(CDevice* device) { currentDevice_ = device; }
+
+  // Answers of the LAN discovery; probe threads add, each search empties.
+  void AddLanAnswer(const LanAnswer& answer);
+  std::vector<LanAnswer> LanAnswers() const;
+  void ClearLanAnswers();
+
+  // Puts every member back to its state at construction (tests).
+  void ResetForTests();
+
+ private:
+  std::atomic<int> languageOffset_{0};
+  CCommandLine commandLine_;
+  std::string settingsPath_;
+  CSettingsFile settingsFile_;
+  mutable std::mutex serialPortsMutex_;
+  std::shared_ptr<const CSerialPortTable> serialPorts_ = std::make_shared<const CSerialPortTable>();
+  CPortixGuard portixGuard_;
+  std::unique_ptr<IPortixProbe> portixProbe_;
+  IMessageSink* messageSink_ = nullptr;
+  IProgressDisplay* progress_ = nullptr;
+  IPump* pump_ = nullptr;
+  IBusyIndicator* busy_ = nullptr;
+  CDevice* currentDevice_ = nullptr;
+  mutable std::mutex lanAnswersMutex_;
+  std::vector<LanAnswer> lanAnswers_;
+};
+
+inline CTavixApp& TheApp() { return CTavixApp::Instance(); }
+
+}  // namespace tavix

@@ -1,0 +1,15 @@
+#include "core/ui.h"
+
+#include "core/tavix_app.h"
+
+namespace tavix {
+
+CWaitCursorScope::CWaitCursorScope() : indicator_(TheApp().BusyIndicator()) {
+  if (indicator_) indicator_->Begin();
+}
+
+CWaitCursorScope::~CWaitCursorScope() {
+  if (indicator_) indicator_->End();
+}
+
+}  // namespace tavix

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages Tavix needs to build, test and run. Run as root on
+# Debian 12; packages already present are left alone.
+set -e
+PACKAGES="build-essential cmake ninja-build pkg-config ccache git \
+  qt6-base-dev libgl-dev libusb-1.0-0-dev \
+  googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  iproute2 util-linux xvfb xauth"
+
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-deps: missing packages:$missing (run as root)" >&2
+    exit 1
+  fi
+  echo "install-deps: installing$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  # shellcheck disable=SC2086
+  apt-get install -y -q --no-install-recommends $missing
+fi

@@ -1,0 +1,67 @@
+#include "transport/channel.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace tavix {
+
+CChannel::CChannel(std::int32_t portKind) { portInfo_.portKind = portKind; }
+CChannel::~CChannel() = default;
+
+int CChannel::SetTimeouts(int) { return 0; }
+bool CChannel::IsOpen() const { return false; }
+int CChannel::Enumerate(CChannelList& list) {
+  list.RemoveAll();
+  return 1;
+}
+int CChannel::Purge() { return 0; }
+int CChannel::ReadByte(std::uint8_t*) { return 0; }
+bool CChannel::WriteByte(int b) {
+  std::uint8_t low = static_cast<std::uint8_t>(b & 0xFF);
+  return Write(&low, 1);
+}
+bool CChannel::Write(const std::uint8_t*, std::size_t) { return false; }
+int CChannel::Close() { return 0; }
+bool CChannel::Open() { return false; }
+int CChannel::FillLoaderParams(LoaderParams block) {
+  std::fill(block.begin(), block.end(), std::uint8_t{0});
+  return 0;
+}
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::int32_t, ChannelMaker> makers;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+bool RegisterChannelClass(std::int32_t portKind, ChannelMaker maker) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.makers[portKind] = maker;
+  return true;
+}
+
+std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor) {
+  ChannelMaker maker = nullptr;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.makers.find(descriptor.portKind);
+    if (it != r.makers.end()) maker = it->second;
+  }
+  if (!maker) return nullptr;
+  std::unique_ptr<CChannel> channel = maker();
+  if (channel) channel->SetPortInfo(descriptor);
+  return channel;
+}
+
+}  // namespace tavix
