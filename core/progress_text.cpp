@@ -1,5 +1,6 @@
 #include "core/progress_text.h"
 
+#include "core/fixed_texts.h"
 #include "core/texts.h"
 
 namespace tavix {
@@ -9,9 +10,9 @@ std::string FormatProgressText(std::int32_t low, std::int32_t high, std::int32_t
   // An empty range would divide by zero; show it as done rather than as garbage.
   double percent = high == low ? 100.0 : (pos - low) * 100.0 / (high - low);
   if (address != 0) {
-    return FormatText("%5.1f %% %s %06lXh ", percent, label.c_str(), static_cast<unsigned long>(address));
+    return FormatText(fixed::kProgressAddressFormat, percent, label.c_str(), static_cast<unsigned long>(address));
   }
-  return FormatText("%5.1f %% %s ", percent, label.c_str());
+  return FormatText(fixed::kProgressFormat, percent, label.c_str());
 }
 
 void CProgressModel::StepIt() {
