@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/fixed_texts.h"
 #include "core/tavix_app.h"
 #include "core/text_ids.h"
 #include "core/texts.h"
@@ -29,7 +30,7 @@ std::uint32_t CPortInfo::SerialNumber() const {
 }
 
 std::string CPortInfo::GetSerialText() const {
-  if (portKind != kPortLan) return kNoSerialText;
+  if (portKind != kPortLan) return fixed::kNoSerialNumber;
   return FormatText("%08ld", static_cast<long>(SerialNumber()));
 }
 

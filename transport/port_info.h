@@ -36,8 +36,6 @@ class CPortInfo {
   std::string GetSerialText() const;
 };
 
-inline constexpr char kNoSerialText[] = "--------";
-
 // Reads the address back from an access text: leading 'I', 'P', ':' and blanks are
 // dropped, the rest is a dotted address. False when it is not one.
 bool ParseAccessTextAddress(const std::string& accessText, std::array<std::uint8_t, 4>* address);
