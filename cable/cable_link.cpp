@@ -1,0 +1,365 @@
+#include "cable/cable_link.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "cable/command_frame.h"
+#include "cable/loader_frame.h"
+#include "core/shared_values.h"
+
+namespace tavix {
+namespace {
+
+using namespace link;
+
+// Bytes a refused, too long reply may still bring before the link stops waiting
+// for its end; a line that keeps sending beyond that is not a cable answering.
+constexpr std::size_t kMaxDiscardedReplyBytes = 65536;
+// Bytes drained after a failed loader attempt before the link gives up draining.
+constexpr int kMaxDrainedLoaderBytes = 65536;
+
+bool IsDecimalDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+
+// The commands whose loader ACK is the whole answer.
+bool AckEndsLoaderCommand(std::uint8_t code) {
+  return code == kLoaderWriteMemory || code == kLoaderProgramFlash || code == kLoaderCode20 ||
+         code == kLoaderBeginSection || code == kLoaderStart;
+}
+
+// Images whose start command is not answered.
+bool StartIsSilent(int imageKind) { return imageKind == 5 || imageKind == 6 || imageKind == 8; }
+
+}  // namespace
+
+CCableLink::CCableLink()
+    : pause_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+
+CCableLink::~CCableLink() = default;
+
+bool CCableLink::Attach(const CPortInfo& descriptor) {
+  channel_.reset();
+  channel_ = CreateChannel(descriptor);
+  return channel_ != nullptr;
+}
+
+void CCableLink::Attach(std::unique_ptr<CChannel> channel) { channel_ = std::move(channel); }
+
+bool CCableLink::Open() { return channel_ && channel_->Open(); }
+
+bool CCableLink::Close() {
+  if (channel_) channel_->Close();
+  return true;
+}
+
+int CCableLink::SetProgress(IProgressDisplay* display) {
+  progress_ = display;
+  return 1;
+}
+
+void CCableLink::SetPauseFunction(PauseFunction pause) { pause_ = std::move(pause); }
+
+bool CCableLink::ReadOne(std::uint8_t* byte) { return channel_->ReadByte(byte) > 0; }
+void CCableLink::SetTimeouts(int ms) { channel_->SetTimeouts(ms); }
+void CCableLink::Pause(int ms) {
+  if (pause_) pause_(ms);
+}
+
+bool CCableLink::SendFrame(std::span<const std::uint8_t> frame) {
+  if (!channel_) return false;
+  const std::uint8_t bcc = BlockCheck(frame);
+  for (int failed = 0;; ++failed) {
+    SetTimeouts(kHandshakeTimeoutMs);
+    channel_->Purge();
+    channel_->WriteByte(kStx);
+    std::uint8_t answer = 0;
+    if (ReadOne(&answer) && answer == kDle) {
+      if (channel_->Write(frame.data(), frame.size())) channel_->WriteByte(bcc);
+      if (ReadOne(&answer) && answer == kDle) return true;
+    }
+    // No answer, a NAK, another byte or no final DLE: offer the frame again.
+    if (failed >= kSendFrameRetries) return false;
+  }
+}
+
+int CCableLink::ReceiveFrame(std::span<std::uint8_t> buffer) {
+  if (!channel_) return 0;
+  std::uint8_t b = 0;
+  SetTimeouts(kHandshakeTimeoutMs);
+  if (!ReadOne(&b) || b != kStx) return 0;
+  SetTimeouts(kReplyByteTimeoutMs);
+  channel_->WriteByte(kDle);
+
+  std::uint8_t bcc = 0;
+  std::size_t stored = 0;
+  std::size_t discarded = 0;  // bytes of a reply too long for the buffer
+  for (;;) {
+    if (!ReadOne(&b)) return 0;
+    bcc ^= b;
+    if (stored < buffer.size()) {
+      buffer[stored++] = b;
+    } else if (++discarded > kMaxDiscardedReplyBytes) {
+      return 0;
+    }
+    if (b != kDle) continue;
+    if (!ReadOne(&b)) return 0;
+    bcc ^= b;
+    if (b == kEtx) break;
+    // The byte after a DLE is dropped: a doubled DLE leaves one DLE stored.
+  }
+  if (!ReadOne(&b)) return 0;
+  // A reply that did not fit is refused like a damaged one, so the cable hears an
+  // answer where it waits for one.
+  if (b == bcc && discarded == 0) {
+    channel_->WriteByte(kDle);
+    return static_cast<int>(stored);
+  }
+  channel_->WriteByte(kNak);
+  return 0;
+}
+
+bool CCableLink::QueryVersion(int* version, bool* extended) {
+  if (version) *version = 0;
+  if (!Open()) return false;
+  bool ok = false;
+  std::array<std::uint8_t, kReplyBufferSize> r{};
+  if (SendFrame(VersionFrame()) && ReceiveFrame(r) > 0) {
+    const std::uint8_t marker = r[kVersionMarkerOffset];
+    const bool isExtended = marker == 'H' || marker == 'h';
+    const std::size_t p = isExtended ? kExtendedVersionOffset : kVersionOffset;
+    // "1.23" at p: the point at p + 1 is skipped. The characters are not checked.
+    const int value = (r[p] - '0') * 256 + (r[p + 2] - '0') * 16 + (r[p + 3] - '0');
+    if (version) *version = value;
+    if (extended) *extended = isExtended;
+    ok = true;
+  }
+  Close();
+  return ok;
+}
+
+std::uint8_t CCableLink::ReadHardwareType() {
+  if (!Open()) return 0;
+  std::uint8_t type = 0;
+  std::array<std::uint8_t, kReplyBufferSize> r{};
+  if (SendFrame(ReadMemoryFrame(kHardwareTypeBlock)) && ReceiveFrame(r) > 0) type = r[kHardwareTypeReplyOffset];
+  Close();
+  return type;
+}
+
+bool CCableLink::ReadConfigBlock(std::uint32_t address, std::span<std::uint8_t, kConfigBlockSize> out) {
+  if (!SendFrame(ReadMemoryFrame(address))) return false;
+  std::array<std::uint8_t, kReplyBufferSize> r{};
+  if (ReceiveFrame(r) <= 0) return false;
+  std::copy_n(r.begin() + kReadReplyDataOffset, kConfigBlockSize, out.begin());
+  return true;
+}
+
+bool CCableLink::ReadIdentity(std::span<std::uint8_t, kConfigImageSize> configImage,
+                              std::span<std::uint8_t, kBootIdentitySize> bootIdentity) {
+  if (!Open()) return false;
+  std::array<std::uint8_t, kConfigBlockSize> block{};
+  if (!ReadConfigBlock(kBootIdentityBlock, block)) {
+    Close();
+    return false;
+  }
+  for (std::size_t i = 0; i < kBootIdentitySize; ++i) {
+    bootIdentity[i] = block[kBootIdentityOffset + i] ^ shared::kScramblingKey;
+  }
+  for (std::size_t offset = 0; offset < kConfigImageSize; offset += kConfigBlockSize) {
+    const auto address = static_cast<std::uint32_t>(kConfigImageAddress + offset);
+    if (!ReadConfigBlock(address, configImage.subspan(offset).first<kConfigBlockSize>())) {
+      Close();
+      return false;
+    }
+  }
+  Close();
+  return true;
+}
+
+bool CCableLink::Restart() {
+  if (!Open()) return false;
+  if (SendFrame(RestartFrame())) return true;
+  Close();
+  return false;
+}
+
+bool CCableLink::SendModemCommand(std::string_view text, std::span<std::uint8_t> reply) {
+  if (!channel_) return false;
+  std::optional<Frame> frame = ModemFrame(text);
+  if (!frame) return false;
+  if (!SendFrame(*frame)) return false;
+  for (int i = 1; i <= kModemReceiveAttempts; ++i) {
+    // A failed receive may leave part of a frame behind; only a whole reply that
+    // repeats the request's header is the modem's answer.
+    std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+    const int stored = ReceiveFrame(reply);
+    if (stored >= static_cast<int>(kModemHeaderSize) &&
+        std::equal(frame->begin(), frame->begin() + kModemHeaderSize, reply.begin())) {
+      return true;
+    }
+    Pause(i * kModemRetryPauseStepMs);
+  }
+  return false;
+}
+
+bool CCableLink::WaitForGreeting() {
+  if (!channel_) return false;
+  std::vector<std::uint8_t> greeting;
+  auto take = [&] {
+    std::uint8_t b = 0;
+    if (!ReadOne(&b)) return false;
+    greeting.push_back(b);
+    return true;
+  };
+  SetTimeouts(kGreetingFirstByteTimeoutMs);
+  if (!take()) return false;
+  SetTimeouts(kGreetingByteTimeoutMs);
+  for (int i = 1; i < 4; ++i) {
+    if (!take()) return false;
+  }
+  // "1.23" is the whole greeting; a text greeting has one byte more.
+  if (!IsDecimalDigit(greeting[0]) && !take()) return false;
+  // Noise of the restart before the greeting.
+  if (greeting[0] == 0x00 || greeting[0] == 0xFF) {
+    if (!take()) return false;
+    greeting.erase(greeting.begin());
+  }
+  if (greeting[0] == 'S' && greeting[1] == 'S') take();
+  if (greeting[0] == 'H' || greeting[0] == 'h') take();
+  return true;
+}
+
+bool CCableLink::SendBootRequest() {
+  if (!channel_) return false;
+  Pause(kBootRequestLeadMs);
+  const bool written = channel_->WriteByte(kBootRequest);
+  Pause(kBootRequestTrailMs);
+  return written;
+}
+
+int CCableLink::Finish(bool start) {
+  if (start) LoaderTransact(kLoaderStart, 0, nullptr, kFinishStartReplyTimeoutMs);
+  Close();
+  return 1;
+}
+
+bool CCableLink::ReadLoaderReply(std::uint8_t replyCode, std::uint8_t* data) {
+  std::vector<std::uint8_t> frame{replyCode};
+  const std::size_t bodySize = kLoaderAddressSize + (LoaderReplyCarriesData(replyCode) ? kLoaderDataSize : 0);
+  for (std::size_t i = 0; i < bodySize; ++i) {
+    std::uint8_t b = 0;
+    if (!ReadOne(&b)) return false;
+    frame.push_back(b);
+  }
+  std::uint8_t high = 0;
+  std::uint8_t low = 0;
+  if (!ReadOne(&high) || !ReadOne(&low)) return false;
+  if (LoaderSum(frame) != static_cast<std::uint16_t>(high << 8 | low)) return false;
+  // Only a good reply reaches the caller's data: the next attempt sends it again.
+  if (data && LoaderReplyCarriesData(replyCode)) {
+    std::copy(frame.begin() + 1 + kLoaderAddressSize, frame.end(), data);
+  }
+  return true;
+}
+
+void CCableLink::DrainAfterFailedLoaderAttempt() {
+  Pause(kLoaderAnswerPauseMs);
+  channel_->Purge();
+  SetTimeouts(kLoaderDrainTimeoutMs);
+  for (int i = 0; i < kMaxDrainedLoaderBytes; ++i) {
+    std::uint8_t b = 0;
+    if (!ReadOne(&b)) return;
+    if (b == kLoaderNak) {
+      SetTimeouts(kReplyByteTimeoutMs);
+      return;
+    }
+  }
+}
+
+bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::uint8_t* data,
+                                int replyTimeoutMs) {
+  if (!channel_) return false;
+  if (data == nullptr && code != kLoaderStart) return false;
+  const std::vector<std::uint8_t> frame = BuildLoaderFrame(code, address, data);
+  SetTimeouts(kLoaderSetupTimeoutMs);
+  bool nakSeen = false;
+  for (int attempt = 0; attempt < kLoaderAttempts; ++attempt) {
+    channel_->Purge();
+    channel_->Write(frame.data(), frame.size());
+    SetTimeouts(replyTimeoutMs);
+    std::uint8_t first = 0;
+    if (!ReadOne(&first)) {
+      // A started program does not answer.
+      if (code == kLoaderStart) return true;
+      continue;
+    }
+    SetTimeouts(kReplyByteTimeoutMs);
+
+    std::optional<std::uint8_t> replyCode;
+    bool refuse = false;
+    if (first == kLoaderRead) {
+      replyCode = kLoaderRead;
+    } else if (first == kLoaderAck || (code == kLoaderCode20 && first != kLoaderNak)) {
+      if (AckEndsLoaderCommand(code)) return true;
+      std::uint8_t c = 0;
+      if (ReadOne(&c)) {
+        replyCode = c;
+      } else {
+        refuse = true;
+      }
+    }
+    if (replyCode) {
+      if (ReadLoaderReply(*replyCode, data)) {
+        channel_->WriteByte(kLoaderAck);
+        Pause(kLoaderAnswerPauseMs);
+        return true;
+      }
+      refuse = true;
+    }
+    if (refuse) channel_->WriteByte(kLoaderNak);
+
+    if (first == kLoaderNak) nakSeen = true;
+    if (first == kLoaderRestartGreeting) {
+      // The device restarted: drop the rest of its greeting and keep it in the loader.
+      SetTimeouts(kLoaderDrainTimeoutMs);
+      for (int i = 0; i < kRestartGreetingTailBytes; ++i) {
+        std::uint8_t dropped = 0;
+        ReadOne(&dropped);
+      }
+      channel_->WriteByte(kBootRequest);
+    }
+    DrainAfterFailedLoaderAttempt();
+  }
+  return nakSeen;
+}
+
+bool CCableLink::LoaderSend(std::uint8_t code, std::uint32_t address, const std::uint8_t* data, int imageKind) {
+  if (!channel_) return false;
+  if (data == nullptr && code != kLoaderStart) return false;
+  const std::vector<std::uint8_t> frame = BuildLoaderFrame(code, address, data);
+  SetTimeouts(kLoaderSetupTimeoutMs);
+  channel_->Purge();
+  channel_->Write(frame.data(), frame.size());
+  if (!(code == kLoaderStart && StartIsSilent(imageKind))) {
+    SetTimeouts(kLoaderSendAnswerTimeoutMs);
+    std::uint8_t ignored = 0;
+    ReadOne(&ignored);
+  }
+  SetTimeouts(kReplyByteTimeoutMs);
+  return true;
+}
+
+bool CCableLink::WaitForAnyByte(int seconds, int tries) {
+  if (!channel_) return false;
+  for (int i = 0; i < tries; ++i) {
+    std::uint8_t b = 0;
+    if (ReadOne(&b)) return true;
+    Pause(seconds * 1000);
+  }
+  return false;
+}
+
+}  // namespace tavix

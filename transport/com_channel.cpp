@@ -1,0 +1,238 @@
+#include "transport/com_channel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/serial_port_table.h"
+#include "core/tavix_app.h"
+#include "transport/serial_line_settings.h"
+
+namespace tavix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Bits of one character on the line: start, 8 data, parity, stop.
+constexpr int kBitsPerCharacter = 11;
+// Extra time a draining line gets beyond its pure transmission time.
+constexpr milliseconds kDrainSlack{1000};
+
+// Milliseconds left until deadline, rounded up, never negative.
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
+
+// Waits until fd is ready for events or the deadline passes. False when the time
+// is up or the descriptor reports a state in which waiting longer is pointless.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    int left = MillisecondsLeft(deadline);
+    if (left == 0) return false;
+    pollfd p{fd, events, 0};
+    int r = ::poll(&p, 1, left);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return false;
+    // A hang-up or an error without the wanted event: nothing more will come.
+    return (p.revents & events) != 0;
+  }
+}
+
+std::unique_ptr<CChannel> MakeComChannel() { return std::make_unique<CComChannel>(); }
+
+[[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortCom, &MakeComChannel);
+
+}  // namespace
+
+std::uint16_t LoaderBaudSetting(int baudRate) {
+  switch (baudRate) {
+    case 38400: return 14;
+    case 57600: return 9;
+    case 115200: return 4;
+    default: return 29;
+  }
+}
+
+CComChannel::CComChannel() : CChannel(kPortCom) {}
+
+CComChannel::~CComChannel() { Close(); }
+
+std::string CComChannel::DevicePath() const {
+  return TheApp().SerialPorts()->DevicePath(portInfo_.comIndex);
+}
+
+bool CComChannel::Open() {
+  if (IsOpen()) Close();
+  // The Portix product's port is never touched, so the product keeps it.
+  int guarded = TheApp().PortixGuard().GetComIndex();
+  if (guarded >= 0 && portInfo_.comIndex == guarded) return false;
+
+  std::string path = DevicePath();
+  if (path.empty()) return false;
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A path that is not a terminal (a mistyped settings entry naming a file) is
+  // not a port: writing cable frames into it would only do harm.
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return false;
+  }
+  // The advisory lock keeps two programs (or two channels of this one) off the
+  // same port; TIOCEXCL does so for every other opener without privileges.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    return false;
+  }
+  ::ioctl(fd, TIOCEXCL);
+  fd_ = fd;
+
+  ApplyLineSettings();
+  // DTR and RTS held asserted power some cables. A pseudo-terminal has no modem
+  // lines (ENOTTY) and a port that refuses them still carries data.
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  ::ioctl(fd_, TIOCMBIS, &lines);
+  SetTimeouts(0);
+  return IsOpen();
+}
+
+void CComChannel::ApplyLineSettings() {
+  termios current{};
+  if (::tcgetattr(fd_, &current) != 0) return;
+  const int baud = loaderMode_ ? com_channel::kLoaderModeBaud : portInfo_.baudRate;
+
+  // Tried in order until the port takes one. A port that refuses the parity
+  // (a pseudo-terminal opened before does) still needs raw mode and the speed; a
+  // speed the port has no code for leaves the speed it had. None of this makes
+  // Open fail: the port is usable whatever it accepted.
+  std::vector<termios> candidates;
+  if (std::optional<speed_t> speed = TermiosSpeed(baud)) {
+    termios full = BuildLineSettings(current, *speed);
+    candidates.push_back(full);
+    candidates.push_back(WithoutParity(full));
+  }
+  termios keepSpeed = BuildLineSettings(current, ::cfgetospeed(&current));
+  candidates.push_back(keepSpeed);
+  candidates.push_back(WithoutParity(keepSpeed));
+
+  requested_ = candidates.front();
+  for (const termios& t : candidates) {
+    if (::tcsetattr(fd_, TCSANOW, &t) == 0) return;
+  }
+}
+
+bool CComChannel::IsOpen() const { return fd_ >= 0; }
+
+int CComChannel::Close() {
+  if (!IsOpen()) return 1;
+  DrainOutput();
+  std::this_thread::sleep_for(milliseconds(com_channel::kCloseSettleMs));
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+  fd_ = -1;
+  return 1;
+}
+
+int CComChannel::SetTimeouts(int ms) {
+  readTimeoutMs_ = std::max(ms, 0);
+  return 1;
+}
+
+int CComChannel::ReadByte(std::uint8_t* byte) {
+  if (!IsOpen() || byte == nullptr) return 0;
+  const Clock::time_point deadline = Clock::now() + milliseconds(readTimeoutMs_);
+  for (;;) {
+    ssize_t n = ::read(fd_, byte, 1);
+    if (n == 1) return 1;
+    // EIO: the line is gone (the other side of a pseudo-terminal closed).
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return 0;
+    if (!WaitFor(fd_, POLLIN, deadline)) return 0;
+  }
+}
+
+bool CComChannel::Write(const std::uint8_t* buffer, std::size_t length) {
+  if (!IsOpen()) return false;
+  if (length == 0) return true;
+  if (buffer == nullptr) return false;
+  const Clock::time_point deadline = Clock::now() + milliseconds(com_channel::kWriteTimeoutMs);
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::write(fd_, buffer + done, length - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+  }
+  return true;
+}
+
+void CComChannel::DrainOutput() {
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+    ::tcdrain(fd_);
+    return;
+  }
+  // The queue gets the time its bytes need on the line plus some slack; a line
+  // that does not move within that is stuck, and waiting longer would not help.
+  const int baud = std::max(300, loaderMode_ ? com_channel::kLoaderModeBaud : portInfo_.baudRate);
+  const Clock::time_point deadline =
+      Clock::now() + milliseconds(static_cast<long long>(queued) * kBitsPerCharacter * 1000 / baud) + kDrainSlack;
+  while (queued > 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(1));
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) break;
+  }
+  // What is left sits in the UART itself and leaves within a few characters.
+  if (queued == 0) ::tcdrain(fd_);
+}
+
+int CComChannel::Purge() {
+  if (!IsOpen()) return 1;
+  // Only the input is discarded. Discarding the output would throw away bytes the
+  // program already wrote (on a pseudo-terminal it empties the peer's unread input,
+  // for instance the DLE that just acknowledged a reply); so they go to the line
+  // first.
+  DrainOutput();
+  ::tcflush(fd_, TCIFLUSH);
+  return 1;
+}
+
+int CComChannel::Enumerate(CChannelList& list) {
+  list.RemoveAll();
+  for (int i = 0; i < kMaxComPorts; ++i) {
+    auto candidate = std::make_shared<CComChannel>();
+    CPortInfo info = candidate->GetPortInfo();
+    info.comIndex = i;
+    info.baudRate = com_channel::kEnumerateBaud;
+    candidate->SetPortInfo(info);
+    if (candidate->Open()) {
+      candidate->Close();
+      list.Add(candidate);
+    }
+  }
+  return 1;
+}
+
+int CComChannel::FillLoaderParams(LoaderParams block) {
+  std::fill(block.begin(), block.end(), std::uint8_t{0});
+  const std::uint16_t setting = LoaderBaudSetting(portInfo_.baudRate);
+  block[loader_params::kBaudSetting] = static_cast<std::uint8_t>(setting & 0xFF);
+  block[loader_params::kBaudSetting + 1] = static_cast<std::uint8_t>(setting >> 8);
+  return 1;
+}
+
+}  // namespace tavix
