@@ -1,0 +1,117 @@
+#pragma once
+// One found cable or adapter: where it is, what it is, which firmware it runs and
+// which firmware the catalogue holds for it. One subclass per kind supplies the
+// update and the probe.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cable/cable_link.h"
+#include "cable/device_record.h"
+#include "firmware/firmware_entry.h"
+
+namespace tavix {
+
+class CDevice;
+class IProgressDisplay;
+
+// Where a probe puts what it found: the device list. AddDevice must be thread-safe;
+// it keeps its own copy of the device.
+class IDeviceList {
+ public:
+  virtual ~IDeviceList() = default;
+  virtual int AddDevice(CDevice& device) = 0;
+};
+
+// Update modes.
+enum UpdateMode : int { kUpdatePlain = 3, kUpdateFactoryDefaults = 4, kUpdateBootstrap = 5 };
+
+class CDevice {
+ public:
+  CDevice();
+  virtual ~CDevice();
+  CDevice(const CDevice&) = delete;
+  CDevice& operator=(const CDevice&) = delete;
+
+  // 1 when the new firmware runs. The base class has nothing to update.
+  virtual int Update(int mode);
+  // Loads the catalogue entry of the device's kind and sets the update-available flag.
+  virtual int LookUpFirmware();
+  // 1 when a device was found and added to list. The base class probes by port kind.
+  virtual int Probe(IDeviceList& list);
+  virtual std::string GetAccessText() const;
+
+  int Identify(IDeviceList& list);
+
+  int GetKind() const { return record_.kind; }
+  std::string GetKindName() const;
+  std::string GetVersionText() const;
+  // "Nicht gefunden" when the catalogue has no file for the kind.
+  std::string GetAvailableVersionText();
+  std::string GetName() const { return record_.name; }
+  int SetName(const std::string& name) {
+    record_.name = name;
+    return 1;
+  }
+  std::string GetSerialText() const { return record_.port.GetSerialText(); }
+  bool IsUpdateable() const;
+  bool IsBusy() const { return record_.busy != 0; }
+  int SetBusy(bool busy) {
+    record_.busy = busy ? 1 : 0;
+    return 1;
+  }
+  int SetProgress(IProgressDisplay* display) {
+    progress_ = display;
+    return 1;
+  }
+  std::string GetHistoryText() const;
+  bool BootIdDiffers() const;
+
+  static int KindFromHardwareType(std::uint8_t hardwareType);
+
+  // A new object of the class of the record's kind holding a copy of this one.
+  std::unique_ptr<CDevice> CloneAsKind() const;
+  // Copies the record, the catalogue entry and the boot identity; not the link, the
+  // progress display, the available version or the configuration image.
+  void CopyFrom(const CDevice& other);
+
+  friend bool operator==(const CDevice& a, const CDevice& b) { return a.record_ == b.record_; }
+
+  CDeviceRecord& Record() { return record_; }
+  const CDeviceRecord& Record() const { return record_; }
+  CCableLink& Link() { return link_; }
+  CFirmwareEntry& Firmware() { return firmware_; }
+  const CFirmwareEntry& Firmware() const { return firmware_; }
+  std::int32_t AvailableVersion() const { return availableVersion_; }
+  IProgressDisplay* Progress() const { return progress_; }
+  std::array<std::uint8_t, link::kConfigImageSize>& ConfigImage() { return configImage_; }
+  const std::array<std::uint8_t, link::kConfigImageSize>& ConfigImage() const { return configImage_; }
+  std::array<std::uint8_t, link::kBootIdentitySize>& BootIdentity() { return bootIdentity_; }
+  const std::array<std::uint8_t, link::kBootIdentitySize>& BootIdentity() const { return bootIdentity_; }
+
+ protected:
+  // What a cable answers to 'V' decides its kind; defaultKind is taken when the reply
+  // is not extended.
+  int ProbeCable(IDeviceList& list, int defaultKind);
+
+  CCableLink link_;
+  CDeviceRecord record_;
+  std::int32_t availableVersion_ = -1;
+  CFirmwareEntry firmware_;
+  IProgressDisplay* progress_ = nullptr;
+  // Zero until read: the configuration fields a new image carries over then stay 0.
+  std::array<std::uint8_t, link::kConfigImageSize> configImage_{};
+  std::array<std::uint8_t, link::kBootIdentitySize> bootIdentity_{};
+};
+
+// The LAN discovery probe of the LAN kinds; the LAN code installs it. Without it a
+// LAN probe finds nothing.
+using LanProbeFunction = int (*)(CDevice& prober, IDeviceList& list);
+bool RegisterLanProbe(LanProbeFunction probe);
+LanProbeFunction InstalledLanProbe();
+
+// A new device object of the class of a kind (kinds outside 1..8: the unknown device).
+std::unique_ptr<CDevice> CreateDeviceOfKind(int kind);
+
+}  // namespace tavix
