@@ -1,0 +1,104 @@
+#pragma once
+// What the parts of a simulated cable share while it runs: its fixed identity, its
+// changing state (memory, modem, counters, mode), its line and its faults.
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "sim/fault_injector.h"
+#include "sim/line_pacing.h"
+#include "sim/memory_model.h"
+#include "sim/modem_model.h"
+
+namespace tavix::sim {
+
+// What program runs in the cable. The boot loader waits for 'b' after its greeting and
+// is held once it came; later modes (RAM loader, kind-1 block transfer) join here.
+enum class DeviceModeId { Firmware, BootLoader, BootLoaderHeld };
+
+const char* ModeName(DeviceModeId mode);
+
+// Fixed for the life of a cable.
+struct CableIdentity {
+  int kind = 0;
+  unsigned version = 0;     // packed digits, 0x105 is 1.05
+  bool extendedVersion = true;
+  char extendedMark = 'H';  // byte 2 of an extended version reply
+  std::string greeting;     // sent by the boot loader after a restart
+};
+
+// Counters a test can check to see what the device side went through.
+struct CableStats {
+  int framesReceived = 0;       // command frames with a good block check
+  int blockCheckErrors = 0;     // frames answered with '!' for a bad block check
+  int handshakesRefused = 0;    // STX answered with '!' (fault)
+  int repliesSent = 0;          // reply frames put on the line
+  int repliesAcknowledged = 0;  // ... and acknowledged by the program with DLE
+  int repliesRefused = 0;       // ... refused with '!' or any other byte
+  int repliesUnanswered = 0;    // handshake or final acknowledgement never came
+  int repliesDropped = 0;       // not sent at all (fault)
+  int restarts = 0;             // restarts into the boot loader
+  int lastCommand = -1;         // command letter of the last good 'U' frame
+};
+
+struct DeviceState {
+  CMemoryModel memory;
+  CModemModel modem;
+  CableStats stats;
+  DeviceModeId mode = DeviceModeId::Firmware;
+};
+
+class CDeviceCore {
+ public:
+  CDeviceCore(const CableIdentity& identity, CSimLine& line, CFaultInjector& faults, std::mutex& stateMutex,
+              DeviceState& state)
+      : identity_(identity), line_(line), faults_(faults), stateMutex_(stateMutex), state_(state) {}
+
+  const CableIdentity& Identity() const { return identity_; }
+  CSimLine& Line() { return line_; }
+  CFaultInjector& Faults() { return faults_; }
+
+  // Runs `change` on the state with the state lock held; the only way to touch it.
+  template <typename Change>
+  auto WithState(Change change) {
+    std::lock_guard lock(stateMutex_);
+    return change(state_);
+  }
+
+  // Asks the cable to switch programs once the current byte has been handled.
+  void RequestMode(DeviceModeId mode) { requested_ = mode; hasRequest_ = true; }
+  bool TakeModeRequest(DeviceModeId* mode) {
+    if (!hasRequest_) return false;
+    hasRequest_ = false;
+    *mode = requested_;
+    return true;
+  }
+
+  void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
+  void Trace(const std::string& text) const {
+    if (trace_) trace_(text);
+  }
+
+ private:
+  const CableIdentity& identity_;
+  CSimLine& line_;
+  CFaultInjector& faults_;
+  std::mutex& stateMutex_;
+  DeviceState& state_;
+  DeviceModeId requested_ = DeviceModeId::Firmware;
+  bool hasRequest_ = false;
+  std::function<void(const std::string&)> trace_;
+};
+
+// One program of the cable. It gets the bytes that arrive while it waits for a new
+// exchange, and a call when nothing arrived for a while.
+class CDeviceMode {
+ public:
+  virtual ~CDeviceMode() = default;
+  virtual DeviceModeId Id() const = 0;
+  virtual void OnEnter(CDeviceCore&) {}
+  virtual void OnByte(std::uint8_t byte, CDeviceCore& core) = 0;
+  virtual void OnIdle(CDeviceCore&) {}
+};
+
+}  // namespace tavix::sim

@@ -1,0 +1,21 @@
+#include "sim/firmware_mode.h"
+
+#include "sim/command_exchange.h"
+#include "sim/command_handler.h"
+#include "sim/frame_codec.h"
+
+namespace tavix::sim {
+
+void CFirmwareMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
+  // Only an STX starts an exchange; anything else between exchanges is line noise.
+  if (byte != kStx) return;
+  std::vector<std::uint8_t> frame;
+  if (ReceiveRequest(core, &frame) != RequestResult::Received) return;
+  CommandOutcome outcome =
+      core.WithState([&](DeviceState& state) { return HandleCommand(frame, core.Identity(), state); });
+  core.Trace(outcome.summary);
+  if (outcome.hasReply) SendReply(core, outcome.reply);
+  if (outcome.action == DeviceAction::RestartIntoLoader) core.RequestMode(DeviceModeId::BootLoader);
+}
+
+}  // namespace tavix::sim

@@ -1,0 +1,277 @@
+#include "sim/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace tavix::sim {
+namespace {
+
+constexpr int kMaxComNumber = 256;
+
+bool ParseNumber(const std::string& text, long minimum, long maximum, long* value, int base = 10) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long parsed = std::strtol(text.c_str(), &end, base);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || parsed < minimum || parsed > maximum) return false;
+  *value = parsed;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool ParseHexByte(std::string text, std::uint8_t* value) {
+  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) text = text.substr(2);
+  if (text.empty() || text.size() > 2) return false;
+  long parsed = 0;
+  if (!ParseNumber(text, 0, 255, &parsed, 16)) return false;
+  *value = static_cast<std::uint8_t>(parsed);
+  return true;
+}
+
+bool ParseHexBytes(const std::string& text, BootIdentity* bytes) {
+  if (text.size() != bytes->size() * 2) return false;
+  for (std::size_t i = 0; i < bytes->size(); ++i) {
+    int high = HexDigit(text[2 * i]);
+    int low = HexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    (*bytes)[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return true;
+}
+
+bool ParseModem(const std::string& text, ModemType* modem) {
+  if (text == "none") *modem = ModemType::None;
+  else if (text == "analog") *modem = ModemType::Analog;
+  else if (text == "isdn") *modem = ModemType::Isdn;
+  else if (text == "gsm") *modem = ModemType::Gsm;
+  else return false;
+  return true;
+}
+
+bool ParseFlag(const std::string& text, bool* flag) {
+  if (text == "1" || text == "yes" || text == "on") *flag = true;
+  else if (text == "0" || text == "no" || text == "off") *flag = false;
+  else return false;
+  return true;
+}
+
+// Applies one key=value of a cable spec.
+bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig* config, std::string* why) {
+  long number = 0;
+  bool flag = false;
+  if (key == "kind") {
+    if (!ParseNumber(value, 0, 99, &number)) return false;
+    config->kind = static_cast<int>(number);
+  } else if (key == "version") {
+    if (!ParseVersion(value, &config->version)) return false;
+  } else if (key == "extended") {
+    if (!ParseFlag(value, &flag)) return false;
+    config->extendedVersion = flag;
+  } else if (key == "mark") {
+    if (value.size() != 1) return false;
+    config->extendedMark = value[0];
+  } else if (key == "hwtype") {
+    std::uint8_t type = 0;
+    if (!ParseHexByte(value, &type)) return false;
+    config->hardwareType = type;
+  } else if (key == "boot-id") {
+    BootIdentity identity{};
+    if (!ParseHexBytes(value, &identity)) {
+      *why = "boot-id needs 32 hexadecimal digits";
+      return false;
+    }
+    config->bootIdentity = identity;
+  } else if (key == "greeting") {
+    std::string bytes;
+    if (!Unescape(value, &bytes)) return false;
+    config->greeting = bytes;
+  } else if (key == "modem") {
+    ModemType modem = ModemType::None;
+    if (!ParseModem(value, &modem)) return false;
+    config->modem = modem;
+  } else if (key == "name") {
+    if (value.size() > 14) {
+      *why = "the adapter name has at most 14 characters";
+      return false;
+    }
+    config->adapterName = value;
+  } else if (key == "baud") {
+    if (!ParseNumber(value, 0, 4000000, &number)) return false;
+    config->baud = static_cast<unsigned>(number);
+  } else if (key == "nak") {
+    if (!ParseNumber(value, 0, 1000000, &number)) return false;
+    config->faults.nakHandshakes = static_cast<int>(number);
+  } else if (key == "bad-bcc") {
+    if (!ParseNumber(value, 0, 1000000, &number)) return false;
+    config->faults.corruptBlockChecks = static_cast<int>(number);
+  } else if (key == "drop") {
+    if (!ParseNumber(value, 0, 1000000, &number)) return false;
+    config->faults.dropReplies = static_cast<int>(number);
+  } else if (key == "delay") {
+    if (!ParseNumber(value, 0, 600000, &number)) return false;
+    config->faults.replyDelay = std::chrono::milliseconds(number);
+  } else if (key == "silent") {
+    if (!ParseFlag(value, &flag)) return false;
+    config->faults.silent = flag;
+  } else {
+    *why = "unknown cable setting '" + key + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseVersion(const std::string& text, unsigned* version) {
+  if (text.size() != 4 || text[1] != '.') return false;
+  for (std::size_t i : {0u, 2u, 3u}) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  *version = static_cast<unsigned>((text[0] - '0') << 8 | (text[2] - '0') << 4 | (text[3] - '0'));
+  return true;
+}
+
+bool Unescape(const std::string& text, std::string* bytes) {
+  bytes->clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes->push_back(text[i]);
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '\\') {
+      bytes->push_back('\\');
+      ++i;
+      continue;
+    }
+    if (i + 3 >= text.size() || text[i + 1] != 'x') return false;
+    int high = HexDigit(text[i + 2]);
+    int low = HexDigit(text[i + 3]);
+    if (high < 0 || low < 0) return false;
+    bytes->push_back(static_cast<char>(high << 4 | low));
+    i += 3;
+  }
+  return true;
+}
+
+bool ParseCableSpec(const std::string& spec, CableConfig* config, std::string* error) {
+  *config = CableConfig{};
+  bool kindGiven = false;
+  std::stringstream items(spec);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    if (item.empty()) continue;
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos) {
+      *error = "cable setting '" + item + "' needs the form key=value";
+      return false;
+    }
+    const std::string key = item.substr(0, equals);
+    const std::string value = item.substr(equals + 1);
+    std::string why;
+    if (!ApplyCableKey(key, value, config, &why)) {
+      *error = why.empty() ? "bad value for " + key + ": '" + value + "'" : why;
+      return false;
+    }
+    kindGiven = kindGiven || key == "kind";
+  }
+  if (!kindGiven) {
+    *error = "a cable needs kind=N";
+    return false;
+  }
+  return ValidateCableConfig(*config, error);
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine parsed;
+  auto fail = [&](const std::string& error) {
+    parsed.ok = false;
+    parsed.error = error;
+    return parsed;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t equals = arg.find('=');
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+        arg = arg.substr(0, equals);
+        hasValue = true;
+      }
+    }
+    auto takeValue = [&]() -> bool {
+      if (hasValue) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      parsed.ok = true;
+      return parsed;
+    } else if (arg == "--cable") {
+      if (!takeValue()) return fail("--cable needs a value");
+      CableConfig config;
+      std::string error;
+      if (!ParseCableSpec(value, &config, &error)) return fail("--cable " + value + ": " + error);
+      parsed.options.cables.push_back(config);
+    } else if (arg == "--link-dir") {
+      if (!takeValue() || value.empty()) return fail("--link-dir needs a folder");
+      parsed.options.linkDir = value;
+    } else if (arg == "--com-base") {
+      long number = 0;
+      if (!takeValue() || !ParseNumber(value, 1, kMaxComNumber, &number)) {
+        return fail("--com-base needs a COM number from 1 to 256");
+      }
+      parsed.options.comBase = static_cast<int>(number);
+    } else if (arg == "--trace") {
+      parsed.options.trace = true;
+    } else {
+      return fail("unknown option '" + args[i] + "'");
+    }
+  }
+  if (parsed.options.cables.empty()) return fail("no cable given (--cable kind=N,version=D.DD)");
+  if (parsed.options.comBase + static_cast<int>(parsed.options.cables.size()) - 1 > kMaxComNumber) {
+    return fail("the cables do not fit below COM256 from --com-base");
+  }
+  parsed.ok = true;
+  return parsed;
+}
+
+std::string UsageText() {
+  return "usage: tavix-sim --cable SPEC [--cable SPEC ...] [--link-dir DIR] [--com-base N] [--trace]\n"
+         "\n"
+         "Plays interface cables on pseudo-terminals until SIGINT or SIGTERM.\n"
+         "\n"
+         "  --cable SPEC    one cable; SPEC is key=value,... with\n"
+         "                    kind=N          1, 2, 3, 4, 7 or 8 (required)\n"
+         "                    version=D.DD    firmware version (default 1.00)\n"
+         "                    extended=0|1    extended version reply (default: all kinds but 1)\n"
+         "                    mark=H|h        mark of the extended version reply (default H)\n"
+         "                    hwtype=NN       hardware type byte in hex (default: the kind's)\n"
+         "                    boot-id=HEX32   boot identity, 16 bytes in hex\n"
+         "                    greeting=TEXT   loader greeting after '!' (\\xNN for bytes)\n"
+         "                    modem=none|analog|isdn|gsm   modem behind 'M'\n"
+         "                    name=TEXT       adapter name in the configuration\n"
+         "                    baud=N          deliver bytes no faster than N baud (11 bits each)\n"
+         "                    nak=N           answer the next N handshakes with '!'\n"
+         "                    bad-bcc=N       send the next N replies with a wrong block check\n"
+         "                    drop=N          send no reply to the next N commands\n"
+         "                    delay=MS        wait MS milliseconds before every reply\n"
+         "                    silent=0|1      answer nothing\n"
+         "  --link-dir DIR  put a link DIR/cableN to each cable's pseudo-terminal\n"
+         "  --com-base N    COM number of the first cable in the printed settings (default 1)\n"
+         "  --trace         print what each cable does on stderr\n"
+         "  --help          this text\n";
+}
+
+}  // namespace tavix::sim

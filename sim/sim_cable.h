@@ -1,0 +1,104 @@
+#pragma once
+// One simulated cable on a pseudo-terminal, usable in-process:
+//
+//   tavix::sim::CableConfig config;
+//   config.kind = 2;
+//   config.version = 0x105;
+//   tavix::sim::CSimCable cable(config);
+//   std::string error;
+//   if (!cable.Start(&error)) ...;
+//   open(cable.DevicePath()) and talk to it;
+//   cable.Faults().NakNextHandshakes(3);
+//   cable.Stop();   // or let the destructor do it
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "sim/device_core.h"
+#include "sim/fault_injector.h"
+#include "sim/line_pacing.h"
+#include "sim/pty_endpoint.h"
+
+namespace tavix::sim {
+
+struct CableConfig {
+  int kind = 2;                                  // 1, 2, 3, 4, 7 or 8
+  unsigned version = 0x100;                      // packed digits, 0x105 is 1.05
+  std::optional<bool> extendedVersion;           // default: all kinds but 1
+  char extendedMark = 'H';                       // 'H' or 'h'
+  std::optional<std::uint8_t> hardwareType;      // default: the kind's
+  std::optional<BootIdentity> bootIdentity;      // plain; default: DefaultBootIdentity(kind)
+  std::optional<std::string> greeting;           // default: the kind's; sent byte for byte
+  std::optional<ModemType> modem;                // default: the kind's
+  std::string adapterName;                       // empty: the factory name
+  std::string buildStamp = "150320241200";       // DDMMYYYYhhmm in the configuration
+  unsigned baud = 0;                             // line pacing; 0 = as fast as possible
+  FaultPlan faults;
+};
+
+// False with a reason when the configuration cannot be played.
+bool ValidateCableConfig(const CableConfig& config, std::string* error);
+
+// The boot identity of a cable nobody gave one: "SIMBOOT" and the kind digit, then the
+// boot loader identity 'B' 'L' kind '1' (bytes 8 to 11), then four zero bytes.
+BootIdentity DefaultBootIdentity(int kind);
+
+class CSimCable {
+ public:
+  explicit CSimCable(CableConfig config);
+  ~CSimCable();
+  CSimCable(const CSimCable&) = delete;
+  CSimCable& operator=(const CSimCable&) = delete;
+
+  // Creates the pseudo-terminal and starts answering. False (with a reason) when the
+  // configuration is invalid or the system refuses a pseudo-terminal.
+  bool Start(std::string* error = nullptr);
+  // Stops answering and removes the pseudo-terminal. Safe to call twice.
+  void Stop();
+  bool IsRunning() const { return thread_.joinable(); }
+
+  // The path a program opens (/dev/pts/N); empty before Start.
+  const std::string& DevicePath() const { return endpoint_.SlavePath(); }
+  const CableConfig& Config() const { return config_; }
+  const CableIdentity& Identity() const { return identity_; }
+
+  // Faults and pacing may be changed at any time, from any thread.
+  CFaultInjector& Faults() { return faults_; }
+  void SetBaud(unsigned baud) { line_.SetBaud(baud); }
+
+  DeviceModeId Mode() const;
+  // Waits until the cable runs `mode`; false after `timeout`.
+  bool WaitForMode(DeviceModeId mode, std::chrono::milliseconds timeout) const;
+  CableStats Stats() const;
+
+  MemoryBlock ReadMemory(std::uint32_t address) const;
+  ConfigCopy GetConfigCopy(int copyNumber) const;
+  void SetConfigCopy(int copyNumber, const ConfigCopy& copy);
+  BootIdentity GetBootIdentity() const;
+  void SetModemState(const ModemState& modemState);
+
+  // Receives one line per event of the device side; set before Start.
+  void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
+
+ private:
+  void Run();
+  static std::unique_ptr<CDeviceMode> MakeMode(DeviceModeId mode);
+
+  CableConfig config_;
+  CableIdentity identity_;
+  CPtyEndpoint endpoint_;
+  CSimLine line_{endpoint_};
+  CFaultInjector faults_;
+  mutable std::mutex stateMutex_;
+  mutable std::condition_variable modeChanged_;
+  DeviceState state_;
+  std::function<void(const std::string&)> trace_;
+  std::thread thread_;
+};
+
+}  // namespace tavix::sim

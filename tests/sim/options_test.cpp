@@ -1,0 +1,93 @@
+// The command line of tavix-sim.
+#include <gtest/gtest.h>
+
+#include "sim/options.h"
+
+namespace tavix::sim {
+namespace {
+
+TEST(SimOptions, CableSpecs) {
+  CableConfig config;
+  std::string error;
+  ASSERT_TRUE(ParseCableSpec("kind=4,version=2.31,mark=h,hwtype=0xF7,modem=isdn,name=Plant,baud=19200,"
+                             "nak=2,bad-bcc=1,drop=3,delay=250,silent=1,extended=0,"
+                             "greeting=\\x00hABCD,boot-id=000102030405060708090a0b0c0d0e0f",
+                             &config, &error))
+      << error;
+  EXPECT_EQ(config.kind, 4);
+  EXPECT_EQ(config.version, 0x231u);
+  EXPECT_EQ(config.extendedMark, 'h');
+  EXPECT_EQ(config.hardwareType, 0xF7);
+  EXPECT_EQ(config.modem, ModemType::Isdn);
+  EXPECT_EQ(config.adapterName, "Plant");
+  EXPECT_EQ(config.baud, 19200u);
+  EXPECT_EQ(config.faults.nakHandshakes, 2);
+  EXPECT_EQ(config.faults.corruptBlockChecks, 1);
+  EXPECT_EQ(config.faults.dropReplies, 3);
+  EXPECT_EQ(config.faults.replyDelay, std::chrono::milliseconds(250));
+  EXPECT_TRUE(config.faults.silent);
+  EXPECT_EQ(config.extendedVersion, false);
+  EXPECT_EQ(config.greeting, std::string("\0hABCD", 6));
+  ASSERT_TRUE(config.bootIdentity.has_value());
+  EXPECT_EQ((*config.bootIdentity)[10], 0x0A);
+}
+
+TEST(SimOptions, BadCableSpecsAreRefusedWithAReason) {
+  const char* bad[] = {
+      "",                        // no kind
+      "version=1.05",            // no kind
+      "kind=5",                  // a LAN kind
+      "kind=0",
+      "kind=2,version=1.5",      // not digit, point, digit, digit
+      "kind=2,version=a.bc",
+      "kind=2,hwtype=1FF",
+      "kind=2,boot-id=0011",
+      "kind=2,greeting=\\x4",
+      "kind=2,greeting=",
+      "kind=2,modem=fax",
+      "kind=2,baud=-1",
+      "kind=2,nak=many",
+      "kind=2,silent=maybe",
+      "kind=2,name=a name that is far too long",
+      "kind=2,colour=blue",
+      "kind=2,version",
+  };
+  for (const char* spec : bad) {
+    CableConfig config;
+    std::string error;
+    EXPECT_FALSE(ParseCableSpec(spec, &config, &error)) << spec;
+    EXPECT_FALSE(error.empty()) << spec;
+  }
+}
+
+TEST(SimOptions, CommandLines) {
+  ParsedCommandLine parsed = ParseCommandLine(
+      {"--cable", "kind=2,version=1.05", "--cable=kind=1,version=2.05", "--link-dir", "/tmp/x", "--com-base=7", "--trace"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  ASSERT_EQ(parsed.options.cables.size(), 2u);
+  EXPECT_EQ(parsed.options.cables[1].kind, 1);
+  EXPECT_EQ(parsed.options.cables[1].version, 0x205u);
+  EXPECT_EQ(parsed.options.linkDir, "/tmp/x");
+  EXPECT_EQ(parsed.options.comBase, 7);
+  EXPECT_TRUE(parsed.options.trace);
+
+  EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--cable"},
+      {"--cable", "kind=2", "--com-base", "0"},
+      {"--cable", "kind=2", "--com-base", "257"},
+      {"--cable", "kind=2", "--cable", "kind=3", "--com-base", "256"},
+      {"--cable", "kind=2", "--link-dir"},
+      {"--cable", "kind=2", "extra"},
+  };
+  for (const auto& args : bad) {
+    ParsedCommandLine refused = ParseCommandLine(args);
+    EXPECT_FALSE(refused.ok) << (args.empty() ? "(none)" : args.back());
+    EXPECT_FALSE(refused.error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tavix::sim
