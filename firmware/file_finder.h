@@ -1,0 +1,31 @@
+#pragma once
+// Finding the firmware files of a device kind in the firmware folder.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+// The file name pattern of a kind's file (index 0 main image, 1 boot loader, 2 RAM
+// loader, 3 version history), or an empty text when the kind has no such file. Patterns
+// match without regard to letter case; '*' stands for any run of characters.
+std::string_view FirmwareFilePattern(int kind, int index);
+
+// The full path of the kind's file of this index in `folder` (ending in '/'), or an
+// empty text when no file matches the pattern.
+//
+// Among several matches the newest wins: a match replaces the current choice when its
+// name without extension is at least 3 characters long, the third-last of them is a
+// decimal digit, and its last three characters compare greater (byte by byte, ignoring
+// letter case) than those of the current choice. The search for a main image starts
+// from "mpiv000" (version 0.00), so when nothing beats that the result is
+// folder + "mpiv000", a file that is not there. Ties keep the match that comes first in
+// name order.
+//
+// For index 0, *version receives the version read from the last three characters of
+// the chosen name (each decimal digit counts, weighted 256, 16 and 1) when it is above 0;
+// otherwise *version is left as it is. The chosen file keeps the letter case it has on
+// disk, since the file system tells names apart by case.
+std::string FindFirmwareFile(const std::string& folder, int kind, int index, std::uint32_t* version);
+
+}  // namespace tavix

@@ -1,0 +1,70 @@
+#include "firmware/firmware_entry.h"
+
+#include "firmware/file_finder.h"
+#include "firmware/firmware_folder.h"
+#include "firmware/firmware_layout.h"
+#include "firmware/history_text.h"
+#include "firmware/image_file.h"
+
+namespace tavix {
+namespace {
+
+bool HasConfigBlocks(int kind) {
+  return kind >= fwlayout::kFirstConfiguredKind && kind <= fwlayout::kLastConfiguredKind;
+}
+
+}  // namespace
+
+int CFirmwareEntry::Load(std::span<const std::uint8_t> currentConfig) {
+  return LoadAt(currentConfig, LocalBuildTime());
+}
+
+int CFirmwareEntry::LoadAt(std::span<const std::uint8_t> currentConfig, const SBuildTime& when) {
+  image_.Release();
+  const int kind = image_.GetKind();
+
+  std::string mainPath = FindFile(fwlayout::kMainFile);
+  if (mainPath.empty()) return 0;
+  const std::uint8_t mainFill = HasConfigBlocks(kind) ? fwlayout::kConfiguredMainFill : fwlayout::kErasedFill;
+  if (!ReadInto(mainPath, mainFill, &image_.MainImage())) return 0;
+  if (HasConfigBlocks(kind)) BuildConfigBlocks(image_.MainImage(), kind, image_.GetVersion(), currentConfig, when);
+
+  // Kind 1 has no loader files; every other kind needs both.
+  struct SLoaderFile {
+    int index;
+    std::vector<std::uint8_t>* buffer;
+  };
+  for (SLoaderFile file : {SLoaderFile{fwlayout::kBootLoaderFile, &image_.BootLoaderImage()},
+                           SLoaderFile{fwlayout::kRamLoaderFile, &image_.LoaderImage()}}) {
+    std::string path = FindFile(file.index);
+    if (path.empty()) {
+      if (kind == fwlayout::kKind1) continue;
+      image_.Release();
+      return 0;
+    }
+    if (!ReadInto(path, fwlayout::kErasedFill, file.buffer)) return 0;
+  }
+  return 1;
+}
+
+bool CFirmwareEntry::ReadInto(const std::string& path, std::uint8_t fill, std::vector<std::uint8_t>* buffer) {
+  if (ReadImageFile(path, fill, buffer) == EImageRead::kOk) return true;
+  image_.Release();
+  return false;
+}
+
+std::string CFirmwareEntry::FindFile(int index) {
+  std::uint32_t version = image_.GetVersion();
+  std::string path = FindFirmwareFile(FirmwareDirectory(), image_.GetKind(), index, &version);
+  image_.SetVersion(version);
+  return path;
+}
+
+std::string CFirmwareEntry::GetHistoryText(std::uint32_t from, std::uint32_t to) const {
+  std::string path = FindFirmwareFile(FirmwareDirectory(), image_.GetKind(), fwlayout::kHistoryFile, nullptr);
+  std::string content;
+  if (path.empty() || !ReadHistoryFile(path, &content)) return {};
+  return HistoryTextOf(SplitHistoryLines(content), from, to);
+}
+
+}  // namespace tavix

@@ -1,0 +1,35 @@
+#include "firmware/firmware_image.h"
+
+#include <algorithm>
+
+#include "core/fixed_texts.h"
+#include "core/texts.h"
+#include "firmware/firmware_layout.h"
+
+namespace tavix {
+
+void CFirmwareImage::Release() {
+  // Swapping with empty vectors gives the memory back; clear() would keep it.
+  std::vector<std::uint8_t>().swap(bootLoaderImage_);
+  std::vector<std::uint8_t>().swap(mainImage_);
+  std::vector<std::uint8_t>().swap(loaderImage_);
+  version_ = 0;
+}
+
+std::string CFirmwareImage::GetVersionText() const { return FormatFirmwareVersion(version_); }
+
+bool CFirmwareImage::BootIdDiffers(std::span<const std::uint8_t> bootIdentity) const {
+  using namespace fwlayout;
+  if (mainImage_.size() < kBootIdentity + kBootIdentitySize) return false;
+  if (bootIdentity.size() < kDeviceBootIdentityOffset + kBootIdentitySize) return true;
+  return !std::equal(mainImage_.begin() + kBootIdentity,
+                     mainImage_.begin() + kBootIdentity + kBootIdentitySize,
+                     bootIdentity.begin() + kDeviceBootIdentityOffset);
+}
+
+std::string FormatFirmwareVersion(std::uint32_t version) {
+  return FormatText(fixed::kVersionFormat, static_cast<int>((version >> 8) & 15),
+                    static_cast<int>((version >> 4) & 15), static_cast<int>(version & 15));
+}
+
+}  // namespace tavix

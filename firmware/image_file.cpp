@@ -1,0 +1,60 @@
+#include "firmware/image_file.h"
+
+#include <new>
+
+#include "core/shared_values.h"
+#include "firmware/firmware_layout.h"
+#include "firmware/regular_file.h"
+
+namespace tavix {
+namespace {
+
+std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+}  // namespace
+
+std::uint32_t ImageCheckValue(std::span<const std::uint8_t> image) {
+  std::uint32_t value = static_cast<std::uint32_t>(image.size());
+  for (std::uint8_t b : image) value += b;
+  return value;
+}
+
+bool TrailerAccepted(std::uint32_t trailer, std::uint32_t checkValue) {
+  return trailer == checkValue || trailer == (checkValue ^ shared::kFirmwareTrailerMask);
+}
+
+std::size_t ImageBufferSize(std::size_t imageLength) {
+  std::size_t size = (imageLength & ~(fwlayout::kBufferGranule - 1)) + fwlayout::kBufferGranule;
+  return size < fwlayout::kMinimumBufferSize ? fwlayout::kMinimumBufferSize : size;
+}
+
+EImageRead ReadImageFile(const std::string& path, std::uint8_t fill, std::vector<std::uint8_t>* buffer) {
+  std::vector<std::uint8_t>().swap(*buffer);
+  CRegularFile file;
+  if (!file.Open(path)) return EImageRead::kCannotOpen;
+  std::size_t fileSize = file.Size();
+  if (fileSize < fwlayout::kTrailerSize) return EImageRead::kTooShort;
+  if (fileSize > fwlayout::kMaximumImageFileSize) return EImageRead::kTooLarge;
+  std::size_t imageLength = fileSize - fwlayout::kTrailerSize;
+
+  std::vector<std::uint8_t> image;
+  try {
+    image.assign(ImageBufferSize(imageLength), fill);
+  } catch (const std::bad_alloc&) {
+    return EImageRead::kNoMemory;
+  }
+  std::uint8_t trailer[fwlayout::kTrailerSize];
+  if (!file.ReadExactly(image.data(), imageLength) || !file.ReadExactly(trailer, sizeof trailer)) {
+    return EImageRead::kReadFailed;
+  }
+  std::uint32_t checkValue = ImageCheckValue(std::span<const std::uint8_t>(image.data(), imageLength));
+  if (!TrailerAccepted(LittleEndian32(trailer), checkValue)) return EImageRead::kBadTrailer;
+
+  buffer->swap(image);
+  return EImageRead::kOk;
+}
+
+}  // namespace tavix
