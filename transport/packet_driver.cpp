@@ -1,0 +1,9 @@
+#include "transport/packet_driver.h"
+
+namespace tavix {
+
+int InstallPacketDriverService() { return 0; }
+
+void RemovePacketDriverService() {}
+
+}  // namespace tavix

@@ -1,0 +1,154 @@
+#include "transport/udp_socket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+
+#include "core/fixed_texts.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "transport/net_text_ids.h"
+#include "transport/socket_errors.h"
+
+namespace tavix {
+
+CUDPSocket::CUDPSocket() : CUDPSocket(SharedNetInterfaces()) {}
+
+CUDPSocket::CUDPSocket(CNetInterfaceList& interfaces) : interfaces_(interfaces) {}
+
+CUDPSocket::~CUDPSocket() { Close(); }
+
+void CUDPSocket::ShowOpenFailure(int socketError, bool creating) {
+  if (socket_error::MeansNoNetwork(socketError)) {
+    // A probe opens the same object again and again; one box is enough.
+    if (networkMessageShown_) return;
+    networkMessageShown_ = true;
+    TheApp().MessageBoxId(text_ids::kNoNetwork);
+  } else if (creating) {
+    TheApp().MessageBox(FormatText(fixed::kUdpSocketOpenError, socketError));
+  }
+}
+
+bool CUDPSocket::Open(int noBind, int ifIndex, std::uint16_t port) {
+  Close();
+  noBind_ = noBind != 0 ? 1 : 0;
+  ifIndex_ = ifIndex;
+  interfaces_.SetNoBind(noBind_);
+
+  int created = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (created < 0) {
+    ShowOpenFailure(socket_error::Last(), true);
+    return false;
+  }
+  socket_ = created;
+
+  int on = 1;
+  setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+
+  Ipv4Address local = interfaces_.Address(ifIndex_);
+  if (local == kNoAddress) local = kAnyAddress;
+  sockaddr_in address = MakeSocketAddress(local, port);
+  if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    int error = socket_error::Last();
+    ShowOpenFailure(error, false);
+    Close();
+    return false;
+  }
+  localAddress_ = LocalAddressOf(socket_, &localPort_);
+  return true;
+}
+
+int CUDPSocket::Close() {
+  CloseWithoutLinger(&socket_);
+  return 1;
+}
+
+bool CUDPSocket::SendToAddress(const Ipv4Address& address, std::uint16_t port, const std::uint8_t* data,
+                               std::size_t length) {
+  if (!IsOpen() || (!data && length > 0)) return false;
+  sockaddr_in to = MakeSocketAddress(address, port);
+  ssize_t sent;
+  do {
+    sent = sendto(socket_, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  } while (sent < 0 && errno == EINTR);
+  return sent >= 0 && static_cast<std::size_t>(sent) == length;
+}
+
+bool CUDPSocket::SendTo(const Ipv4Address* address, std::uint16_t port, const std::uint8_t* data,
+                        std::size_t length) {
+  return SendToAddress(address ? *address : kLimitedBroadcast, port, data, length);
+}
+
+bool CUDPSocket::SendBroadcast(std::uint16_t port, const std::uint8_t* data, std::size_t length) {
+  interfaces_.SetNoBind(noBind_);
+  return SendToAddress(kLimitedBroadcast, port, data, length);
+}
+
+bool CUDPSocket::SendSubnetBroadcast(std::uint16_t port, const std::uint8_t* data, std::size_t length) {
+  interfaces_.SetNoBind(noBind_);
+  // In no-bind mode, or for an interface the list does not know, the address is
+  // 255.255.255.255 and so is the result.
+  Ipv4Address address = interfaces_.Address(ifIndex_);
+  Ipv4Address mask = interfaces_.Mask(ifIndex_);
+  if (interfaces_.Count() == 1) mask = kAnyAddress;
+  return SendToAddress(SubnetBroadcast(address, mask), port, data, length);
+}
+
+int CUDPSocket::Read(std::uint8_t* buffer, std::size_t n) {
+  if (!IsOpen()) return 0;
+  if (!buffer) n = 0;
+  if (buffered_ == 0) {
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t received;
+    do {
+      // MSG_TRUNC gives the datagram's real length, so one that did not fit is known.
+      received = recvfrom(socket_, buffer_.data(), buffer_.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                          &fromLength);
+    } while (received < 0 && errno == EINTR);
+    if (received < 0 || static_cast<std::size_t>(received) > buffer_.size()) return 0;
+    buffered_ = static_cast<std::size_t>(received);
+    senderAddress_ = FromInAddr(from.sin_addr);
+    senderPort_ = ntohs(from.sin_port);
+  }
+  std::size_t delivered = std::min(n, buffered_);
+  if (delivered > 0) {
+    std::memcpy(buffer, buffer_.data(), delivered);
+    std::memmove(buffer_.data(), buffer_.data() + delivered, buffered_ - delivered);
+    buffered_ -= delivered;
+  }
+  return static_cast<int>(delivered);
+}
+
+int CUDPSocket::ReceiveDatagram(std::uint8_t* buffer, std::size_t size) {
+  if (!IsOpen() || (!buffer && size > 0)) return -1;
+  ssize_t received;
+  do {
+    received = recv(socket_, buffer, size, MSG_TRUNC);
+  } while (received < 0 && errno == EINTR);
+  if (received < 0 || static_cast<std::size_t>(received) > size) return -1;
+  return static_cast<int>(received);
+}
+
+int CUDPSocket::Purge() {
+  buffered_ = 0;
+  return 1;
+}
+
+int CUDPSocket::SetReceiveTimeout(int ms) {
+  int previous = receiveTimeout_;
+  receiveTimeout_ = ms;
+  if (IsOpen()) ApplySocketTimeout(socket_, SO_RCVTIMEO, ms);
+  return previous;
+}
+
+int CUDPSocket::SetSendTimeout(int ms) {
+  int previous = sendTimeout_;
+  sendTimeout_ = ms;
+  if (IsOpen()) ApplySocketTimeout(socket_, SO_SNDTIMEO, ms);
+  return previous;
+}
+
+}  // namespace tavix
