@@ -1,12 +1,371 @@
 #include "app/main_window.h"
 
-#include "core/texts.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/about_dlg.h"
+#include "app/app_text_ids.h"
+#include "app/device_list_ctrl.h"
+#include "app/dialog_frame.h"
+#include "app/dialog_units.h"
+#include "app/help_files.h"
+#include "app/kind_pictures.h"
+#include "app/language_dlg.h"
+#include "app/password_dlg.h"
+#include "app/qt_services.h"
+#include "app/qt_text.h"
+#include "app/text_progress_ctrl.h"
+#include "core/fixed_texts.h"
+#include "core/service_password.h"
+#include "core/tavix_app.h"
 
 namespace tavix {
+namespace {
 
-CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromStdString(LoadText(1100)));
-  resize(760, 460);
+// Client area of the window in dialog units.
+constexpr int kClientWidth = 506;
+constexpr int kClientHeight = 289;
+
+void SetCaption(QWidget* control, const QString& text) {
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+  }
+}
+
+void SetTip(QWidget* control, int tipId) {
+  control->setToolTip(Txt(tipId));
+  control->setToolTipDuration(CTooltipTimingStyle::kAutoPopMs);
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(const COemLogo* logo, QWidget* parent)
+    : QDialog(parent), logo_(logo), openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowMinimizeButtonHint);
+  setWindowIcon(ProgramIcon());
+  CreateMenu();
+  CreateControls();
+
+  progress_->hide();
+  progress_->SetBarColour(CTextProgressCtrl::kBarColour);
+  progress_->SetLabel("");
+  // The update and loader code report their progress here.
+  TheApp().SetProgress(progress_);
+
+  searchLan_ = TheApp().lan;
+  searchUsb_ = TheApp().usb;
+  searchSerial_ = TheApp().serial;
+  ApplyLanguage();
+  PutFlagsIntoCheckBoxes();
+  commands_.WindowStart();
+  ApplyCommandStates();
+  auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+  connect(helpKey, &QShortcut::activated, this, &CMainDlg::OnHelpKey);
+  exit_->setFocus();
+}
+
+CMainDlg::~CMainDlg() {
+  if (TheApp().Progress() == progress_) TheApp().SetProgress(nullptr);
+  TheApp().SetCurrentDevice(nullptr);
+}
+
+void CMainDlg::CreateMenu() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName("menuBar");
+  languageAction_ = menuBar_->addAction(QString());
+  connect(languageAction_, &QAction::triggered, this, &CMainDlg::OnLanguage);
+
+  // The "?" pop-up sits at the right end of the menu bar.
+  helpMenu_ = new QMenu(this);
+  helpMenu_->setObjectName("helpMenu");
+  helpAction_ = helpMenu_->addAction(QString());
+  connect(helpAction_, &QAction::triggered, this, &CMainDlg::OnHelp);
+  aboutAction_ = helpMenu_->addAction(QString());
+  connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
+  helpButton_ = new QToolButton(menuBar_);
+  helpButton_->setObjectName("helpButton");
+  helpButton_->setText(Fixed(fixed::kHelpMenu));
+  helpButton_->setAutoRaise(true);
+  helpButton_->setPopupMode(QToolButton::InstantPopup);
+  helpButton_->setMenu(helpMenu_);
+  helpButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+  menuBar_->setCornerWidget(helpButton_, Qt::TopRightCorner);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->setMenuBar(menuBar_);
+}
+
+void CMainDlg::CreateControls() {
+  client_ = new QWidget(this);
+  client_->setObjectName("client");
+  CDialogUnits units(font());
+  client_->setFixedSize(units.Size(kClientWidth, kClientHeight));
+  layout()->addWidget(client_);
+
+  auto button = [&](const char* name, int x, int y, int w, int h) {
+    auto* b = new QPushButton(client_);
+    b->setObjectName(name);
+    b->setGeometry(units.Rect(x, y, w, h));
+    return b;
+  };
+  auto checkBox = [&](const char* name, int x, int y, int w, int h) {
+    auto* c = new QCheckBox(client_);
+    c->setObjectName(name);
+    c->setGeometry(units.Rect(x, y, w, h));
+    connect(c, &QCheckBox::clicked, this, [this, c] { OnTransportClicked(c); });
+    return c;
+  };
+
+  // In reading order, as the tab order runs.
+  searchPathLabel_ = new QLabel(client_);
+  searchPathLabel_->setObjectName("searchPath");
+  searchPathLabel_->setGeometry(units.Rect(7, 10, 36, 8));
+  serial_ = checkBox("serial", 49, 10, 35, 10);
+  usb_ = checkBox("usb", 49, 19, 31, 10);
+  lan_ = checkBox("lan", 49, 28, 30, 10);
+  search_ = button("search", 86, 7, 67, 31);
+  update_ = button("update", 155, 7, 67, 14);
+  updateWithDefaults_ = button("updateWithDefaults", 224, 7, 67, 14);
+  bootstrap_ = button("bootstrap", 293, 7, 67, 14);
+  factoryDefaults_ = button("factoryDefaults", 362, 7, 67, 14);
+  parameterize_ = button("parameterize", 155, 23, 67, 14);
+  ppiBootOff_ = button("ppiBootOff", 224, 23, 67, 14);
+  emergencyLoader_ = button("emergencyLoader", 293, 23, 67, 14);
+  tuning_ = button("tuning", 362, 23, 67, 14);
+  exit_ = button("exit", 432, 7, 67, 31);
+  exit_->setDefault(true);
+
+  deviceList_ = new CDeviceListCtrl(client_);
+  deviceList_->setObjectName("deviceList");
+  deviceList_->setGeometry(units.Rect(7, 43, 492, 225));
+  progress_ = new CTextProgressCtrl(client_);
+  progress_->setObjectName("progress");
+  progress_->setGeometry(units.Rect(7, 269, 492, 17));
+
+  connect(search_, &QPushButton::clicked, this, &CMainDlg::OnSearch);
+  connect(update_, &QPushButton::clicked, this, &CMainDlg::OnUpdate);
+  connect(updateWithDefaults_, &QPushButton::clicked, this, &CMainDlg::OnUpdateWithDefaults);
+  connect(bootstrap_, &QPushButton::clicked, this, &CMainDlg::OnBootstrap);
+  connect(factoryDefaults_, &QPushButton::clicked, this, &CMainDlg::OnFactoryDefaults);
+  connect(parameterize_, &QPushButton::clicked, this, &CMainDlg::OnParameterize);
+  connect(ppiBootOff_, &QPushButton::clicked, this, &CMainDlg::OnPpiBootOff);
+  connect(emergencyLoader_, &QPushButton::clicked, this, &CMainDlg::OnEmergencyLoader);
+  connect(tuning_, &QPushButton::clicked, this, &CMainDlg::OnTuning);
+  connect(exit_, &QPushButton::clicked, this, &CMainDlg::OnExit);
+  connect(deviceList_, &CDeviceListCtrl::RowSelectionChanged, this, &CMainDlg::OnItemChanged);
+}
+
+void CMainDlg::ApplyLanguage() {
+  auto setMenuText = [](QAction* action, int id) {
+    QString text = Txt(id);
+    if (!text.isEmpty()) action->setText(text);
+  };
+  setMenuText(languageAction_, text_ids::kConfigurationMenu);
+  setMenuText(helpAction_, text_ids::kHelpMenuEntry);
+  setMenuText(aboutAction_, text_ids::kAboutMenu);
+
+  const struct {
+    QWidget* control;
+    int captionId;  // 0: the caption is not translated
+    int tipId;
+  } controls[] = {
+      {searchPathLabel_, text_ids::kSearchPathLabel, text_ids::kTipSearchPath},
+      {serial_, text_ids::kSerial, text_ids::kTipSerial},
+      {usb_, text_ids::kUsb, text_ids::kTipUsb},
+      {lan_, text_ids::kLan, text_ids::kTipLan},
+      {search_, text_ids::kSearch, text_ids::kTipSearch},
+      {update_, text_ids::kUpdate, text_ids::kTipUpdate},
+      {updateWithDefaults_, text_ids::kUpdateWithDefaults, text_ids::kTipUpdateWithDefaults},
+      {bootstrap_, text_ids::kBootstrap, text_ids::kTipBootstrap},
+      {factoryDefaults_, text_ids::kFactoryDefaults, text_ids::kTipFactoryDefaults},
+      {parameterize_, text_ids::kParameterize, text_ids::kTipParameterize},
+      {ppiBootOff_, text_ids::kPpiBootOff, text_ids::kTipPpiBootOff},
+      {emergencyLoader_, text_ids::kEmergencyLoader, text_ids::kTipEmergencyLoader},
+      {tuning_, 0, text_ids::kTipTuning},
+      {exit_, text_ids::kExit, text_ids::kTipExit},
+      {deviceList_, 0, text_ids::kTipDeviceList},
+      {progress_, 0, text_ids::kTipProgress},
+  };
+  for (const auto& c : controls) {
+    if (c.captionId != 0) SetCaption(c.control, Txt(c.captionId));
+    SetTip(c.control, c.tipId);
+  }
+  SetCaption(tuning_, Fixed(fixed::kTuning));
+  for (const auto& c : controls) {
+    if (c.control != deviceList_ && c.control != progress_) FitCaption(*c.control);
+  }
+  SetTip(this, text_ids::kTipWindow);
+
+  // The rows go with the old columns; so does the device they pointed at.
+  deviceList_->SetupColumns();
+  TheApp().SetCurrentDevice(nullptr);
+  setWindowTitle(Txt(text_ids::kMainTitle));
+  helpPath_ = HelpFilePath(TheApp().LanguageOffset() != kLanguageGerman);
+  update();
+}
+
+void CMainDlg::ApplyCommandStates() {
+  const CommandStates& s = commands_.States();
+  for (QWidget* control : {static_cast<QWidget*>(search_), static_cast<QWidget*>(exit_),
+                           static_cast<QWidget*>(serial_), static_cast<QWidget*>(usb_),
+                           static_cast<QWidget*>(lan_)}) {
+    control->setEnabled(s.search);
+  }
+  update_->setEnabled(s.update);
+  updateWithDefaults_->setEnabled(s.updateWithDefaults);
+  bootstrap_->setEnabled(s.bootstrap);
+  emergencyLoader_->setEnabled(s.emergencyLoader);
+  ppiBootOff_->setEnabled(s.ppiBootOff);
+  parameterize_->setEnabled(s.parameterize);
+  factoryDefaults_->setEnabled(s.factoryDefaults);
+  tuning_->setEnabled(s.tuning);
+}
+
+void CMainDlg::PutFlagsIntoCheckBoxes() {
+  serial_->setChecked(searchSerial_ != 0);
+  usb_->setChecked(searchUsb_ != 0);
+  lan_->setChecked(searchLan_ != 0);
+}
+
+void CMainDlg::ReadCheckBoxes() {
+  searchSerial_ = serial_->isChecked() ? 1 : 0;
+  searchUsb_ = usb_->isChecked() ? 1 : 0;
+  searchLan_ = lan_->isChecked() ? 1 : 0;
+}
+
+void CMainDlg::OnTransportClicked(QCheckBox* clicked) {
+  ReadCheckBoxes();
+  // Only the clicked box goes into the setting that is saved at exit.
+  if (clicked == serial_) TheApp().serial = searchSerial_;
+  if (clicked == usb_) TheApp().usb = searchUsb_;
+  if (clicked == lan_) TheApp().lan = searchLan_;
+}
+
+void CMainDlg::OnSearch() {
+  // Old discovery answers must not name adapters of a search that finds nothing.
+  TheApp().ClearLanAnswers();
+  if (searchSerial_ != 1 && searchUsb_ != 1 && searchLan_ != 1) {
+    TheApp().MessageBoxId(text_ids::kNoTransportChosen, MsgButtons::kOk);
+    return;
+  }
+  StartSearch();
+}
+
+void CMainDlg::StartSearch() {}
+
+void CMainDlg::OnUpdate() { RunUpdate(kModeUpdate); }
+
+void CMainDlg::OnUpdateWithDefaults() {
+  if (TheApp().MessageBoxId(text_ids::kConfirmUpdateWithDefaults, MsgButtons::kYesNo) != MsgResult::kYes) return;
+  RunUpdate(kModeUpdateWithDefaults);
+}
+
+void CMainDlg::OnBootstrap() {
+  bool passwordOk = false;
+  {
+    CPasswordDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    CWaitCursorScope wait;
+    passwordOk = IsServicePassword(dialog.Password(), TheApp().SettingsFile());
+  }
+  // A wrong password ends the command without a word.
+  if (!passwordOk) return;
+  if (TheApp().MessageBoxId(text_ids::kConfirmBootstrap, MsgButtons::kYesNo) != MsgResult::kYes) return;
+  RunUpdate(kModeBootstrap);
+}
+
+void CMainDlg::RunUpdate(int) {}
+
+// The service commands come with the device model and the dialogs they open.
+void CMainDlg::OnEmergencyLoader() {}
+void CMainDlg::OnParameterize() {}
+void CMainDlg::OnPpiBootOff() {}
+void CMainDlg::OnFactoryDefaults() {}
+void CMainDlg::OnTuning() {}
+
+void CMainDlg::OnExit() {
+  ReadCheckBoxes();
+  accept();
+}
+
+void CMainDlg::done(int result) {
+  // Leaving in the middle of a burn would leave the device half written: the window
+  // closes when the update is over.
+  if (updateRunning_) {
+    pendingResult_ = result;
+    return;
+  }
+  QDialog::done(result);
+}
+
+void CMainDlg::SetUpdateRunning(bool running) {
+  updateRunning_ = running;
+  languageAction_->setEnabled(!running);
+  if (!running && pendingResult_) {
+    int result = *pendingResult_;
+    pendingResult_.reset();
+    QDialog::done(result);
+  }
+}
+
+void CMainDlg::OnLanguage() {
+  if (updateRunning_) return;
+  CLanguageDlg dialog(this);
+  dialog.SetChoice(TheApp().LanguageOffset() == kLanguageEnglish ? CLanguageDlg::kEnglish : CLanguageDlg::kGerman);
+  if (dialog.exec() != QDialog::Accepted) return;
+  TheApp().SetLanguageOffset(dialog.Choice() == CLanguageDlg::kEnglish ? kLanguageEnglish : kLanguageGerman);
+  ApplyLanguage();
+  commands_.LanguageChanged();
+  ApplyCommandStates();
+}
+
+void CMainDlg::OnAbout() {
+  CAboutDlg about(logo_, programHistory_, this);
+  about.exec();
+}
+
+void CMainDlg::OpenHelp(bool english) {
+  if (openUrl_) openUrl_(QUrl::fromLocalFile(HelpFilePath(english)));
+}
+
+void CMainDlg::OnHelp() {
+  int offset = TheApp().LanguageOffset();
+  if (offset == kLanguageGerman) {
+    OpenHelp(false);
+  } else if (offset == kLanguageEnglish) {
+    OpenHelp(true);
+  }
+}
+
+void CMainDlg::OnHelpKey() { OpenHelp(TheApp().LanguageOffset() != kLanguageGerman); }
+
+void CMainDlg::OnItemChanged(int row, bool selected) {
+  if (selected) {
+    TheApp().SetCurrentDevice(deviceList_->DeviceOfRow(row));
+    // A row without a device is ignored by the button rules.
+    if (std::optional<DeviceFacts> facts = deviceList_->FactsOfRow(row)) {
+      commands_.RowSelected(*facts, busy.load() != 0);
+      ApplyCommandStates();
+    }
+  } else {
+    commands_.RowDeselected();
+    ApplyCommandStates();
+    TheApp().SetCurrentDevice(nullptr);
+  }
 }
 
 }  // namespace tavix

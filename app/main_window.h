@@ -1,12 +1,146 @@
 #pragma once
+// The program's main window: the transport check boxes and Search, one button per
+// command on the selected device, the device list and the progress bar, a menu with
+// the language dialog, help and the about box.
 #include <QDialog>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/command_states.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QToolButton;
 
 namespace tavix {
 
+class CDeviceListCtrl;
+class COemLogo;
+class CTextProgressCtrl;
+
 class CMainDlg : public QDialog {
   Q_OBJECT
+
  public:
-  explicit CMainDlg(QWidget* parent = nullptr);
+  // Update modes of the firmware commands.
+  static constexpr int kModeUpdate = 3;
+  static constexpr int kModeUpdateWithDefaults = 4;
+  static constexpr int kModeBootstrap = 5;
+
+  explicit CMainDlg(const COemLogo* logo = nullptr, QWidget* parent = nullptr);
+  ~CMainDlg() override;
+
+  // Opens a help page; the desktop's default viewer unless a test sets another.
+  void SetUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+  // The program's own version history for the about box's Info button.
+  void SetProgramHistory(std::function<std::string()> history) { programHistory_ = std::move(history); }
+
+  // Re-labels everything in the current language and rebuilds the list's columns
+  // (which deletes its rows).
+  void ApplyLanguage();
+
+  // The button rules. A caller changes the model for an event, then applies it.
+  CCommandStateModel& Commands() { return commands_; }
+  void ApplyCommandStates();
+
+  CDeviceListCtrl& DeviceList() { return *deviceList_; }
+  CTextProgressCtrl& ProgressBar() { return *progress_; }
+
+  // The transport flags the search uses, as the check boxes last showed them.
+  int SearchLan() const { return searchLan_; }
+  int SearchSerial() const { return searchSerial_; }
+  int SearchUsb() const { return searchUsb_; }
+  void SetSearchLan(int on) { searchLan_ = on; }
+  void PutFlagsIntoCheckBoxes();
+
+  // 1 while a search or an update runs; then selecting a row changes no button.
+  std::atomic<int> busy{0};
+
+  // While an update runs the window stays open (a close waits for the update's end)
+  // and the language cannot change (that would delete the row being updated).
+  void SetUpdateRunning(bool running);
+  bool UpdateRunning() const { return updateRunning_; }
+
+  QString HelpPath() const { return helpPath_; }
+
+ public slots:
+  void OnSearch();
+  void OnUpdate();
+  void OnUpdateWithDefaults();
+  void OnBootstrap();
+  void OnEmergencyLoader();
+  void OnParameterize();
+  void OnPpiBootOff();
+  void OnFactoryDefaults();
+  void OnTuning();
+  void OnExit();
+  void OnLanguage();
+  void OnAbout();
+  void OnHelp();
+  // F1: the English help for any language but German.
+  void OnHelpKey();
+  void OnItemChanged(int row, bool selected);
+
+ public:
+  void done(int result) override;
+
+ protected:
+  // Runs the selected device's firmware update in the given mode, with its progress,
+  // message and button states; comes with the device model.
+  virtual void RunUpdate(int mode);
+  // Starts the probes of a search over the chosen transports; comes with the channels.
+  virtual void StartSearch();
+
+ private:
+  void CreateControls();
+  void CreateMenu();
+  void OnTransportClicked(QCheckBox* clicked);
+  void ReadCheckBoxes();
+  void OpenHelp(bool english);
+
+  // Members in the order the window's layout lists them.
+  QPushButton* tuning_ = nullptr;
+  QPushButton* factoryDefaults_ = nullptr;
+  QPushButton* ppiBootOff_ = nullptr;
+  QPushButton* parameterize_ = nullptr;
+  QPushButton* emergencyLoader_ = nullptr;
+  QPushButton* bootstrap_ = nullptr;
+  QPushButton* updateWithDefaults_ = nullptr;
+  QPushButton* exit_ = nullptr;
+  QLabel* searchPathLabel_ = nullptr;
+  QCheckBox* serial_ = nullptr;
+  QCheckBox* usb_ = nullptr;
+  QPushButton* update_ = nullptr;
+  QPushButton* search_ = nullptr;
+  QCheckBox* lan_ = nullptr;
+  CDeviceListCtrl* deviceList_ = nullptr;
+  CTextProgressCtrl* progress_ = nullptr;
+  int searchLan_ = 1;
+  int searchSerial_ = 1;
+  int searchUsb_ = 1;
+
+  QWidget* client_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  QAction* languageAction_ = nullptr;
+  QToolButton* helpButton_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QAction* helpAction_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+
+  const COemLogo* logo_;
+  CCommandStateModel commands_;
+  std::function<bool(const QUrl&)> openUrl_;
+  std::function<std::string()> programHistory_;
+  QString helpPath_;
+  bool updateRunning_ = false;
+  std::optional<int> pendingResult_;
 };
 
 }  // namespace tavix

@@ -58,6 +58,8 @@ class CTavixApp {
   const CPortixGuard& PortixGuard() const { return portixGuard_; }
   void SetPortixProbe(std::unique_ptr<IPortixProbe> probe);
   void RefreshPortixGuard();
+  // Whether the Portix product runs at all, whatever the -PORTIX option says (start-up question).
+  bool PortixIsRunning() { return portixProbe_->PortixIsRunning(); }
 
   // The one message-box operation of the program: the program's name as caption,
   // the exclamation icon unless the caller gives one, and Yes/No/OK captions in the

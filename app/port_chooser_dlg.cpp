@@ -1,0 +1,36 @@
+#include "app/port_chooser_dlg.h"
+
+#include <QComboBox>
+
+#include "app/app_text_ids.h"
+#include "app/dialog_frame.h"
+#include "app/qt_text.h"
+#include "core/fixed_texts.h"
+
+namespace tavix {
+
+CPortChooserDlg::CPortChooserDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(Txt(text_ids::kChoosePort));
+  CDialogUnits units = FixDialogSize(*this, 186, 46);
+  ports_ = new QComboBox(this);
+  ports_->setObjectName("ports");
+  ports_->addItem(Fixed(fixed::kPortChooserUsb));
+  for (int com = 1; com < kEntryCount; ++com) ports_->addItem(ToQt(FormatText(fixed::kPortChooserComFormat, com)));
+  ports_->setCurrentIndex(-1);
+  // The dropped list is as tall as the layout's 72 units allow.
+  QRect place = units.Rect(7, 7, 86, 72);
+  ports_->setGeometry(place.x(), place.y(), place.width(), ports_->sizeHint().height());
+  ports_->setMaxVisibleItems(qMax(1, (place.height() - ports_->sizeHint().height()) / qMax(1, units.Y(8))));
+  QPushButton* ok = MakeButton(this, units, Fixed(fixed::kOk), 129, 7, 50, 14, true);
+  ok->setObjectName("ok");
+  connect(ok, &QPushButton::clicked, this, &CPortChooserDlg::accept);
+  QPushButton* cancel = MakeButton(this, units, Txt(text_ids::kDialogCancel), 129, 24, 50, 14);
+  cancel->setObjectName("cancel");
+  connect(cancel, &QPushButton::clicked, this, &CPortChooserDlg::reject);
+}
+
+void CPortChooserDlg::accept() { done(ports_->currentIndex()); }
+
+void CPortChooserDlg::reject() { done(kCancelled); }
+
+}  // namespace tavix

@@ -1,0 +1,30 @@
+#pragma once
+// Lets the user choose the port for PPI boot off: USB or COM1 to COM256.
+#include <QDialog>
+
+class QComboBox;
+
+namespace tavix {
+
+class CPortChooserDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The dialog's result: the entry index (0 USB, n COMn), -1 when OK was pressed
+  // without a choice, kCancelled when cancelled.
+  static constexpr int kNoChoice = -1;
+  static constexpr int kCancelled = 257;
+  static constexpr int kEntryCount = 257;
+
+  explicit CPortChooserDlg(QWidget* parent = nullptr);
+  QComboBox* Ports() const { return ports_; }
+
+ public slots:
+  void accept() override;
+  void reject() override;
+
+ private:
+  QComboBox* ports_;
+};
+
+}  // namespace tavix

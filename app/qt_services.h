@@ -1,0 +1,35 @@
+#pragma once
+// The small services the core asks of the desktop: letting the window paint during
+// a long exchange, and the wait cursor.
+#include <QProxyStyle>
+
+#include "core/ui.h"
+
+namespace tavix {
+
+// Dispatches the waiting window events. Only the UI thread can do that; a call from
+// another thread does nothing.
+class CQtPump : public IPump {
+ public:
+  void PumpMessages() override;
+};
+
+// The wait cursor over the whole program while a scope is busy; nested scopes stack.
+class CWaitCursor : public IBusyIndicator {
+ public:
+  void Begin() override;
+  void End() override;
+};
+
+// Tooltips appear after 2 s, stay 4 s, and come back after 0.5 s when the pointer
+// moves on to the next control.
+class CTooltipTimingStyle : public QProxyStyle {
+ public:
+  static constexpr int kInitialDelayMs = 2000;
+  static constexpr int kAutoPopMs = 4000;
+  static constexpr int kReshowMs = 500;
+  int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                QStyleHintReturn* returnData = nullptr) const override;
+};
+
+}  // namespace tavix

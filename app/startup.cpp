@@ -1,0 +1,33 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app_text_ids.h"
+#include "core/oem_logo.h"
+#include "core/paths.h"
+#include "core/tavix_app.h"
+
+namespace tavix {
+
+bool InitInstance(COemLogo& logo) {
+  CTavixApp& app = TheApp();
+  logo.Load(ProgramFilePath("OEM.BMP"));
+  app.ReadSettings();
+  // A running Portix holds a port or the cable; the user may rather end here. The
+  // question comes even with -PORTIX, which only lifts the reservation.
+  if (app.PortixIsRunning() &&
+      app.MessageBoxId(text_ids::kPortixRunning, MsgButtons::kYesNo, MsgIcon::kQuestion) == MsgResult::kYes) {
+    return false;
+  }
+  return true;
+}
+
+bool ExitInstance() {
+  std::string error;
+  if (TheApp().WriteSettings(&error)) return true;
+  std::fprintf(stderr, "tavix: the settings were not saved: %s\n", error.c_str());
+  return false;
+}
+
+}  // namespace tavix

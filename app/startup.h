@@ -1,0 +1,15 @@
+#pragma once
+// What the program does before its main window opens and after it has closed.
+namespace tavix {
+
+class COemLogo;
+
+// Loads the OEM logo (before the language is known, so its messages are German),
+// reads the settings and asks about a running Portix product. False when the user
+// chose to end the program at once.
+bool InitInstance(COemLogo& logo);
+
+// Writes the settings; false (with the reason on stderr) when that failed.
+bool ExitInstance();
+
+}  // namespace tavix

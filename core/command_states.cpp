@@ -1,0 +1,76 @@
+#include "core/command_states.h"
+
+namespace tavix {
+
+void CCommandStateModel::WindowStart() { states_ = CommandStates{}; }
+
+void CCommandStateModel::DisableFirmwareAndDevice() {
+  states_.update = states_.updateWithDefaults = states_.bootstrap = false;
+  states_.parameterize = states_.factoryDefaults = states_.tuning = false;
+}
+
+void CCommandStateModel::SearchStarts() {
+  states_.search = false;
+  DisableFirmwareAndDevice();
+  states_.emergencyLoader = false;
+}
+
+void CCommandStateModel::SearchWithoutCandidates() {
+  states_.search = true;
+  states_.update = states_.updateWithDefaults = states_.bootstrap = false;
+  states_.emergencyLoader = states_.ppiBootOff = true;
+  states_.parameterize = states_.factoryDefaults = true;
+}
+
+void CCommandStateModel::SearchCompleted(const std::optional<DeviceFacts>& selectedRow,
+                                         std::optional<int> currentKind) {
+  states_.search = true;
+  if (!selectedRow) return;
+  const DeviceFacts& d = *selectedRow;
+  bool firmware = d.updateable && !d.busy;
+  states_.update = firmware;
+  states_.updateWithDefaults = currentKind == kKindFinch ? false : firmware;
+  states_.bootstrap = firmware;
+  states_.ppiBootOff = states_.factoryDefaults = states_.tuning = !d.busy;
+  states_.parameterize = !d.busy && currentKind != kKindWren;
+}
+
+void CCommandStateModel::RowSelected(const DeviceFacts& d, bool windowBusy) {
+  if (windowBusy || d.kind == kKindUnknown) return;
+  bool firmware = d.updateable && !d.busy;
+  states_.update = firmware;
+  states_.updateWithDefaults = d.kind == kKindFinch ? false : firmware;
+  states_.bootstrap = firmware;
+  states_.ppiBootOff = true;
+  states_.tuning = true;
+  states_.factoryDefaults = d.kind != kKindFinch && d.kind != kKindWren;
+  states_.parameterize = d.kind != kKindWren;
+}
+
+void CCommandStateModel::RowDeselected() { DisableFirmwareAndDevice(); }
+
+void CCommandStateModel::UpdateStarts() {
+  states_ = CommandStates{};
+  states_.search = false;
+  states_.ppiBootOff = false;
+}
+
+void CCommandStateModel::UpdateEnds(const std::optional<DeviceFacts>& device, std::optional<int> currentKind) {
+  states_.search = true;
+  if (!device) return;
+  states_.update = device->updateable;
+  states_.updateWithDefaults = currentKind == kKindFinch ? false : device->updateable;
+  states_.bootstrap = device->updateable;
+  states_.ppiBootOff = states_.parameterize = states_.factoryDefaults = states_.tuning = true;
+}
+
+void CCommandStateModel::LanguageChanged() {
+  DisableFirmwareAndDevice();
+  states_.ppiBootOff = false;
+}
+
+void CCommandStateModel::EmergencyAdapterFound() { states_.emergencyLoader = true; }
+
+void CCommandStateModel::EmergencyLoaderSucceeded() { states_.emergencyLoader = false; }
+
+}  // namespace tavix

@@ -1,0 +1,62 @@
+#pragma once
+// Which command buttons of the main window may be pressed. The rules depend only on
+// the event and on a few facts of the device concerned, so they live here, without a
+// window, where a table of cases can check them.
+#include <optional>
+
+namespace tavix {
+
+// What the rules need to know of a device (from CDevice: GetKind, IsUpdateable, IsBusy).
+struct DeviceFacts {
+  int kind = 0;
+  bool updateable = false;
+  bool busy = false;
+};
+
+// Enabled (true) or disabled (false), one flag per button group.
+struct CommandStates {
+  bool search = true;  // Search, Exit and the three transport check boxes
+  bool update = false;
+  bool updateWithDefaults = false;
+  bool bootstrap = false;
+  bool emergencyLoader = false;
+  bool ppiBootOff = true;
+  bool parameterize = false;
+  bool factoryDefaults = false;
+  bool tuning = false;
+
+  bool operator==(const CommandStates&) const = default;
+};
+
+// Device kinds the rules single out.
+inline constexpr int kKindUnknown = 0;
+inline constexpr int kKindFinch = 1;  // a cable without configuration memory
+inline constexpr int kKindWren = 7;   // a cable without parameters
+
+class CCommandStateModel {
+ public:
+  const CommandStates& States() const { return states_; }
+
+  void WindowStart();
+  void SearchStarts();
+  void SearchWithoutCandidates();
+  // The last probe of a search has finished. selectedRow: the device of the row with
+  // the selection mark, if any; currentKind: kind of the application's current device.
+  void SearchCompleted(const std::optional<DeviceFacts>& selectedRow, std::optional<int> currentKind);
+  // A row became selected. Nothing changes while a search or an update runs
+  // (windowBusy) or for a row of kind 0, such as an adapter in its emergency loader.
+  void RowSelected(const DeviceFacts& device, bool windowBusy);
+  void RowDeselected();
+  void UpdateStarts();
+  // device: the device that was updated (none if the row had none).
+  void UpdateEnds(const std::optional<DeviceFacts>& device, std::optional<int> currentKind);
+  void LanguageChanged();
+  void EmergencyAdapterFound();
+  void EmergencyLoaderSucceeded();
+
+ private:
+  void DisableFirmwareAndDevice();
+  CommandStates states_;
+};
+
+}  // namespace tavix

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "core/command_line.h"
+#include "core/oem_logo.h"
+#include "core/paths.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "tests/support/recorders.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavix {
+namespace {
+
+class RunningPortix : public IPortixProbe {
+ public:
+  bool PortixIsRunning() override { return true; }
+  std::optional<std::string> DefaultsValue() override { return std::nullopt; }
+  std::optional<std::string> PortName() override { return std::nullopt; }
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheApp().ResetForTests();
+    savedPath_ = TheApp().SettingsPath();
+    TheApp().SetSettingsPath(dir.File("TAVIX.INI"));
+    TheApp().SetMessageSink(&messages);
+    SetProgramDirectory(dir.Path());
+  }
+  void TearDown() override {
+    SetProgramDirectory("");
+    TheApp().SetSettingsPath(savedPath_);
+    TheApp().ResetForTests();
+  }
+  testing::CTempDir dir;
+  testing::CMessageRecorder messages;
+  std::string savedPath_;
+};
+
+TEST_F(StartupTest, WithoutASettingsFileItStartsGermanWithEveryTransportAndWritesThemAtExit) {
+  COemLogo logo;
+  EXPECT_TRUE(InitInstance(logo));
+  EXPECT_EQ(TheApp().LanguageOffset(), kLanguageGerman);
+  EXPECT_EQ(TheApp().lan + TheApp().usb + TheApp().serial, 3);
+  EXPECT_TRUE(messages.Shown().empty()) << "no OEM.BMP, no Portix: nothing to say";
+  EXPECT_FALSE(logo.IsLoaded());
+  EXPECT_TRUE(ExitInstance());
+  std::string text = testing::ReadWholeFile(dir.File("TAVIX.INI"));
+  std::size_t lan = text.find("LAN=1"), usb = text.find("USB=1"), serial = text.find("SERIAL=1"),
+              language = text.find("LANGUAGE=0");
+  ASSERT_NE(lan, std::string::npos) << text;
+  ASSERT_NE(usb, std::string::npos) << text;
+  ASSERT_NE(serial, std::string::npos) << text;
+  ASSERT_NE(language, std::string::npos) << text;
+  EXPECT_LT(lan, usb);
+  EXPECT_LT(usb, serial);
+  EXPECT_LT(serial, language);
+}
+
+TEST_F(StartupTest, SettingsAreReadAndTheLogoSpeaksGermanBeforeThem) {
+  dir.Write("TAVIX.INI", "[SearchPath]\nLAN=0\nUSB=0\nSERIAL=1\n[Settings]\nLANGUAGE=2000\n");
+  dir.Write("OEM.BMP", "GIF89a, not a bitmap at all");
+  COemLogo logo;
+  EXPECT_TRUE(InitInstance(logo));
+  EXPECT_EQ(TheApp().LanguageOffset(), kLanguageEnglish);
+  EXPECT_EQ(TheApp().lan, 0);
+  EXPECT_EQ(TheApp().usb, 0);
+  EXPECT_EQ(TheApp().serial, 1);
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Datei ist keine BMP-Datei");
+  EXPECT_FALSE(logo.IsLoaded());
+
+  // What the user changes is what the next start finds.
+  TheApp().lan = 1;
+  TheApp().SetLanguageOffset(kLanguageGerman);
+  EXPECT_TRUE(ExitInstance());
+  TheApp().ResetForTests();
+  TheApp().SetMessageSink(&messages);
+  COemLogo again;
+  InitInstance(again);
+  EXPECT_EQ(TheApp().lan, 1);
+  EXPECT_EQ(TheApp().LanguageOffset(), kLanguageGerman);
+}
+
+TEST_F(StartupTest, ARunningPortixIsAskedAboutInTheLanguageOfTheSettings) {
+  dir.Write("TAVIX.INI", "[Settings]\nLANGUAGE=2000\n");
+  struct Case {
+    const char* commandLine;
+    MsgResult answer;
+    bool goesOn;
+  } cases[] = {{"", MsgResult::kYes, false}, {"", MsgResult::kNo, true}, {"-PORTIX", MsgResult::kYes, false}};
+  for (const Case& c : cases) {
+    TheApp().SetCommandLine(CCommandLine(c.commandLine));
+    TheApp().SetPortixProbe(std::make_unique<RunningPortix>());
+    messages.QueueAnswer(c.answer);
+    std::size_t before = messages.Shown().size();
+    COemLogo logo;
+    EXPECT_EQ(InitInstance(logo), c.goesOn) << c.commandLine;
+    ASSERT_EQ(messages.Shown().size(), before + 1) << c.commandLine;
+    const MessageBoxRequest& question = messages.Shown().back();
+    EXPECT_EQ(question.text,
+              "Portix is running.\nExit PORTIX if you want to start this software.\nDo you want to exit TAVIX now ?");
+    EXPECT_EQ(question.buttons, MsgButtons::kYesNo);
+    EXPECT_EQ(question.icon, MsgIcon::kQuestion);
+  }
+}
+
+TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReported) {
+  TheApp().SetSettingsPath("/proc/version/TAVIX.INI");
+  EXPECT_FALSE(ExitInstance());
+}
+
+}  // namespace
+}  // namespace tavix
