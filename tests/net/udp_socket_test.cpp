@@ -200,19 +200,28 @@ TEST_F(UdpSocketTest, PortInUseFailsWithoutAMessage) {
 TEST_F(UdpSocketTest, SocketThatCannotBeMadeShowsItsErrorNumber) {
   testing::RunInPrivateNetns([&] {
     RecordMessages();
+    CUDPSocket socket(list);
+    // The sanitizer builds check an object's type the first time they meet it, and
+    // that check needs descriptors: let it happen while there are some.
+    ASSERT_TRUE(socket.Open(1, 0, kPort));
+    socket.Close();
+    TheApp().MessageBox("-");
     // No descriptor left for a new socket: creating it fails with "too many".
     int lowestFree = dup(0);
     ASSERT_GE(lowestFree, 0);
     close(lowestFree);
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlim_t normal = limit.rlim_cur;
     limit.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    CUDPSocket socket(list);
-    EXPECT_FALSE(socket.Open(1, 0, kPort));
-    EXPECT_FALSE(socket.Open(1, 0, kPort));
-    ASSERT_EQ(recorder.Shown().size(), 2u) << "not the once-only message";
-    EXPECT_EQ(recorder.Shown()[0].text, FormatText(fixed::kUdpSocketOpenError, 10024));
+    bool opened = socket.Open(1, 0, kPort) || socket.Open(1, 0, kPort);
+    limit.rlim_cur = normal;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(recorder.Shown().size(), 3u) << "not the once-only message";
+    EXPECT_EQ(recorder.Shown()[1].text, FormatText(fixed::kUdpSocketOpenError, 10024));
+    EXPECT_EQ(recorder.Shown()[2].text, recorder.Shown()[1].text);
   });
 }
 
