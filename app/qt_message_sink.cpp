@@ -78,7 +78,12 @@ MsgResult CQtMessageSink::ShowOnUiThread(const MessageBoxRequest& request) {
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent) parent = QApplication::activeWindow();
   std::unique_ptr<QMessageBox> box = MakeBox(request, parent);
-  return ResultOf(box->exec());
+  // A question asked while the program is busy gets the normal pointer to answer with.
+  bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  int pressed = box->exec();
+  if (busy) QApplication::restoreOverrideCursor();
+  return ResultOf(pressed);
 }
 
 MsgResult CQtMessageSink::Show(const MessageBoxRequest& request) {

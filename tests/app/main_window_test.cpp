@@ -239,7 +239,9 @@ TEST_F(MainWindowTest, CheckBoxClickStoresOnlyThatTransportInTheSettings) {
 TEST_F(MainWindowTest, ExitReadsTheBoxesAndEndsWithOk) {
   CMainDlg window;
   Child<QCheckBox>(&window, "serial")->setChecked(false);
-  testing::WhenModal("tavix::CMainDlg", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+  // Enter on a control that is no push button presses the default button, Exit.
+  testing::WhenModal("tavix::CMainDlg",
+                     [](QWidget* w) { QTest::keyClick(Child<QCheckBox>(w, "usb"), Qt::Key_Return); });
   EXPECT_EQ(window.exec(), QDialog::Accepted);
   EXPECT_EQ(window.SearchSerial(), 0);
   CMainDlg escaped;

@@ -60,12 +60,12 @@ void Poll() {
   }
 }
 
-// The offscreen platform says for every dialog that it cannot size windows by their
-// hints; that is noise here, anything else goes through.
+// The offscreen platform tells for every dialog which window operations it lacks
+// (size hints, raise); that is noise here, anything else goes through.
 QtMessageHandler standardHandler = nullptr;
 
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
   if (standardHandler) standardHandler(type, context, message);
 }
 
