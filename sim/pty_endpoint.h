@@ -41,8 +41,8 @@ class CPtyEndpoint {
  private:
   int master_ = -1;
   // The simulator keeps one descriptor of the slave side open for the whole life of the
-  // cable. Without it, the master reads EIO (a hang-up) every time the program closes
-  // its port, and the line settings would be reset between the program's opens.
+  // cable. Without it the master reports a hang-up (poll gives POLLHUP at once, read
+  // gives EIO) whenever the program has its port closed, which is most of the time.
   int heldSlave_ = -1;
   int wakeFd_ = -1;  // eventfd that RequestStop signals
   std::string slavePath_;
