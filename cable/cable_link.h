@@ -14,6 +14,7 @@
 
 namespace tavix {
 
+class CFirmwareImage;
 class IProgressDisplay;
 
 class CCableLink {
@@ -81,6 +82,14 @@ class CCableLink {
   // True as soon as any byte arrives; at most tries reads, seconds of pause after each
   // empty one.
   bool WaitForAnyByte(int seconds, int tries);
+
+  // Firmware burn procedures; the device must be held in its boot loader.
+  // Kinds 2 to 8: stub, RAM loader, then the image's regions for the update mode (3, 4
+  // or 5). `image` is a private copy: its RAM loader is prepared in place. 1 when every
+  // region was written.
+  int BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers);
+  // Kind 1: the whole 128 KiB image in 128-byte blocks. 1 when every block was taken.
+  int BurnKind1Firmware(const CFirmwareImage& image);
 
  private:
   bool ReadOne(std::uint8_t* byte);

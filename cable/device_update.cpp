@@ -1,11 +1,70 @@
 #include "cable/device_kinds.h"
+#include "firmware/firmware_image.h"
 
 namespace tavix {
+namespace {
 
-// The burn procedures arrive with the firmware update; until then nothing is written.
-int CCableDevice::Update(int) { return 0; }
-int CFinchDevice::Update(int) { return 0; }
-int CPloverDevice::Update(int) { return 0; }
+enum class FinishAfterFailure { kCloseOnly, kStartFirmware };
+
+// The update of kinds 2 to 8: restart into the boot loader, keep it there, burn a
+// private copy of the catalogue's images, start the new firmware.
+int StandardUpdate(CDevice& device, int mode, FinishAfterFailure afterFailure) {
+  const bool differs = device.BootIdDiffers();
+  CCableLink& link = device.Link();
+  link.SetProgress(device.Progress());
+  int result = 0;
+  if (link.Attach(device.Record().port) && link.Restart() && link.WaitForGreeting()) {
+    link.SendBootRequest();
+    bool burnt = false;
+    {
+      CFirmwareImage copy = device.Firmware().Image();
+      burnt = link.BurnFirmware(copy, mode, differs) == 1;
+    }
+    if (burnt) {
+      link.Finish(true);
+      device.Record().version = device.Firmware().GetVersion();
+      device.Record().updateAvailable = 0;
+      result = 1;
+    } else {
+      link.Finish(afterFailure == FinishAfterFailure::kStartFirmware);
+    }
+  }
+  link.SetProgress(nullptr);
+  return result;
+}
+
+}  // namespace
+
+int CCableDevice::Update(int mode) { return StandardUpdate(*this, mode, FinishAfterFailure::kCloseOnly); }
+
+// Kind 1 writes its whole image whatever the mode, and its loader starts the firmware
+// by itself.
+int CFinchDevice::Update(int) {
+  CCableLink& link = link_;
+  link.SetProgress(progress_);
+  int result = 0;
+  if (link.Attach(record_.port) && link.Restart() && link.WaitForGreeting()) {
+    link.SendBootRequest();
+    bool burnt = false;
+    {
+      CFirmwareImage copy = firmware_.Image();
+      burnt = link.BurnKind1Firmware(copy) == 1;
+    }
+    link.Finish(false);
+    if (burnt) {
+      record_.version = firmware_.GetVersion();
+      record_.updateAvailable = 0;
+      result = 1;
+    }
+  }
+  link.SetProgress(nullptr);
+  return result;
+}
+
+// The Plover's loader is started again also after a failed burn.
+int CPloverDevice::Update(int mode) { return StandardUpdate(*this, mode, FinishAfterFailure::kStartFirmware); }
+
+// The Egret is updated over the LAN; that update is not part of the cable update.
 int CEgretDevice::Update(int) { return 0; }
 
 int CPloverDevice::Probe(IDeviceList& list) {

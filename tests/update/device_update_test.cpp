@@ -1,0 +1,140 @@
+// Update(mode) of every device class against a device played on a pseudo-terminal:
+// restart into the boot loader, burn, start, and what the record says afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cable/device_kinds.h"
+#include "core/tavix_app.h"
+#include "tests/support/recorders.h"
+#include "tests/update/expected_burn.h"
+#include "tests/update/loader_peer.h"
+#include "tests/update/progress_log.h"
+
+namespace tavix {
+namespace {
+
+using testing::CLoaderPeer;
+using testing::PeerStage;
+using testing::SPeerAnswer;
+using testing::SPeerFrame;
+
+constexpr std::uint8_t kAck = 0x06;
+constexpr std::uint32_t kOldVersion = 0x105;
+constexpr std::uint32_t kNewVersion = 0x123;
+
+enum class Fault { kNone, kBurnFails, kNoRestart };
+
+class DeviceUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheApp().ResetForTests();
+    testing::MapComPorts({{0, pty_.SlavePath()}});
+    TheApp().SetPump(&pump_);
+  }
+  void TearDown() override { TheApp().ResetForTests(); }
+
+  // A listed device of the kind with an image in its catalogue entry and an older version.
+  std::unique_ptr<CDevice> ListedDevice(int kind) {
+    std::unique_ptr<CDevice> device = CreateDeviceOfKind(kind);
+    device->Record().port.portKind = kPortCom;
+    device->Record().port.comIndex = 0;
+    device->Record().version = kOldVersion;
+    device->Record().updateAvailable = 1;
+    const std::size_t flash = kind == 1 ? 0x20000 : (kind == 2 || kind == 3 || kind == 7 ? 0x40000 : 0x80000);
+    device->Firmware().Image() = testing::PatternImage(kind, flash, kNewVersion);
+    device->SetProgress(&progress_);
+    device->Link().SetPauseFunction([](int) {});
+    return device;
+  }
+
+  std::unique_ptr<CLoaderPeer> StartPeer(int kind, Fault fault) {
+    CLoaderPeer::Options options;
+    options.kind = kind;
+    options.start = fault == Fault::kNoRestart ? PeerStage::kFlashReady : PeerStage::kFirmware;
+    auto peer = std::make_unique<CLoaderPeer>(pty_, options);
+    peer->SetResponder([kind, fault](const SPeerFrame& f, int) {
+      // A flash block (a kind-1 block) that is never answered.
+      const bool flashBlock = f.stage == PeerStage::kFlashReady || f.stage == PeerStage::kKind1Blocks;
+      if (fault == Fault::kBurnFails && flashBlock && f.address == 0x10080) return SPeerAnswer{};
+      const bool silentStart = (kind == 5 || kind == 6 || kind == 8) && f.stage == PeerStage::kBootHeld &&
+                               f.code == 0x04 && f.address == 0x200;
+      return silentStart ? SPeerAnswer{} : SPeerAnswer{{kAck}};
+    });
+    peer->Start();
+    return peer;
+  }
+
+  static bool StartedFirmware(const std::vector<SPeerFrame>& frames) {
+    return std::any_of(frames.begin(), frames.end(), [](const SPeerFrame& f) {
+      return f.stage == PeerStage::kFlashReady && f.code == 0x04 && f.address == 0;
+    });
+  }
+
+  testing::CPtyDevice pty_;
+  testing::CProgressLog progress_;
+  testing::CPumpCounter pump_;
+};
+
+TEST_F(DeviceUpdate, EachKindUpdatesAndRecordsTheNewVersion) {
+  struct Case {
+    const char* name;
+    int kind;
+    Fault fault;
+    int result;
+    bool startsFirmware;  // loader command 0x04 at 0 at the end
+  };
+  const Case cases[] = {
+      {"Heron", kKindHeron, Fault::kNone, 1, true},
+      {"Heron, burn fails", kKindHeron, Fault::kBurnFails, 0, false},
+      {"Osprey", kKindOsprey, Fault::kNone, 1, true},
+      {"Merlin", kKindMerlin, Fault::kNone, 1, true},
+      {"Wren", kKindWren, Fault::kNone, 1, true},
+      {"Kestrel", kKindKestrel, Fault::kNone, 1, true},
+      {"Plover", kKindPlover, Fault::kNone, 1, true},
+      {"Plover, burn fails: started all the same", kKindPlover, Fault::kBurnFails, 0, true},
+      {"Finch", kKindFinch, Fault::kNone, 1, false},
+      {"Finch, burn fails", kKindFinch, Fault::kBurnFails, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress_ = testing::CProgressLog();
+    std::unique_ptr<CDevice> device = ListedDevice(c.kind);
+    auto peer = StartPeer(c.kind, c.fault);
+    EXPECT_EQ(device->Update(kUpdatePlain), c.result);
+    peer->Finish();
+    EXPECT_EQ(peer->BootRequests(), 1);
+    EXPECT_EQ(StartedFirmware(peer->Frames()), c.startsFirmware);
+    EXPECT_EQ(device->Record().version, c.result ? kNewVersion : kOldVersion);
+    EXPECT_EQ(device->Record().updateAvailable, c.result ? 0 : 1);
+    EXPECT_EQ(device->Link().Progress(), nullptr);
+    EXPECT_GE(progress_.Shows(), 1);
+    EXPECT_FALSE(progress_.Visible());
+    EXPECT_FALSE(device->Link().Channel()->IsOpen());
+    // The catalogue entry is not touched: the burn worked on a copy.
+    EXPECT_EQ(device->Firmware().Image().LoaderImage(), testing::PatternImage(c.kind, 0).LoaderImage());
+  }
+}
+
+TEST_F(DeviceUpdate, NothingHappensWithoutARestart) {
+  struct Case {
+    const char* name;
+    int kind;
+  };
+  // A device that does not take the restart command, and devices with nothing to update.
+  for (const Case& c : {Case{"Heron without restart", kKindHeron}, Case{"Egret", kKindEgret},
+                        Case{"unknown", kKindUnknown}}) {
+    SCOPED_TRACE(c.name);
+    progress_ = testing::CProgressLog();
+    std::unique_ptr<CDevice> device = ListedDevice(c.kind);
+    auto peer = StartPeer(2, Fault::kNoRestart);
+    EXPECT_EQ(device->Update(kUpdatePlain), 0);
+    peer->Finish();
+    EXPECT_TRUE(peer->Frames().empty());
+    EXPECT_EQ(progress_.Shows(), 0);
+    EXPECT_EQ(device->Record().version, kOldVersion);
+  }
+}
+
+}  // namespace
+}  // namespace tavix
