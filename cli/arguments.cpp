@@ -1,0 +1,160 @@
+#include "cli/arguments.h"
+
+#include <string_view>
+
+#include "cli/cli_text_ids.h"
+#include "core/command_line.h"
+
+namespace tavix::cli {
+namespace {
+
+struct CommandName {
+  const char* name;
+  Command command;
+};
+constexpr CommandName kCommands[] = {
+    {"ports", Command::kPorts},       {"search", Command::kSearch},   {"identify", Command::kIdentify},
+    {"update", Command::kUpdate},     {"history", Command::kHistory},
+};
+
+bool TakesPort(Command c) { return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory; }
+
+class CParser {
+ public:
+  explicit CParser(const std::vector<std::string>& args) : args_(args) {}
+
+  ParsedArguments Run() {
+    for (i_ = 0; i_ < args_.size(); ++i_) {
+      SplitValue(args_[i_]);
+      if (name_ == "--help" || name_ == "-h") {
+        out_.options.help = true;
+        continue;
+      }
+      if (out_.options.help && out_.options.command != Command::kNone) continue;
+      if (!TakeGlobal() && !TakeCommandOption()) TakeCommandOrFail();
+    }
+    if (out_.options.help) {
+      out_.error.reset();
+      return out_;
+    }
+    if (!out_.error) CheckComplete();
+    return out_;
+  }
+
+ private:
+  // "--name=value" is taken like "--name value".
+  void SplitValue(const std::string& arg) {
+    inlineValue_.reset();
+    name_ = arg;
+    if (arg.rfind("--", 0) == 0) {
+      std::size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        name_ = arg.substr(0, eq);
+        inlineValue_ = arg.substr(eq + 1);
+      }
+    }
+  }
+
+  void Fail(int textId, const std::string& argument) {
+    if (!out_.error) out_.error = UsageError{textId, argument};
+  }
+
+  std::optional<std::string> Value() {
+    if (inlineValue_) return inlineValue_;
+    if (i_ + 1 < args_.size()) return args_[++i_];
+    Fail(text_ids::kOptionNeedsValue, name_);
+    return std::nullopt;
+  }
+
+  bool TakeGlobal() {
+    CliOptions& o = out_.options;
+    if (name_ == "--json") {
+      o.json = true;
+    } else if (name_ == options::kUpdateAll) {
+      o.updateAll = true;
+    } else if (name_ == "--lang") {
+      if (auto v = Value()) {
+        if (*v == "de" || *v == "en") {
+          o.language = *v;
+        } else {
+          Fail(text_ids::kBadLanguage, *v);
+        }
+      }
+    } else if (name_ == "--config") {
+      if (auto v = Value()) o.configPath = *v;
+    } else if (name_ == "--firmware-dir") {
+      if (auto v = Value()) o.firmwareDir = *v;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool TakeCommandOption() {
+    CliOptions& o = out_.options;
+    const Command c = o.command;
+    if (c == Command::kSearch && (name_ == "--serial" || name_ == "--usb" || name_ == "--lan")) {
+      (name_ == "--serial" ? o.serial : name_ == "--usb" ? o.usb : o.lan) = true;
+    } else if (TakesPort(c) && name_ == "--port") {
+      if (auto v = Value()) o.port = *v;
+    } else if (c == Command::kUpdate && name_ == "--mode") {
+      if (auto v = Value()) {
+        if (*v == "3" || *v == "4" || *v == "5") {
+          o.mode = (*v)[0] - '0';
+        } else {
+          Fail(text_ids::kBadMode, *v);
+        }
+      }
+    } else if (c == Command::kUpdate && name_ == "--yes") {
+      o.yes = true;
+    } else if (c == Command::kUpdate && name_ == "--password-file") {
+      if (auto v = Value()) o.passwordFile = *v;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  void TakeCommandOrFail() {
+    const std::string& arg = args_[i_];
+    if (!arg.empty() && arg[0] == '-') {
+      Fail(text_ids::kUnknownOption, name_);
+      return;
+    }
+    if (out_.options.command != Command::kNone) {
+      Fail(text_ids::kUnexpectedArgument, arg);
+      return;
+    }
+    for (const CommandName& c : kCommands) {
+      if (arg == c.name) {
+        out_.options.command = c.command;
+        out_.options.commandName = c.name;
+        return;
+      }
+    }
+    Fail(text_ids::kUnknownCommand, arg);
+  }
+
+  void CheckComplete() {
+    const CliOptions& o = out_.options;
+    if (o.command == Command::kNone) {
+      Fail(text_ids::kNoCommand, {});
+    } else if (TakesPort(o.command) && !o.port) {
+      Fail(text_ids::kPortMissing, o.commandName);
+    } else if (o.passwordFile && o.mode != 5) {
+      Fail(text_ids::kPasswordFileWithoutBootstrap, {});
+    }
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t i_ = 0;
+  std::string name_;
+  std::optional<std::string> inlineValue_;
+  ParsedArguments out_;
+};
+
+}  // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string>& args) { return CParser(args).Run(); }
+
+}  // namespace tavix::cli

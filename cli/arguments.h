@@ -1,0 +1,51 @@
+#pragma once
+// The command line of tavix-cli: global options (anywhere on the line), one command
+// and the options of that command.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix::cli {
+
+enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory };
+
+struct CliOptions {
+  // Global.
+  std::optional<std::string> language;  // "de" or "en"
+  std::optional<std::string> configPath;
+  std::optional<std::string> firmwareDir;
+  bool json = false;
+  bool updateAll = false;  // -UPD
+  bool help = false;
+
+  Command command = Command::kNone;
+  std::string commandName;
+
+  // search
+  bool serial = false;
+  bool usb = false;
+  bool lan = false;
+  // identify, update, history
+  std::optional<std::string> port;
+  // update
+  int mode = 3;
+  bool yes = false;
+  std::optional<std::string> passwordFile;
+};
+
+// A usage error: the text id of its message and the argument it names, if any.
+struct UsageError {
+  int textId = 0;
+  std::string argument;
+};
+
+struct ParsedArguments {
+  CliOptions options;
+  std::optional<UsageError> error;
+};
+
+// args: the arguments after the program name. --help wins over every usage error of
+// the options after it, so "COMMAND --help" always shows the command's help.
+ParsedArguments ParseArguments(const std::vector<std::string>& args);
+
+}  // namespace tavix::cli

@@ -1,0 +1,162 @@
+// update: replaces the firmware of the device on a port, as the desktop's Update,
+// Update with factory defaults and Bootstrap commands do for the selected row.
+#include <unistd.h>
+
+#include <csignal>
+
+#include "cable/device.h"
+#include "cable/device_record.h"
+#include "cli/cli_text_ids.h"
+#include "cli/commands.h"
+#include "cli/device_on_port.h"
+#include "cli/exit_codes.h"
+#include "cli/json_writer.h"
+#include "cli/terminal_input.h"
+#include "cli/terminal_progress.h"
+#include "core/service_password.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "firmware/firmware_folder.h"
+
+namespace tavix::cli {
+namespace {
+
+// A Ctrl-C in the middle of a burn would leave a half-written device; the desktop
+// window does not close during an update either.
+class CInterruptsIgnored {
+ public:
+  CInterruptsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &previous_);
+  }
+  ~CInterruptsIgnored() { ::sigaction(SIGINT, &previous_, nullptr); }
+  CInterruptsIgnored(const CInterruptsIgnored&) = delete;
+  CInterruptsIgnored& operator=(const CInterruptsIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// The service password from --password-file or typed without echo. Returns 0 when
+// it is the service password; else the failure was reported and its code returned.
+int CheckServicePassword(const CliContext& context) {
+  std::string typed;
+  if (const auto& file = context.options.passwordFile) {
+    std::string reason;
+    if (!ReadFirstLine(*file, &typed, &reason)) {
+      return Fail(context, kExitUsage,
+                  FormatText(LoadText(text_ids::kPasswordFileUnreadable), file->c_str(), reason.c_str()));
+    }
+  } else {
+    typed = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ").value_or(std::string());
+  }
+  const bool matches = IsServicePassword(typed, TheApp().SettingsFile());
+  WipeText(typed);
+  if (!matches) return Fail(context, kExitFailed, LoadText(text_ids::kWrongServicePassword));
+  return kExitSuccess;
+}
+
+// Why this device cannot get this update; empty when it can.
+std::string Refusal(CDevice& device, int mode, const ResolvedPort& port) {
+  const std::string kind = device.GetKindName();
+  const char* com = port.comName.c_str();
+  const char* path = port.path.c_str();
+  // An unknown device has no firmware to burn, and the Egret is updated over the LAN.
+  if (device.GetKind() == kKindUnknown || device.GetKind() == kKindEgret) {
+    return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
+  }
+  // Even with -UPD: burning an empty catalogue entry would destroy the firmware.
+  if (device.Firmware().GetVersion() == 0) {
+    return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
+  }
+  if (!device.IsUpdateable()) {
+    return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
+                      device.GetAvailableVersionText().c_str());
+  }
+  // The desktop offers no update with factory defaults for kind 1.
+  if (mode == kUpdateFactoryDefaults && device.GetKind() == kKindFinch) {
+    return FormatText(LoadText(text_ids::kNoFactoryDefaultsUpdate), kind.c_str());
+  }
+  return {};
+}
+
+bool Confirmed(int mode) {
+  if (mode == kUpdateFactoryDefaults) {
+    return TheApp().MessageBoxId(text_ids::kConfirmUpdateWithDefaults, MsgButtons::kYesNo) == MsgResult::kYes;
+  }
+  if (mode == kUpdateBootstrap) {
+    return TheApp().MessageBoxId(text_ids::kConfirmBootstrap, MsgButtons::kYesNo) == MsgResult::kYes;
+  }
+  return true;
+}
+
+void PrintOutcome(const CliContext& context, bool ok, const std::string& from, const std::string& to) {
+  if (context.options.json) {
+    CJsonWriter json;
+    json.BeginObject().Member("result", ok ? "ok" : "failed").Member("from", from).Member("to", to).EndObject();
+    PrintResult(json.Text());
+  } else if (ok) {
+    PrintResult(LoadText(text_ids::kUpdateDone) + ": " + from + " -> " + to);
+  }
+}
+
+// What the desktop does around the device's Update: the device reports to the bar,
+// counts as busy, and the bar starts with "starting update".
+bool RunDeviceUpdate(CDevice& device, int mode, CTerminalProgress& progress) {
+  TheApp().SetProgress(&progress);
+  device.SetProgress(&progress);
+  device.SetBusy(true);
+  progress.Show();
+  progress.SetPos(0);
+  progress.SetRange(0, 1);
+  progress.SetAddress(0);
+  progress.SetLabel(LoadText(text_ids::kStartingUpdate));
+  progress.RepaintNow();
+  int result = 0;
+  {
+    CInterruptsIgnored noInterrupts;
+    result = device.Update(mode);
+  }
+  device.SetBusy(false);
+  device.SetProgress(nullptr);
+  progress.Hide();
+  TheApp().SetProgress(nullptr);
+  return result == 1;
+}
+
+}  // namespace
+
+int RunUpdate(const CliContext& context) {
+  const int mode = context.options.mode;
+  // Checked before the port is touched: a wrong password sends nothing.
+  if (mode == kUpdateBootstrap) {
+    if (int failed = CheckServicePassword(context)) return failed;
+  }
+  ResolvedPort resolved;
+  std::unique_ptr<CDevice> device;
+  if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
+
+  const std::string from = device->GetVersionText();
+  const std::string to = device->GetAvailableVersionText();
+  const std::string kind = device->GetKindName();
+  if (std::string refusal = Refusal(*device, mode, resolved); !refusal.empty()) {
+    PrintOutcome(context, false, from, to);
+    return Fail(context, kExitFailed, refusal);
+  }
+  if (!Confirmed(mode)) {
+    PrintOutcome(context, false, from, to);
+    return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kUpdateCancelled), kind.c_str(),
+                                                 resolved.comName.c_str(), resolved.path.c_str()));
+  }
+  const bool ok = RunDeviceUpdate(*device, mode, context.progress);
+  PrintOutcome(context, ok, from, ok ? device->GetVersionText() : to);
+  if (!ok) {
+    return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(),
+                                                 resolved.comName.c_str(), resolved.path.c_str()));
+  }
+  return kExitSuccess;
+}
+
+}  // namespace tavix::cli

@@ -1,0 +1,50 @@
+#include "cli/device_on_port.h"
+
+#include "cli/cli_text_ids.h"
+#include "cli/exit_codes.h"
+#include "core/texts.h"
+
+namespace tavix::cli {
+namespace {
+
+// Takes the first device a probe reports, as the device list would: firmware looked
+// up, then cloned as its kind.
+class CFirstDevice : public IDeviceList {
+ public:
+  int AddDevice(CDevice& device) override {
+    if (!found_) {
+      device.LookUpFirmware();
+      found_ = device.CloneAsKind();
+    }
+    return 1;
+  }
+  std::unique_ptr<CDevice> Take() { return std::move(found_); }
+
+ private:
+  std::unique_ptr<CDevice> found_;
+};
+
+}  // namespace
+
+std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port) {
+  CFirstDevice list;
+  CDevice device;
+  device.Record().port = port;
+  device.Identify(list);
+  return list.Take();
+}
+
+int FindDeviceOnPort(const CliContext& context, ResolvedPort* resolved, std::unique_ptr<CDevice>* device) {
+  PortProblem problem;
+  if (!ResolvePort(*context.options.port, resolved, &problem) || !CheckPortOpens(*resolved, &problem)) {
+    return Fail(context, problem.exitCode, problem.message);
+  }
+  *device = IdentifyDeviceOn(resolved->port);
+  if (!*device) {
+    return Fail(context, kExitNothing,
+                FormatText(LoadText(text_ids::kNoDeviceAnswers), resolved->comName.c_str(), resolved->path.c_str()));
+  }
+  return kExitSuccess;
+}
+
+}  // namespace tavix::cli

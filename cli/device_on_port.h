@@ -1,0 +1,21 @@
+#pragma once
+// The device behind the PORT of identify, update and history, found the way a search
+// probe finds it: the port is checked, the device identified, its firmware looked up
+// in the firmware folder, and the object made of the class of its kind.
+#include <memory>
+
+#include "cable/device.h"
+#include "cli/port_argument.h"
+#include "cli/report.h"
+
+namespace tavix::cli {
+
+// What a probe of the port finds: a device of its kind's class with its firmware
+// entry loaded; null when nothing answers.
+std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port);
+
+// Resolves --port, checks that it opens and identifies the device there. On failure
+// the line is reported and the exit code returned; 0 with *device set otherwise.
+int FindDeviceOnPort(const CliContext& context, ResolvedPort* resolved, std::unique_ptr<CDevice>* device);
+
+}  // namespace tavix::cli

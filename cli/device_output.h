@@ -1,0 +1,41 @@
+#pragma once
+// How a found device is shown: the texts of the desktop's device list (kind, name,
+// access, serial number, versions), its device path, and for identify its boot
+// identity; as JSON members or as text.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix {
+class CDevice;
+}
+
+namespace tavix::cli {
+
+class CJsonWriter;
+
+struct DeviceFacts {
+  int kind = 0;
+  std::string kindName;
+  std::string name;
+  std::string access;
+  std::string serial;
+  std::string version;
+  std::string available;  // the firmware folder's version, or the not-found text
+  bool updateAvailable = false;
+  std::string path;                   // device path or address
+  std::optional<std::string> bootId;  // 16 descrambled bytes as hex, for identify
+};
+
+DeviceFacts FactsOf(CDevice& device, bool withBootId);
+
+// One JSON object with the keys kind, kindName, name, access, serial, version,
+// available, updateAvailable, path and, when present, bootId.
+void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts);
+
+// The devices as a table with the device list's column titles, one row each.
+std::string DeviceTable(const std::vector<DeviceFacts>& devices);
+// One device as "title: value" lines.
+std::string DeviceDetails(const DeviceFacts& facts);
+
+}  // namespace tavix::cli

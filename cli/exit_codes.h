@@ -1,0 +1,12 @@
+#pragma once
+// What tavix-cli tells the calling script. Scripts depend on these numbers.
+namespace tavix::cli {
+
+inline constexpr int kExitSuccess = 0;
+// The operation failed: no answer, refused, update failed, wrong password.
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+// Nothing found, or the port cannot be opened.
+inline constexpr int kExitNothing = 3;
+
+}  // namespace tavix::cli

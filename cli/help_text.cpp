@@ -1,0 +1,20 @@
+#include "cli/help_text.h"
+
+#include "cli/cli_text_ids.h"
+#include "core/texts.h"
+
+namespace tavix::cli {
+
+std::string HelpText(Command command) {
+  switch (command) {
+    case Command::kPorts: return LoadText(text_ids::kHelpPorts);
+    case Command::kSearch: return LoadText(text_ids::kHelpSearch);
+    case Command::kIdentify: return LoadText(text_ids::kHelpIdentify);
+    case Command::kUpdate: return LoadText(text_ids::kHelpUpdate);
+    case Command::kHistory: return LoadText(text_ids::kHelpHistory);
+    case Command::kNone: break;
+  }
+  return LoadText(text_ids::kHelpProgram);
+}
+
+}  // namespace tavix::cli

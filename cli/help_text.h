@@ -1,0 +1,12 @@
+#pragma once
+// The --help texts, in the program's language.
+#include <string>
+
+#include "cli/arguments.h"
+
+namespace tavix::cli {
+
+// The help of a command, or of the program for Command::kNone.
+std::string HelpText(Command command);
+
+}  // namespace tavix::cli

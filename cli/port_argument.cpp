@@ -1,0 +1,104 @@
+#include "cli/port_argument.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "cli/cli_text_ids.h"
+#include "cli/exit_codes.h"
+#include "core/serial_port_table.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "transport/com_channel.h"
+
+namespace tavix::cli {
+namespace {
+
+constexpr int kPortBaud = 19200;  // the rate every cable answers at after power-up
+
+// 0-based COM index of "COMn" (any letter case), -1 when text is no such name.
+int ParseComName(const std::string& text) {
+  if (text.size() < 4 || text.size() > 6) return -1;
+  for (int i = 0; i < 3; ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[static_cast<std::size_t>(i)])) != "COM"[i]) return -1;
+  }
+  int number = 0;
+  for (std::size_t i = 3; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
+    number = number * 10 + (text[i] - '0');
+  }
+  if (text[3] == '0' || number < 1 || number > kMaxComPorts) return -1;
+  return number - 1;
+}
+
+// Gives path the first free COM number of the table for this run; -1 when none is free.
+int AddToPortTable(const std::string& path) {
+  std::map<int, std::string> entries = TheApp().SerialPorts()->Entries();
+  for (int index = 0; index < kMaxComPorts; ++index) {
+    if (entries.count(index)) continue;
+    entries[index] = path;
+    TheApp().SetSerialPorts(CSerialPortTable(entries, {}));
+    return index;
+  }
+  return -1;
+}
+
+PortProblem Problem(int exitCode, std::string message) { return PortProblem{exitCode, std::move(message)}; }
+
+}  // namespace
+
+bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* problem) {
+  int index = ParseComName(text);
+  if (index >= 0) {
+    resolved->path = TheApp().SerialPorts()->DevicePath(index);
+    if (resolved->path.empty()) {
+      *problem = Problem(kExitNothing, FormatText(LoadText(text_ids::kComLeadsNowhere), text.c_str()));
+      return false;
+    }
+  } else if (!text.empty() && text[0] == '/') {
+    resolved->path = text;
+    index = TheApp().SerialPorts()->ComIndexOf(text);
+    if (index < 0) index = AddToPortTable(text);
+    if (index < 0) {
+      *problem = Problem(kExitNothing, FormatText(LoadText(text_ids::kNoFreeComNumber), text.c_str()));
+      return false;
+    }
+  } else {
+    *problem = Problem(kExitUsage, FormatText(LoadText(text_ids::kBadPort), text.c_str()));
+    return false;
+  }
+  resolved->comName = "COM" + std::to_string(index + 1);
+  resolved->port = CPortInfo();
+  resolved->port.portKind = kPortCom;
+  resolved->port.comIndex = index;
+  resolved->port.baudRate = kPortBaud;
+  return true;
+}
+
+bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
+  auto fail = [&](const std::string& reason) {
+    *problem = Problem(kExitNothing, FormatText(LoadText(text_ids::kCannotOpenPort), resolved.comName.c_str(),
+                                                resolved.path.c_str(), reason.c_str()));
+    return false;
+  };
+  struct stat info {};
+  if (::stat(resolved.path.c_str(), &info) != 0) return fail(std::strerror(errno));
+  if (!S_ISCHR(info.st_mode)) return fail(LoadText(text_ids::kNotASerialPort));
+
+  CComChannel channel;
+  channel.SetPortInfo(resolved.port);
+  errno = 0;
+  if (channel.Open()) {
+    channel.Close();
+    return true;
+  }
+  const int error = errno;
+  if (error == EWOULDBLOCK || error == EBUSY) return fail(LoadText(text_ids::kPortInUse));
+  if (error == ENOTTY) return fail(LoadText(text_ids::kNotASerialPort));
+  return fail(error != 0 ? std::strerror(error) : LoadText(text_ids::kPortInUse));
+}
+
+}  // namespace tavix::cli

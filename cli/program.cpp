@@ -1,0 +1,97 @@
+#include "cli/program.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/cli_text_ids.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/help_text.h"
+#include "cli/report.h"
+#include "cli/terminal_messages.h"
+#include "cli/terminal_progress.h"
+#include "core/command_line.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "firmware/firmware_folder.h"
+
+namespace tavix::cli {
+namespace {
+
+int Dispatch(const CliContext& context) {
+  switch (context.options.command) {
+    case Command::kPorts: return RunPorts(context);
+    case Command::kSearch: return RunSearch(context);
+    case Command::kIdentify: return RunIdentify(context);
+    case Command::kUpdate: return RunUpdate(context);
+    case Command::kHistory: return RunHistory(context);
+    case Command::kNone: break;
+  }
+  return kExitUsage;
+}
+
+// Settings, language, firmware folder and options. Returns the exit code when the
+// program ends here (help shown, usage failure reported), none when the command runs.
+std::optional<int> PrepareServices(const CliContext& context, const std::optional<UsageError>& usageError) {
+  const CliOptions& options = context.options;
+  CTavixApp& app = TheApp();
+  if (options.configPath) app.SetSettingsPath(*options.configPath);
+  const bool settingsRead = app.ReadSettings();
+  // The language of the command line wins over the settings file's.
+  if (options.language) app.SetLanguageOffset(*options.language == "en" ? kLanguageEnglish : kLanguageGerman);
+
+  if (options.help) {
+    PrintResult(HelpText(options.command));
+    return kExitSuccess;
+  }
+  if (usageError) {
+    return Fail(context, kExitUsage, FormatText(LoadText(usageError->textId), usageError->argument.c_str()));
+  }
+  // A settings file named on the command line must be there: a mistyped name would
+  // otherwise run with the defaults and a port table without the user's ports.
+  std::error_code ec;
+  if (options.configPath && (!settingsRead || !std::filesystem::is_regular_file(*options.configPath, ec))) {
+    return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kSettingsUnreadable), options.configPath->c_str()));
+  }
+  if (options.firmwareDir) {
+    if (!std::filesystem::is_directory(*options.firmwareDir, ec)) {
+      return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kNotAFolder), options.firmwareDir->c_str()));
+    }
+    SetFirmwareDirectory(*options.firmwareDir);
+  }
+  // Only the options the program knows go into its command line: the core finds
+  // options as substrings, and a path that happens to contain "-UPD" must not count.
+  app.SetCommandLine(options.updateAll ? CCommandLine(options::kUpdateAll) : CCommandLine());
+  app.RefreshPortixGuard();
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunProgram(int argc, const char* const* argv) {
+  try {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ParsedArguments parsed = ParseArguments(args);
+    CTerminalProgress progress(StderrProgressOutput());
+    const CliContext context{parsed.options, progress};
+
+    if (std::optional<int> ended = PrepareServices(context, parsed.error)) return *ended;
+
+    CTerminalMessages messages(parsed.options.yes, STDIN_FILENO, &progress);
+    TheApp().SetMessageSink(&messages);
+    const int exitCode = Dispatch(context);
+    TheApp().SetMessageSink(nullptr);
+    return exitCode;
+  } catch (const std::exception& e) {
+    TheApp().SetMessageSink(nullptr);
+    return FailWithoutCommand(kExitFailed, e.what());
+  }
+}
+
+}  // namespace tavix::cli

@@ -1,0 +1,64 @@
+#pragma once
+// What a tavix-cli test runs against: simulated cables on pseudo-terminals, a
+// generated firmware folder and a settings file that maps COM numbers to the cables.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/sim_cable.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavix::testing {
+
+class CCliRig {
+ public:
+  // Firmware folder with kind 1 at 2.06, kinds 2 and 7 at 1.10, kind 3 at 1.05,
+  // kinds 4 and 8 at 1.20 (no LAN kinds); settings in English, only the serial
+  // transport searched.
+  CCliRig();
+
+  // Starts a cable; with comNumber > 0 the settings give it that COM number.
+  sim::CSimCable& AddCable(sim::CableConfig config, int comNumber = 0);
+  // Lines added to the [Settings] section (for example SERVICEPASSWORD=...).
+  void AddSetting(const std::string& line) { extraSettings_.push_back(line); }
+  // Writes the settings file; call after the cables are added.
+  void WriteSettings();
+
+  // --config and --firmware-dir of this rig, followed by args.
+  std::vector<std::string> Args(const std::vector<std::string>& args) const;
+
+  const std::string& SettingsPath() const { return settingsPath_; }
+  const std::string& FirmwareDir() const { return firmwareDir_; }
+  const CTempDir& Dir() const { return dir_; }
+
+ private:
+  CTempDir dir_;
+  std::string firmwareDir_;
+  std::string settingsPath_;
+  std::map<int, std::string> comPorts_;
+  std::vector<std::string> extraSettings_;
+  std::vector<std::unique_ptr<sim::CSimCable>> cables_;
+};
+
+// Hex of the 16 bytes, lower case.
+std::string HexOf(const sim::BootIdentity& identity);
+
+// Polls until ready() holds; false after the limit (a safety net against a hang).
+template <typename Ready>
+bool WaitUntil(Ready ready, std::chrono::seconds limit = std::chrono::seconds(120));
+
+}  // namespace tavix::testing
+
+#include <thread>
+
+template <typename Ready>
+bool tavix::testing::WaitUntil(Ready ready, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}

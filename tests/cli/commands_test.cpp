@@ -1,0 +1,313 @@
+// tavix-cli end to end: the real program against simulated cables on pseudo-terminals,
+// a generated firmware folder and a settings file that maps COM numbers to them.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_rig.h"
+#include "tests/cli/json_value.h"
+
+namespace tavix::testing {
+namespace {
+
+const std::vector<std::string> kDeviceKeys = {"kind",    "kindName",  "name",           "access", "serial",
+                                              "version", "available", "updateAvailable", "path"};
+
+sim::CableConfig Cable(int kind, unsigned version) {
+  sim::CableConfig config;
+  config.kind = kind;
+  config.version = version;
+  return config;
+}
+
+// Keeps a port the way another program holding it does.
+class CPortHolder {
+ public:
+  explicit CPortHolder(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~CPortHolder() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+void ExpectOneFailureLine(const CliResult& r, const std::string& part) {
+  const std::vector<std::string> lines = r.ErrLines();
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_EQ(lines[0].rfind("tavix-cli: ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+}
+
+TEST(CliCommands, FailuresGiveTheirExitCodeAndOneLineSayingWhatAndWhere) {
+  CCliRig rig;
+  sim::CableConfig silent = Cable(2, 0x105);
+  silent.faults.silent = true;
+  rig.AddCable(silent, 5);
+  sim::CSimCable& held = rig.AddCable(Cable(2, 0x105), 6);
+  rig.WriteSettings();
+  CPortHolder holder(held.DevicePath());
+  const std::string file = rig.Dir().Write("not-a-port", "x");
+  const std::string noTransport = rig.Dir().Write("none.ini", "[SearchPath]\nLAN=0\nUSB=0\nSERIAL=0\n[Settings]\nLANGUAGE=2000\n");
+  const std::string noPorts = rig.Dir().Write("empty.ini", "[SearchPath]\nLAN=0\nUSB=0\nSERIAL=1\n[Settings]\nLANGUAGE=2000\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string line;
+  } cases[] = {
+      {{}, 2, "tavix-cli: no command given"},
+      {{"frobnicate"}, 2, "tavix-cli: unknown command 'frobnicate'"},
+      {{"search", "--bogus"}, 2, "tavix-cli: search: unknown option '--bogus'"},
+      {{"ports", "extra"}, 2, "ports: unexpected argument 'extra'"},
+      {{"identify"}, 2, "identify: identify needs --port PORT"},
+      {{"identify", "--port"}, 2, "identify: option --port needs a value"},
+      {{"identify", "--port", "LPT1"}, 2, "PORT must be COMn (1 to 256) or a device path, not 'LPT1'"},
+      {{"identify", "--port", "COM257"}, 2, "not 'COM257'"},
+      {{"update", "--port", "COM5", "--mode", "6"}, 2, "update: --mode takes 3, 4 or 5, not '6'"},
+      {{"update", "--port", "COM5", "--password-file", file}, 2, "--password-file belongs to --mode 5"},
+      {{"--lang", "fr", "ports"}, 2, "--lang takes de or en, not 'fr'"},
+      {{"--firmware-dir", "/nonexistent-tavix", "ports"}, 2, "the firmware folder /nonexistent-tavix is not a folder"},
+      {{"--lang", "en", "--config", "/nonexistent-tavix/TAVIX.INI", "ports"}, 2,
+       "cannot read the settings file /nonexistent-tavix/TAVIX.INI"},
+      {{"--config", noTransport, "search"}, 2, "search: No interface selected, search not possible."},
+      {{"identify", "--port", "COM9"}, 3, "identify: COM9 leads to no device path"},
+      {{"identify", "--port", "/dev/tavix-no-such-port"}, 3,
+       "cannot open COM1 (/dev/tavix-no-such-port): No such file or directory"},
+      {{"history", "--port", file}, 3, "history: cannot open COM1 (" + file + "): not a serial port"},
+      {{"identify", "--port", "COM6"}, 3, "cannot open COM6 (" + held.DevicePath() + "): in use by another program"},
+      {{"identify", "--port", "COM5"}, 3, "identify: no device answers on COM5"},
+      {{"--config", noPorts, "search"}, 3, "search: no device found"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = rig.Args(c.args);
+    SCOPED_TRACE(::testing::PrintToString(args));
+    CliResult r = RunCli(args);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, "");
+    ExpectOneFailureLine(r, c.line);
+  }
+}
+
+TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
+  CCliRig rig;
+  struct Case {
+    std::vector<std::string> args;
+    std::string part;
+  } cases[] = {
+      {{"--help"}, "usage: tavix-cli [--lang de|en] [--config FILE] [--firmware-dir DIR] [--json] [-UPD] COMMAND"},
+      {{"--lang", "de", "-h"}, "Aufruf: tavix-cli"},
+      {{"ports", "--help"}, "usage: tavix-cli ports"},
+      {{"search", "--help"}, "usage: tavix-cli search [--serial] [--usb] [--lan]"},
+      {{"identify", "--help"}, "usage: tavix-cli identify --port PORT"},
+      {{"update", "--help"}, "usage: tavix-cli update --port PORT [--mode 3|4|5] [--yes] [--password-file FILE]"},
+      {{"--help", "history"}, "usage: tavix-cli history --port PORT"},
+      {{"update", "--mode", "9", "--help"}, "usage: tavix-cli update"},  // help wins over the usage error
+      {{"--lang", "de", "update", "--help"}, "--password-file DATEI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CliResult r = RunCli(rig.Args(c.args));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(c.part), std::string::npos) << r.out;
+  }
+}
+
+TEST(CliCommands, PortsPrintsTheComTableOfTheSettings) {
+  CCliRig rig;
+  sim::CSimCable& a = rig.AddCable(Cable(2, 0x105), 7);
+  sim::CSimCable& b = rig.AddCable(Cable(1, 0x205), 3);
+  rig.WriteSettings();
+
+  CliResult text = RunCli(rig.Args({"ports"}));
+  EXPECT_EQ(text.exitCode, 0);
+  EXPECT_EQ(text.out, "COM3\t" + b.DevicePath() + "\nCOM7\t" + a.DevicePath() + "\n");
+
+  CliResult json = RunCli(rig.Args({"ports", "--json"}));
+  EXPECT_EQ(json.exitCode, 0);
+  std::optional<JsonValue> doc = ParseJson(json.out);
+  ASSERT_TRUE(doc.has_value()) << json.out;
+  ASSERT_EQ(doc->items.size(), 2u);
+  EXPECT_EQ(doc->items[0].Keys(), (std::vector<std::string>{"port", "path"}));
+  EXPECT_EQ(doc->items[0].String("port"), "COM3");
+  EXPECT_EQ(doc->items[0].String("path"), b.DevicePath());
+  EXPECT_EQ(doc->items[1].String("port"), "COM7");
+  EXPECT_EQ(doc->items[1].String("path"), a.DevicePath());
+}
+
+TEST(CliCommands, SearchListsTheCablesTheDeviceFoundLastFirst) {
+  CCliRig rig;
+  sim::CSimCable& finch = rig.AddCable(Cable(1, 0x205), 3);
+  sim::CableConfig late = Cable(2, 0x105);
+  late.faults.silent = true;  // answers only once the Finch has been found
+  sim::CSimCable& heron = rig.AddCable(late, 7);
+  rig.WriteSettings();
+
+  CCliProcess search;
+  ASSERT_TRUE(search.Start(rig.Args({"--json", "search", "--serial"})));
+  // The Finch's version reply was taken: it is identified. The Heron's probe keeps
+  // offering its frame and gets answers from now on, so it is found second.
+  ASSERT_TRUE(WaitUntil([&] { return finch.Stats().repliesAcknowledged >= 1; }));
+  heron.Faults().SetSilent(false);
+  CliResult r = search.Finish();
+
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::optional<JsonValue> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  ASSERT_EQ(doc->type, JsonValue::Type::kArray);
+  ASSERT_EQ(doc->items.size(), 2u) << r.out;
+  const JsonValue& first = doc->items[0];
+  const JsonValue& second = doc->items[1];
+  EXPECT_EQ(first.Keys(), kDeviceKeys);
+  EXPECT_EQ(second.Keys(), kDeviceKeys);
+
+  EXPECT_EQ(first.Number("kind"), 2);
+  EXPECT_EQ(first.String("kindName"), "Heron or Ibis");
+  EXPECT_EQ(first.String("name"), "--------");
+  EXPECT_EQ(first.String("access"), "serial COM7 19200 Baud");
+  EXPECT_EQ(first.String("serial"), "--------");
+  EXPECT_EQ(first.String("version"), "1.05");
+  EXPECT_EQ(first.String("available"), "1.10");
+  EXPECT_EQ(first.Bool("updateAvailable"), true);
+  EXPECT_EQ(first.String("path"), heron.DevicePath());
+
+  EXPECT_EQ(second.Number("kind"), 1);
+  EXPECT_EQ(second.String("kindName"), "Finch Cable");
+  EXPECT_EQ(second.String("access"), "serial COM3 19200 Baud");
+  EXPECT_EQ(second.String("version"), "2.05");
+  EXPECT_EQ(second.String("available"), "2.06");
+  EXPECT_EQ(second.Bool("updateAvailable"), true);
+  EXPECT_EQ(second.String("path"), finch.DevicePath());
+
+  // stderr is no terminal here: plain progress lines, the last one at the end of the range.
+  const std::vector<std::string> lines = r.ErrLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "100.0 % Search");
+}
+
+TEST(CliCommands, SearchTableUsesTheListsColumnsAndNothingFoundGivesAnEmptyArray) {
+  CCliRig rig;
+  sim::CSimCable& osprey = rig.AddCable(Cable(3, 0x105), 2);
+  rig.WriteSettings();
+
+  CliResult text = RunCli(rig.Args({"search"}));  // the settings choose the serial ports
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  const std::string header = "Type    Name      Access                  Serial No.  Version  Disc  Update available  Path\n";
+  const std::string row = "Osprey  --------  serial COM2 19200 Baud  --------    1.05     1.05  No                " + osprey.DevicePath() + "\n";
+  EXPECT_EQ(text.out, header + row);
+
+  const std::string noPorts = rig.Dir().Write("empty.ini", "[SearchPath]\nSERIAL=1\nUSB=0\nLAN=0\n");
+  CliResult none = RunCli(rig.Args({"--config", noPorts, "--json", "search"}));
+  EXPECT_EQ(none.exitCode, 3);
+  EXPECT_EQ(none.out, "[]\n");
+}
+
+TEST(CliCommands, IdentifyTellsEachSerialKindWithItsBootIdentity) {
+  struct Case {
+    int simKind;
+    unsigned version;
+    std::optional<std::uint8_t> hardwareType;
+    const char* language;
+    int kind;
+    const char* kindName;
+    const char* versionText;
+    const char* available;
+    bool updateAvailable;
+  } cases[] = {
+      {1, 0x205, std::nullopt, "en", 1, "Finch Cable", "2.05", "2.06", true},
+      {2, 0x105, std::nullopt, "en", 2, "Heron or Ibis", "1.05", "1.10", true},
+      {2, 0x105, std::nullopt, "de", 2, "Heron oder Ibis", "1.05", "1.10", true},
+      {3, 0x105, std::nullopt, "en", 3, "Osprey", "1.05", "1.05", false},
+      {4, 0x121, std::nullopt, "en", 4, "Merlin", "1.21", "1.20", false},
+      {7, 0x109, std::nullopt, "en", 7, "Wren Cable", "1.09", "1.10", true},
+      {8, 0x119, std::nullopt, "en", 8, "Kestrel", "1.19", "1.20", true},
+      {2, 0x100, std::uint8_t{0xF7}, "de", 5, "Plover", "1.00", "Nicht gefunden", false},
+  };
+  CCliRig rig;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "kind " << c.simKind << " " << c.language);
+    sim::CableConfig config = Cable(c.simKind, c.version);
+    config.hardwareType = c.hardwareType;
+    sim::CSimCable& cable = rig.AddCable(config);
+    // A device path that the port table does not hold gets the first free COM number.
+    CliResult r = RunCli(rig.Args({"--lang", c.language, "--json", "identify", "--port", cable.DevicePath()}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::optional<JsonValue> doc = ParseJson(r.out);
+    ASSERT_TRUE(doc.has_value()) << r.out;
+    std::vector<std::string> keys = kDeviceKeys;
+    keys.push_back("bootId");
+    EXPECT_EQ(doc->Keys(), keys);
+    EXPECT_EQ(doc->Number("kind"), c.kind);
+    EXPECT_EQ(doc->String("kindName"), c.kindName);
+    EXPECT_EQ(doc->String("version"), c.versionText);
+    EXPECT_EQ(doc->String("available"), c.available);
+    EXPECT_EQ(doc->Bool("updateAvailable"), c.updateAvailable);
+    EXPECT_EQ(doc->String("path"), cable.DevicePath());
+    EXPECT_EQ(doc->String("access"), std::string(c.language == std::string("de") ? "COM1 19200 Baud" : "serial COM1 19200 Baud"));
+    // Kind 1 does not tell its boot identity: it stays zero.
+    const std::string bootId = c.simKind == 1 ? std::string(32, '0') : HexOf(cable.GetBootIdentity());
+    EXPECT_EQ(doc->String("bootId"), bootId);
+  }
+}
+
+TEST(CliCommands, IdentifyAsTextNamesEveryField) {
+  CCliRig rig;
+  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 4);
+  rig.WriteSettings();
+  CliResult r = RunCli(rig.Args({"identify", "--port", "com4"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Type:             Heron or Ibis\n"
+            "Name:             --------\n"
+            "Access:           serial COM4 19200 Baud\n"
+            "Serial No.:       --------\n"
+            "Version:          1.05\n"
+            "Disc:             1.10\n"
+            "Update available: Yes\n"
+            "Path:             " + cable.DevicePath() + "\n"
+            "Boot identity:    " + HexOf(cable.GetBootIdentity()) + "\n");
+}
+
+TEST(CliCommands, HistoryGivesTheSectionsBetweenDeviceAndFolder) {
+  CCliRig rig;
+  rig.AddCable(Cable(2, 0x107), 1);
+  rig.AddCable(Cable(3, 0x105), 2);
+  rig.WriteSettings();
+
+  CliResult text = RunCli(rig.Args({"history", "--port", "COM1"}));
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  const std::size_t v108 = text.out.find("V 1.08 - ");
+  const std::size_t v109 = text.out.find("V 1.09 - ");
+  const std::size_t v110 = text.out.find("V 1.10 - ");
+  EXPECT_NE(v108, std::string::npos) << text.out;
+  EXPECT_LT(v108, v109);
+  EXPECT_LT(v109, v110);
+  EXPECT_NE(v110, std::string::npos);
+  EXPECT_EQ(text.out.find("V 1.07"), std::string::npos) << "the device's own version is no change";
+  EXPECT_NE(text.out.find("Heron: change in version 1.09"), std::string::npos);
+
+  CliResult json = RunCli(rig.Args({"history", "--port", "COM1", "--json"}));
+  ASSERT_EQ(json.exitCode, 0);
+  std::optional<JsonValue> doc = ParseJson(json.out);
+  ASSERT_TRUE(doc.has_value()) << json.out;
+  EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"from", "to", "history"}));
+  EXPECT_EQ(doc->String("from"), "1.07");
+  EXPECT_EQ(doc->String("to"), "1.10");
+  EXPECT_EQ(text.out.rfind(doc->String("history"), 0), 0u) << "the text is the history";
+  EXPECT_FALSE(doc->String("history").empty());
+
+  // Nothing between equal versions: no text, a note, and no failure.
+  CliResult same = RunCli(rig.Args({"history", "--port", "COM2"}));
+  EXPECT_EQ(same.exitCode, 0);
+  EXPECT_EQ(same.out, "");
+  EXPECT_EQ(same.err, "no version history between 1.05 and 1.05\n");
+}
+
+}  // namespace
+}  // namespace tavix::testing
