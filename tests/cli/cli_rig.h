@@ -1,7 +1,6 @@
 #pragma once
 // What a tavix-cli test runs against: simulated cables on pseudo-terminals, a
 // generated firmware folder and a settings file that maps COM numbers to the cables.
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,20 +44,5 @@ class CCliRig {
 // Hex of the 16 bytes, lower case.
 std::string HexOf(const sim::BootIdentity& identity);
 
-// Polls until ready() holds; false after the limit (a safety net against a hang).
-template <typename Ready>
-bool WaitUntil(Ready ready, std::chrono::seconds limit = std::chrono::seconds(120));
-
 }  // namespace tavix::testing
 
-#include <thread>
-
-template <typename Ready>
-bool tavix::testing::WaitUntil(Ready ready, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}

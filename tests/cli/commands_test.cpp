@@ -150,9 +150,10 @@ TEST(CliCommands, SearchListsTheCablesTheDeviceFoundLastFirst) {
 
   CCliProcess search;
   ASSERT_TRUE(search.Start(rig.Args({"--json", "search", "--serial"})));
-  // The Finch's version reply was taken: it is identified. The Heron's probe keeps
-  // offering its frame and gets answers from now on, so it is found second.
-  ASSERT_TRUE(WaitUntil([&] { return finch.Stats().repliesAcknowledged >= 1; }));
+  // Each probe steps the bar before and after its identification: at three of four
+  // steps the Finch's probe has listed it (the silent Heron cannot have finished). The
+  // Heron's probe keeps offering its frame for seconds and gets answers from now on.
+  ASSERT_TRUE(search.WaitForStderr("75.0 % Search\n"));
   heron.Faults().SetSilent(false);
   CliResult r = search.Finish();
 
