@@ -1,0 +1,34 @@
+#pragma once
+// Reading a discovery answer. An answer is kept as its first 122 bytes (the LAN answer
+// list of the application); a shorter one counts its missing bytes as 0.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/tavix_app.h"
+#include "transport/ipv4.h"
+
+namespace tavix {
+
+// The first 122 bytes of a received answer, zero-filled when it was shorter.
+LanAnswer StoreLanAnswer(const std::uint8_t* data, std::size_t length);
+
+bool HasAnswerMarker(const LanAnswer& answer);
+Ipv4Address AnswerIpAddress(const LanAnswer& answer);
+MacAddress AnswerHardwareAddress(const LanAnswer& answer);
+Ipv4Address AnswerSubnetMask(const LanAnswer& answer);
+Ipv4Address AnswerGateway(const LanAnswer& answer);
+bool AnswerDhcpActive(const LanAnswer& answer);
+std::uint8_t AnswerHardwareType(const LanAnswer& answer);
+// The device kind the hardware type byte stands for (0 for an unknown byte).
+int AnswerDeviceKind(const LanAnswer& answer);
+// The low four bits of the three version bytes as packed digits: '1' '2' '3' -> 0x123.
+std::uint32_t AnswerVersion(const LanAnswer& answer);
+// The name as the discovery lists it: up to the first 0x00, 0xFF or 0xCC, at most 16.
+std::string AnswerListName(const LanAnswer& answer);
+// The name as the settings show it: up to the first zero byte, trailing blanks removed.
+std::string AnswerSettingsName(const LanAnswer& answer);
+// "%08ld" of the last three bytes of the hardware address, as the device list shows it.
+std::string AnswerSerialText(const LanAnswer& answer);
+
+}  // namespace tavix

@@ -1,0 +1,132 @@
+#include "lan/lan_channel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "lan/lan_layout.h"
+
+namespace tavix {
+namespace {
+
+bool StartsWith(const std::uint8_t* data, std::size_t length, std::string_view prefix) {
+  return length >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data);
+}
+
+// Every search and every link made for a LAN descriptor gets this class.
+std::unique_ptr<CChannel> MakeLanChannel() { return std::make_unique<CLanChannel>(); }
+[[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortLan, &MakeLanChannel);
+
+}  // namespace
+
+int SocketInterfaceIndex(const CPortInfo& port) { return port.ifIndex == 0xFFFF ? -1 : int{port.ifIndex}; }
+
+CPortInfo LanCandidatePort() {
+  CPortInfo port;
+  port.portKind = kPortLan;
+  port.ipAddress = kNoAddress;
+  port.macAddress = {};
+  port.ifIndex = 0;
+  port.noBind = 1;
+  return port;
+}
+
+CLanChannel::CLanChannel() : CChannel(kPortLan) {}
+
+CLanChannel::~CLanChannel() {
+  stream_.Close();
+  datagrams_.Close();
+}
+
+bool CLanChannel::OpenDatagrams() {
+  return datagrams_.Open(portInfo_.noBind, SocketInterfaceIndex(portInfo_), lan::kDatagramPort);
+}
+
+bool CLanChannel::Open() {
+  if (IsOpen() || datagrams_.IsOpen()) Close();
+  if (loaderMode_ == 1 && OpenDatagrams()) return true;
+  if (stream_.Connect(portInfo_.noBind, SocketInterfaceIndex(portInfo_), portInfo_.ipAddress, lan::kStreamPort,
+                      lan::kConnectTimeoutMs, lan::kStreamTimeoutMs, lan::kStreamTimeoutMs) == 0) {
+    stream_.SetBlocking(1);
+    return true;
+  }
+  // Without the stream the channel still opens on datagrams; the link's first
+  // exchange then reports the failure.
+  if (OpenDatagrams()) return true;
+  Close();
+  return false;
+}
+
+bool CLanChannel::IsOpen() const { return stream_.IsConnected(); }
+
+int CLanChannel::Close() {
+  // The datagram socket is closed whatever opened it: left bound after a failed
+  // connection, it would keep port 292 from the next discovery.
+  stream_.Close();
+  datagrams_.Close();
+  return 1;
+}
+
+int CLanChannel::SetTimeouts(int ms) {
+  stream_.SetReceiveTimeout(ms);
+  datagrams_.SetReceiveTimeout(ms);
+  return 1;
+}
+
+int CLanChannel::ReadByte(std::uint8_t* byte) {
+  if (!byte) return 0;
+  if (loaderMode_ == 1) return datagrams_.Read(byte, 1) == 1 ? 1 : 0;
+  const int received = stream_.Receive(byte, 1);
+  if (received == 1) return 1;
+  if (received == CTCPClient::kReceiveFailed) return CTCPClient::kReceiveFailed;
+  return 0;  // time-out, no stream, or the adapter closed it
+}
+
+bool CLanChannel::Write(const std::uint8_t* buffer, std::size_t length) {
+  if ((!buffer && length > 0) || length > lan::kLargestWrite) return false;
+  if (loaderMode_ == 1) {
+    std::vector<std::uint8_t> datagram(lan::kDatagramPrefix.begin(), lan::kDatagramPrefix.end());
+    datagram.insert(datagram.end(), buffer, buffer + length);
+    // "setip" must reach the adapter whatever address it holds at the moment.
+    if (StartsWith(buffer, length, lan::kBroadcastSelector)) {
+      return datagrams_.SendSubnetBroadcast(lan::kDatagramPort, datagram.data(), datagram.size());
+    }
+    return datagrams_.SendTo(&portInfo_.ipAddress, lan::kDatagramPort, datagram.data(), datagram.size());
+  }
+  std::vector<std::uint8_t> record(lan::stream_record::kData + length);
+  record[lan::stream_record::kLength] = static_cast<std::uint8_t>(length & 0xFF);
+  record[lan::stream_record::kLength + 1] = static_cast<std::uint8_t>(length >> 8);
+  std::copy_n(buffer, length, record.begin() + lan::stream_record::kData);
+  return stream_.Send(record.data(), record.size()) == static_cast<int>(record.size());
+}
+
+int CLanChannel::Purge() { return datagrams_.Purge(); }
+
+int CLanChannel::Enumerate(CChannelList& list) {
+  list.RemoveAll();
+  interfaces_.SetNoBind(1);
+  auto candidate = std::make_shared<CLanChannel>();
+  CPortInfo port = LanCandidatePort();
+  port.ipAddress = interfaces_.Address(0);  // none in no-bind mode
+  candidate->SetPortInfo(port);
+  list.Add(std::move(candidate));
+  return 1;
+}
+
+int CLanChannel::FillLoaderParams(LoaderParams block) {
+  std::fill(block.begin(), block.end(), std::uint8_t{0});
+  std::copy(portInfo_.ipAddress.begin(), portInfo_.ipAddress.end(), block.begin() + loader_params::kDeviceIp);
+  std::copy(portInfo_.macAddress.begin(), portInfo_.macAddress.end(), block.begin() + loader_params::kDeviceMac);
+  // The PC's own interface: the real list is asked, whatever mode an enumeration left.
+  interfaces_.SetNoBind(0);
+  const int pcInterface =
+      portInfo_.noBind == 1 ? interfaces_.IndexOfLocalAddress(stream_.Handle()) : SocketInterfaceIndex(portInfo_);
+  const Ipv4Address address = interfaces_.Address(pcInterface);
+  std::copy(address.begin(), address.end(), block.begin() + loader_params::kInterfaceIp);
+  MacAddress hardware{};
+  if (interfaces_.HardwareAddress(pcInterface, &hardware)) {
+    std::copy(hardware.begin(), hardware.end(), block.begin() + loader_params::kInterfaceMac);
+  }
+  return 1;
+}
+
+}  // namespace tavix

@@ -1,0 +1,67 @@
+#pragma once
+// The channel of a LAN adapter. It carries the cable protocol byte for byte, as the
+// serial and USB channels do, so the cable code serves the LAN adapters unchanged:
+//
+// - loader mode 0: a TCP connection to the adapter, port 64738; every Write is one
+//   record (16-bit little-endian length, then the data) on the stream;
+// - loader mode 1 (the adapter's loader after a restart): UDP datagrams on port 292;
+//   every Write is one datagram "EgrEt!" + data.
+//
+// What comes back is not framed: the stream, or the received datagrams in order of
+// arrival and from any sender, are read byte by byte. Registered for port kind 2.
+#include <cstdint>
+
+#include "transport/channel.h"
+#include "transport/net_interfaces.h"
+#include "transport/tcp_client.h"
+#include "transport/udp_socket.h"
+
+namespace tavix {
+
+// The sockets take -1 for "no interface" where the descriptor holds 0xFFFF.
+int SocketInterfaceIndex(const CPortInfo& port);
+
+class CLanChannel : public CChannel {
+ public:
+  CLanChannel();
+  ~CLanChannel() override;
+
+  // Mode 1: the datagram socket. Mode 0: the stream; when the adapter does not accept
+  // it, the datagram socket all the same (the first exchange then fails). False only
+  // when neither opened.
+  bool Open() override;
+  // The stream is connected (normally false in mode 1).
+  bool IsOpen() const override;
+  // Closes the stream and the datagram socket. Returns 1.
+  int Close() override;
+  // Receive time-out of the stream and of the datagram socket. Returns 1.
+  int SetTimeouts(int ms) override;
+  // 1 with a byte; 0 on time-out or when the adapter closed the stream; -99 on another
+  // stream failure.
+  int ReadByte(std::uint8_t* byte) override;
+  // At most 1024 bytes; true when the whole record or datagram went out.
+  bool Write(const std::uint8_t* buffer, std::size_t length) override;
+  // Forgets received datagram bytes not yet read; the stream is not touched. Returns 1.
+  int Purge() override;
+  // Always exactly one candidate, without any traffic: the broadcast descriptor that
+  // the discovery runs on. Returns 1.
+  int Enumerate(CChannelList& list) override;
+  // Adapter's address and hardware address, then the PC interface's. Returns 1.
+  int FillLoaderParams(LoaderParams block) override;
+
+  // For tests: the sockets behind the channel.
+  const CTCPClient& Stream() const { return stream_; }
+  const CUDPSocket& Datagrams() const { return datagrams_; }
+
+ private:
+  bool OpenDatagrams();
+
+  CNetInterfaceList interfaces_;
+  CTCPClient stream_;
+  CUDPSocket datagrams_;
+};
+
+// The descriptor of the search's LAN candidate.
+CPortInfo LanCandidatePort();
+
+}  // namespace tavix

@@ -1,0 +1,96 @@
+#include "lan/lan_settings_commands.h"
+
+#include "core/texts.h"
+#include "core/ui.h"
+#include "lan/lan_answer.h"
+#include "lan/lan_discovery.h"
+#include "lan/lan_text_ids.h"
+
+namespace tavix {
+
+LanTransferResult ApplyLanSettings(const LanSettings& settings, const MacAddress& adapter) {
+  LanTransferResult result;
+  {
+    CWaitCursorScope wait;
+    result = TransferLanSettings(BuildSettingsRequest(settings, adapter));
+  }
+  switch (result) {
+    case LanTransferResult::kConfirmed:
+      TheApp().MessageBoxId(text_ids::kLanSettingsConfirmed, MsgButtons::kOk, MsgIcon::kInformation);
+      break;
+    case LanTransferResult::kNotConfirmed:
+      TheApp().MessageBoxId(text_ids::kLanSettingsNotConfirmed);
+      break;
+    case LanTransferResult::kSocketNotOpened:
+      TheApp().MessageBoxId(text_ids::kLanSocketError);
+      break;
+  }
+  return result;
+}
+
+LanSettings SettingsOfAnswer(const LanAnswer& answer) {
+  LanSettings settings;
+  settings.ipAddress = AnswerIpAddress(answer);
+  settings.subnetMask = AnswerSubnetMask(answer);
+  settings.gateway = AnswerGateway(answer);
+  settings.dhcp = AnswerDhcpActive(answer);
+  settings.name = AnswerSettingsName(answer);
+  return settings;
+}
+
+LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change) {
+  std::optional<LanSettings> current;
+  std::vector<LanAnswer> answers;
+  if (QueryLanAnswers(&answers)) {
+    for (const LanAnswer& answer : answers) {
+      if (AnswerHardwareAddress(answer) == adapter) {
+        current = SettingsOfAnswer(answer);
+        break;
+      }
+    }
+  }
+  if (!current && !change.Complete()) {
+    TheApp().MessageBoxId(text_ids::kLanSettingsNotConfirmed);
+    return LanSetOutcome::kAdapterNotFound;
+  }
+  LanSettings settings = current.value_or(LanSettings{});
+  if (change.ipAddress) settings.ipAddress = *change.ipAddress;
+  if (change.subnetMask) settings.subnetMask = *change.subnetMask;
+  if (change.gateway) settings.gateway = *change.gateway;
+  if (change.dhcp) settings.dhcp = *change.dhcp;
+  if (change.name) settings.name = *change.name;
+  switch (ApplyLanSettings(settings, adapter)) {
+    case LanTransferResult::kConfirmed: return LanSetOutcome::kConfirmed;
+    case LanTransferResult::kNotConfirmed: return LanSetOutcome::kNotConfirmed;
+    case LanTransferResult::kSocketNotOpened: break;
+  }
+  return LanSetOutcome::kSocketError;
+}
+
+LanResetOutcome ResetLanAdaptersToFactory(bool askFirst) {
+  if (askFirst) {
+    if (TheApp().MessageBoxId(text_ids::kLanResetQuestion, MsgButtons::kYesNo, MsgIcon::kQuestion) !=
+        MsgResult::kYes) {
+      return LanResetOutcome::kDeclined;
+    }
+    // The second question asks whether to cancel: only No goes on.
+    if (TheApp().MessageBoxId(text_ids::kLanResetCancelQuestion, MsgButtons::kYesNo, MsgIcon::kQuestion) !=
+        MsgResult::kNo) {
+      return LanResetOutcome::kDeclined;
+    }
+  }
+  int error = 0;
+  switch (SendFactoryResetRequest(&error)) {
+    case LanResetSendResult::kSent:
+      TheApp().MessageBoxId(text_ids::kLanResetSent, MsgButtons::kOk, MsgIcon::kInformation);
+      return LanResetOutcome::kSent;
+    case LanResetSendResult::kSendFailed:
+      TheApp().MessageBox(FormatText(LoadText(text_ids::kLanSendError), static_cast<unsigned>(error)));
+      return LanResetOutcome::kSendFailed;
+    case LanResetSendResult::kSocketNotOpened: break;
+  }
+  TheApp().MessageBoxId(text_ids::kLanSocketError);
+  return LanResetOutcome::kSocketError;
+}
+
+}  // namespace tavix

@@ -1,0 +1,48 @@
+#pragma once
+// The LAN settings commands as the user meets them, for the desktop dialog and the
+// terminal alike: they run the exchange and tell the result through the application's
+// message box.
+#include <optional>
+#include <string>
+
+#include "core/tavix_app.h"
+#include "lan/lan_settings_exchange.h"
+
+namespace tavix {
+
+// Sends the settings for the adapter with that hardware address and waits for the
+// confirmation, with the wait cursor. Shows 122 when confirmed, 123 when not, 124 when
+// the socket did not open.
+LanTransferResult ApplyLanSettings(const LanSettings& settings, const MacAddress& adapter);
+
+// What the terminal gives for `lan set`: the fields that change; the others keep the
+// adapter's current values.
+struct LanSettingsChange {
+  std::optional<Ipv4Address> ipAddress;
+  std::optional<Ipv4Address> subnetMask;
+  std::optional<Ipv4Address> gateway;
+  std::optional<bool> dhcp;
+  std::optional<std::string> name;
+  bool Complete() const { return ipAddress && subnetMask && gateway && dhcp && name; }
+};
+
+enum class LanSetOutcome { kConfirmed, kNotConfirmed, kAdapterNotFound, kSocketError };
+
+// Asks the adapters first (QueryLanAnswers) for the current values of the adapter with
+// that hardware address, fills in the fields the change leaves open, then runs
+// ApplyLanSettings. An adapter that did not answer is changed only when the change
+// gives every field; otherwise nothing is sent and message 123 is shown.
+LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change);
+
+// The current values of an answer as settings.
+LanSettings SettingsOfAnswer(const LanAnswer& answer);
+
+enum class LanResetOutcome { kDeclined, kSent, kSendFailed, kSocketError };
+
+// Resets every adapter that hears the broadcast to its factory network settings. With
+// askFirst, the two questions come first (2000: Yes goes on; 2001: No goes on, Yes
+// cancels). Shows 2002 when sent, 120 with the error when the send failed, 124 when
+// the socket did not open.
+LanResetOutcome ResetLanAdaptersToFactory(bool askFirst);
+
+}  // namespace tavix

@@ -1,0 +1,50 @@
+// tavix-sim-lan: one simulated LAN adapter in the current network namespace, for tests,
+// benchmarks and the demo. Prints one line describing the adapter, then "ready", and
+// runs until SIGINT or SIGTERM. Start it only inside a namespace made for it
+// (scripts/netns.sh): it answers broadcasts.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim/lan/lan_options.h"
+#include "sim/lan/sim_lan_adapter.h"
+
+int main(int argc, char** argv) {
+  using namespace tavix::sim;
+  const LanCommandLine parsed = ParseLanCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.help) {
+    std::fputs(LanUsageText().c_str(), stdout);
+    return 0;
+  }
+  if (!parsed.ok) {
+    std::fprintf(stderr, "tavix-sim-lan: %s\n(tavix-sim-lan --help lists the options)\n", parsed.error.c_str());
+    return 2;
+  }
+
+  // Taken by sigwait below; blocked before any thread starts, so every thread inherits it.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  CSimLanAdapter adapter(parsed.config);
+  if (parsed.trace) {
+    adapter.SetTrace([](const std::string& line) { std::fprintf(stderr, "tavix-sim-lan: %s\n", line.c_str()); });
+  }
+  std::string error;
+  if (!adapter.Start(&error)) {
+    std::fprintf(stderr, "tavix-sim-lan: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\ntavix-sim-lan ready: stop with SIGINT or SIGTERM\n", adapter.Describe().c_str());
+  std::fflush(stdout);
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  adapter.Stop();
+  return 0;
+}
