@@ -6,6 +6,21 @@ namespace {
 
 enum class FinishAfterFailure { kCloseOnly, kStartFirmware };
 
+// Restarts the device into its boot loader and reads the greeting. A device whose last
+// update failed still waits in a loader and does not take the restart command; the
+// loader's start command at address 0 brings its firmware back, after which the restart
+// is tried once more. The flash loader listens at the loader's rate, the boot loader at
+// the port's own rate, so the start command goes out at both.
+bool RestartIntoBootLoader(CCableLink& link) {
+  if (link.Restart() && link.WaitForGreeting()) return true;
+  CChannel* channel = link.Channel();
+  for (int loaderMode : {1, 0}) {
+    channel->SetLoaderMode(loaderMode);
+    if (link.Open()) link.Finish(true);
+  }
+  return link.Restart() && link.WaitForGreeting();
+}
+
 // The update of kinds 2 to 8: restart into the boot loader, keep it there, burn a
 // private copy of the catalogue's images, start the new firmware.
 int StandardUpdate(CDevice& device, int mode, FinishAfterFailure afterFailure) {
@@ -13,7 +28,7 @@ int StandardUpdate(CDevice& device, int mode, FinishAfterFailure afterFailure) {
   CCableLink& link = device.Link();
   link.SetProgress(device.Progress());
   int result = 0;
-  if (link.Attach(device.Record().port) && link.Restart() && link.WaitForGreeting()) {
+  if (link.Attach(device.Record().port) && RestartIntoBootLoader(link)) {
     link.SendBootRequest();
     bool burnt = false;
     {

@@ -116,23 +116,55 @@ TEST_F(DeviceUpdate, EachKindUpdatesAndRecordsTheNewVersion) {
   }
 }
 
-TEST_F(DeviceUpdate, NothingHappensWithoutARestart) {
-  struct Case {
-    const char* name;
-    int kind;
-  };
-  // A device that does not take the restart command, and devices with nothing to update.
-  for (const Case& c : {Case{"Heron without restart", kKindHeron}, Case{"Egret", kKindEgret},
-                        Case{"unknown", kKindUnknown}}) {
-    SCOPED_TRACE(c.name);
+TEST_F(DeviceUpdate, NothingHappensWithoutADevice) {
+  // A line nobody answers, and devices with nothing to update.
+  for (int kind : {kKindHeron, kKindEgret, kKindUnknown}) {
+    SCOPED_TRACE(kind);
     progress_ = testing::CProgressLog();
-    std::unique_ptr<CDevice> device = ListedDevice(c.kind);
-    auto peer = StartPeer(2, Fault::kNoRestart);
+    std::unique_ptr<CDevice> device = ListedDevice(kind);
     EXPECT_EQ(device->Update(kUpdatePlain), 0);
-    peer->Finish();
-    EXPECT_TRUE(peer->Frames().empty());
     EXPECT_EQ(progress_.Shows(), 0);
     EXPECT_EQ(device->Record().version, kOldVersion);
+  }
+}
+
+TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
+  struct Case {
+    const char* name;
+    PeerStage failsIn;      // where the first update gives up
+    std::uint32_t address;  // the frame that is not answered during the first update
+  };
+  const Case cases[] = {
+      {"RAM loader block: held in the boot loader", PeerStage::kBootHeld, 0xF80480},
+      {"flash block: in the flash loader", PeerStage::kFlashReady, 0x10080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CDevice> device = ListedDevice(kKindHeron);
+    CLoaderPeer::Options options;
+    options.kind = kKindHeron;
+    options.start = PeerStage::kFirmware;
+    CLoaderPeer peer(pty_, options);
+    bool firstUpdate = true;
+    peer.SetResponder([&](const SPeerFrame& f, int) {
+      if (firstUpdate && f.stage == c.failsIn && f.address == c.address) return SPeerAnswer{};
+      return SPeerAnswer{{kAck}};
+    });
+    peer.Start();
+    EXPECT_EQ(device->Update(kUpdatePlain), 0);
+    EXPECT_EQ(peer.Stage(), c.failsIn);  // the device waits in its loader
+    EXPECT_FALSE(StartedFirmware(peer.Frames()));
+    firstUpdate = false;
+    EXPECT_EQ(device->Update(kUpdatePlain), 1);
+    peer.Finish();
+    EXPECT_EQ(peer.Stage(), PeerStage::kStarted);
+    EXPECT_EQ(peer.BootRequests(), 2);
+    EXPECT_EQ(device->Record().version, kNewVersion);
+    // The second update wrote everything again: the last section's last block went out
+    // after the second boot request.
+    const auto frames = peer.Frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2].address, 0x3FF80u);
   }
 }
 
