@@ -64,10 +64,12 @@ TEST(SimFaults, DelayedReplyComesNoSoonerThanTheDelay) {
   auto cable = StartCable(Cable(2));
   cable->Faults().SetReplyDelay(milliseconds(400));
   CTestPort port(cable->DevicePath());
+  // The delay runs from the frame's arrival, which the acknowledgement follows, so
+  // the wait is measured from before the frame is offered.
+  const auto offered = Clock::now();
   ASSERT_TRUE(Offer(port, kVersionFrame));
-  const auto acknowledged = Clock::now();
   Reply reply = Receive(port);
-  const auto waited = Clock::now() - acknowledged;
+  const auto waited = Clock::now() - offered;
   EXPECT_TRUE(reply.checkOk);
   EXPECT_GE(waited, milliseconds(400));
 }
