@@ -1,8 +1,10 @@
 #include "sim/boot_loader_mode.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "sim/command_exchange.h"
+#include "sim/frame_codec.h"
+#include "sim/loader_exchange.h"
 
 namespace tavix::sim {
 namespace {
@@ -13,6 +15,7 @@ constexpr std::chrono::milliseconds kRestartTime{50};
 // The program sends it 100 ms after reading the greeting.
 constexpr std::chrono::milliseconds kBootRequestWindow{2000};
 constexpr std::uint8_t kBootRequest = 'b';
+constexpr std::uint8_t kWriteCommand = 0x80;
 
 }  // namespace
 
@@ -33,45 +36,57 @@ void CBootLoaderMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
     core.RequestMode(DeviceModeId::BootLoaderHeld);
     return;
   }
+  if (byte == kStx) {
+    TakeCommandInLoader(core);
+    return;
+  }
   OnIdle(core);  // other bytes do not keep the loader waiting longer
 }
 
 void CBootLoaderMode::OnIdle(CDeviceCore& core) {
-  if (SimClock::now() < giveUpAt_) return;
+  if (waitsForever_ || SimClock::now() < giveUpAt_) return;
+  if (!core.WithState([](DeviceState& state) { return state.burn.FirmwareWhole(); })) {
+    core.Trace("no 'b', but the firmware in flash is not whole: the boot loader waits");
+    waitsForever_ = true;
+    return;
+  }
   core.Trace("no 'b' after the greeting: firmware starts again");
   core.RequestMode(DeviceModeId::Firmware);
 }
 
-void CBootLoaderHeldMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
-  // The kind-1 loader speaks its own block protocol, which is not played yet.
-  if (core.Identity().kind == 1) return;
-  switch (reader_.Feed(byte)) {
-    case CLoaderFrameReader::Step::NeedMore: return;
-    case CLoaderFrameReader::Step::BadSum:
-      core.Trace("loader frame with a bad sum, answered '!'");
-      core.Line().WriteByte(kLoaderNak);
-      return;
-    case CLoaderFrameReader::Step::Complete: OnFrame(reader_.Frame(), core); return;
+void StartFirmwareIfWhole(const LoaderFrame& frame, CDeviceCore& core) {
+  if (!core.WithState([](DeviceState& state) { return state.burn.FirmwareWhole(); })) {
+    LeaveUnanswered(core, Describe(frame) + ": the firmware in flash is not whole, nothing started");
+    return;
   }
-}
-
-void CBootLoaderHeldMode::OnIdle(CDeviceCore& core) {
-  // A frame that stopped half-way is given up, so the next one starts cleanly.
-  if (!reader_.Empty()) core.Trace("loader frame broken off");
-  reader_.Reset();
+  // A started program does not answer.
+  core.Trace(Describe(frame) + ": firmware starts");
+  core.RequestMode(DeviceModeId::Firmware);
 }
 
 void CBootLoaderHeldMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
-  if (frame.code == kLoaderStart && frame.address == 0) {
-    // A started program does not answer.
-    core.Trace("loader start at 0: firmware starts");
-    core.RequestMode(DeviceModeId::Firmware);
+  if (frame.code == kWriteCommand && frame.address == loader_map::kStubAddress) {
+    std::copy_n(frame.data.begin(), stub_.size(), stub_.begin());
+    stubWritten_ = true;
+    Acknowledge(core, Describe(frame) + ", stub written");
     return;
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "loader command 0x%02X at %06X not played, no answer", frame.code,
-                frame.address);
-  core.Trace(text);
+  if (HandleConfigAccess(frame, core)) return;
+  if (frame.code == kLoaderStart && frame.address == loader_map::kFirmwareStart) {
+    StartFirmwareIfWhole(frame, core);
+    return;
+  }
+  if (frame.code == kLoaderStart && frame.address == loader_map::kStubAddress) {
+    if (!stubWritten_ || stub_ != loader_map::kStub) {
+      LeaveUnanswered(core, Describe(frame) + ": no valid stub there, nothing started");
+      return;
+    }
+    core.WithState([](DeviceState& state) { state.burn.Log().stubStarted = true; });
+    core.Trace(Describe(frame) + ": stub starts");
+    core.RequestMode(DeviceModeId::LoaderStub);
+    return;
+  }
+  LeaveUnanswered(core, Describe(frame) + " not played by the boot loader");
 }
 
 }  // namespace tavix::sim

@@ -1,8 +1,13 @@
 #pragma once
 // The cable's boot loader after a restart: it greets, waits a moment for 'b' and
-// starts the firmware again when none comes. Held by 'b', it takes loader frames.
+// starts the firmware again when none comes (unless the firmware in flash is not
+// whole: then it waits). Held by 'b', it takes loader frames: the stub and its start,
+// the configuration copies, and the start of the firmware.
+#include <array>
+
 #include "sim/device_core.h"
-#include "sim/loader_frame.h"
+#include "sim/loader_frame_mode.h"
+#include "sim/loader_map.h"
 
 namespace tavix::sim {
 
@@ -15,21 +20,23 @@ class CBootLoaderMode : public CDeviceMode {
 
  private:
   SimClock::time_point giveUpAt_{};
+  bool waitsForever_ = false;
 };
 
-class CBootLoaderHeldMode : public CDeviceMode {
+class CBootLoaderHeldMode : public CLoaderFrameMode {
  public:
   DeviceModeId Id() const override { return DeviceModeId::BootLoaderHeld; }
-  void OnByte(std::uint8_t byte, CDeviceCore& core) override;
-  void OnIdle(CDeviceCore& core) override;
 
  protected:
-  // One loader frame with a correct sum. The start command at address 0 runs the
-  // firmware again; flashing, RAM writes and reads come with the loader protocol.
-  virtual void OnFrame(const LoaderFrame& frame, CDeviceCore& core);
+  void OnFrame(const LoaderFrame& frame, CDeviceCore& core) override;
 
  private:
-  CLoaderFrameReader reader_;
+  bool stubWritten_ = false;
+  std::array<std::uint8_t, loader_map::kStubSize> stub_{};  // RAM at the stub address
 };
+
+// Starts the firmware at address 0 when the flash holds a whole one; otherwise the
+// loader stays and does not answer. Shared by the boot loader and the flash loader.
+void StartFirmwareIfWhole(const LoaderFrame& frame, CDeviceCore& core);
 
 }  // namespace tavix::sim

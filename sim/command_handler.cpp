@@ -22,8 +22,8 @@ std::uint32_t AddressOf(const std::vector<std::uint8_t>& frame) {
          static_cast<std::uint32_t>(frame[5]) << 8 | static_cast<std::uint32_t>(frame[6]);
 }
 
-CommandOutcome Version(const std::vector<std::uint8_t>&, const CableIdentity& identity, DeviceState&) {
-  return {true, VersionReply(identity), DeviceAction::None, "'V' version"};
+CommandOutcome Version(const std::vector<std::uint8_t>&, const CableIdentity& identity, DeviceState& state) {
+  return {true, VersionReply(identity, state.firmwareVersion), DeviceAction::None, "'V' version"};
 }
 
 CommandOutcome ReadMemory(const std::vector<std::uint8_t>& frame, const CableIdentity&, DeviceState& state) {
@@ -73,14 +73,14 @@ constexpr CommandEntry kCableCommands[] = {
 
 }  // namespace
 
-std::vector<std::uint8_t> VersionReply(const CableIdentity& identity) {
+std::vector<std::uint8_t> VersionReply(const CableIdentity& identity, unsigned version) {
   std::vector<std::uint8_t> reply{kServiceCable, kCableCommandMark};
   if (identity.extendedVersion) reply.push_back(static_cast<std::uint8_t>(identity.extendedMark));
   reply.push_back('V');
-  reply.push_back(static_cast<std::uint8_t>('0' + ((identity.version >> 8) & 0xF)));
+  reply.push_back(static_cast<std::uint8_t>('0' + ((version >> 8) & 0xF)));
   reply.push_back('.');
-  reply.push_back(static_cast<std::uint8_t>('0' + ((identity.version >> 4) & 0xF)));
-  reply.push_back(static_cast<std::uint8_t>('0' + (identity.version & 0xF)));
+  reply.push_back(static_cast<std::uint8_t>('0' + ((version >> 4) & 0xF)));
+  reply.push_back(static_cast<std::uint8_t>('0' + (version & 0xF)));
   return reply;
 }
 

@@ -24,7 +24,7 @@ CommandOutcome HandleCommand(const std::vector<std::uint8_t>& frame, const Cable
                              DeviceState& state);
 
 // The version reply frame: 01 'U', the extended mark when extended, 'V', then the
-// version as digit, point, digit, digit.
-std::vector<std::uint8_t> VersionReply(const CableIdentity& identity);
+// running firmware's version (packed digits) as digit, point, digit, digit.
+std::vector<std::uint8_t> VersionReply(const CableIdentity& identity, unsigned version);
 
 }  // namespace tavix::sim

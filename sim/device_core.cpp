@@ -7,6 +7,10 @@ const char* ModeName(DeviceModeId mode) {
     case DeviceModeId::Firmware: return "firmware";
     case DeviceModeId::BootLoader: return "boot loader";
     case DeviceModeId::BootLoaderHeld: return "boot loader (held)";
+    case DeviceModeId::LoaderStub: return "loader stub";
+    case DeviceModeId::FlashLoader: return "flash loader";
+    case DeviceModeId::PoweredOff: return "powered off";
+    case DeviceModeId::Unresponsive: return "not responding";
   }
   return "?";
 }

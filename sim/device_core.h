@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sim/fault_injector.h"
+#include "sim/flash_burn.h"
 #include "sim/line_pacing.h"
 #include "sim/memory_model.h"
 #include "sim/modem_model.h"
@@ -13,8 +14,10 @@
 namespace tavix::sim {
 
 // What program runs in the cable. The boot loader waits for 'b' after its greeting and
-// is held once it came; later modes (RAM loader, kind-1 block transfer) join here.
-enum class DeviceModeId { Firmware, BootLoader, BootLoaderHeld };
+// is held once it came (kind 1: its block transfer); kinds 2 to 8 then run the stub,
+// which takes the RAM loader, and the RAM loader, which programs the flash. A cable
+// that lost its power is off for a moment; one that is lost answers nothing at all.
+enum class DeviceModeId { Firmware, BootLoader, BootLoaderHeld, LoaderStub, FlashLoader, PoweredOff, Unresponsive };
 
 const char* ModeName(DeviceModeId mode);
 
@@ -25,6 +28,8 @@ struct CableIdentity {
   bool extendedVersion = true;
   char extendedMark = 'H';  // byte 2 of an extended version reply
   std::string greeting;     // sent by the boot loader after a restart
+  std::string flashLoaderGreeting;  // sent by the RAM loader once it runs
+  std::chrono::milliseconds sectionBurnTime{0};  // before the answer to a section's last block
 };
 
 // Counters a test can check to see what the device side went through.
@@ -39,13 +44,19 @@ struct CableStats {
   int repliesDropped = 0;       // not sent at all (fault)
   int restarts = 0;             // restarts into the boot loader
   int lastCommand = -1;         // command letter of the last good 'U' frame
+  int loaderFrames = 0;         // loader frames and kind-1 blocks with a good sum
+  int loaderSumErrors = 0;      // ... with a bad sum, answered '!'
+  int loaderRefused = 0;        // good ones answered '!' (not possible here, or a fault)
+  int loaderUnanswered = 0;     // good ones left without an answer (not played, or a fault)
 };
 
 struct DeviceState {
   CMemoryModel memory;
+  CFlashBurn burn;
   CModemModel modem;
   CableStats stats;
   DeviceModeId mode = DeviceModeId::Firmware;
+  unsigned firmwareVersion = 0;  // what 'V' reports; packed digits
 };
 
 class CDeviceCore {

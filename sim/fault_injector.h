@@ -7,12 +7,28 @@
 namespace tavix::sim {
 
 struct FaultPlan {
+  // Command protocol.
   int nakHandshakes = 0;      // answer the next n STX handshakes with '!'
   int corruptBlockChecks = 0; // send the next n reply frames with a wrong block check
   int dropReplies = 0;        // accept the next n commands but send no reply frame
   std::chrono::milliseconds replyDelay{0};  // wait this long before every reply
   bool silent = false;        // ignore everything the program sends
+
+  // The line, in both protocols. Counted from the moment the fault is set; 0 is off.
+  int loseReceivedByte = 0;     // the n-th byte from the program never arrives
+  int corruptReceivedByte = 0;  // the n-th byte from the program arrives changed
+
+  // Loader protocol (loader frames and kind-1 blocks).
+  int loaderNaks = 0;           // answer the next n frames or blocks with '!' and ignore them
+  int loseLoaderAnswers = 0;    // carry out the next n, but their answer never arrives
+  int corruptLoaderAnswers = 0; // carry out the next n, but their answer arrives changed
+  int restartAtBlock = 0;       // restart at the n-th program block instead of writing it
+  int powerLossAtBlock = 0;     // lose power at the n-th program block
+  bool lostAfterRamLoader = false;  // the RAM loader never speaks once started
 };
+
+enum class ByteFault { None, Lose, Corrupt };
+enum class BlockFault { None, Restart, PowerLoss };
 
 class CFaultInjector {
  public:
@@ -26,6 +42,15 @@ class CFaultInjector {
   void SetReplyDelay(std::chrono::milliseconds delay);
   void SetSilent(bool silent);
 
+  void LoseReceivedByte(int nth);
+  void CorruptReceivedByte(int nth);
+  void NakNextLoaderFrames(int count);
+  void LoseNextLoaderAnswers(int count);
+  void CorruptNextLoaderAnswers(int count);
+  void RestartAtBlock(int nth);
+  void LosePowerAtBlock(int nth);
+  void LoseDeviceAfterRamLoader(bool lost);
+
   // The device side: each Take consumes one pending fault of its sort.
   bool TakeHandshakeNak();
   bool TakeCorruptBlockCheck();
@@ -33,8 +58,19 @@ class CFaultInjector {
   std::chrono::milliseconds ReplyDelay() const;
   bool Silent() const;
 
+  // Called once for every byte received from the program.
+  ByteFault TakeReceivedByteFault();
+  bool TakeLoaderNak();
+  bool TakeLoseLoaderAnswer();
+  bool TakeCorruptLoaderAnswer();
+  // Called once for every program block that arrived intact.
+  BlockFault TakeBlockFault();
+  bool TakeLostAfterRamLoader();
+
  private:
   static bool TakeOne(int& counter);
+  // Counts an "n-th event" fault down; true at the event it names.
+  static bool CountDown(int& nth);
   mutable std::mutex mutex_;
   FaultPlan plan_;
 };

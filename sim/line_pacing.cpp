@@ -23,7 +23,24 @@ SimClock::time_point CLinePacer::Take(SimClock::time_point ready, unsigned baud)
   return lineFree_;
 }
 
+unsigned CSimLine::Baud() const {
+  const unsigned baud = baud_.load();
+  return baud != 0 && flashLoaderSpeed_.load() ? kFlashLoaderBaud : baud;
+}
+
 CSimLine::Result CSimLine::ReadByte(std::uint8_t* byte, std::chrono::milliseconds timeout) {
+  for (;;) {
+    Result result = ReadArrivedByte(byte, timeout);
+    if (result != Result::Byte || faults_ == nullptr) return result;
+    switch (faults_->TakeReceivedByteFault()) {
+      case ByteFault::None: return result;
+      case ByteFault::Lose: continue;
+      case ByteFault::Corrupt: *byte = static_cast<std::uint8_t>(*byte ^ 0xFF); return result;
+    }
+  }
+}
+
+CSimLine::Result CSimLine::ReadArrivedByte(std::uint8_t* byte, std::chrono::milliseconds timeout) {
   if (received_.empty()) {
     std::uint8_t chunk[256];
     std::size_t count = 0;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "sim/fault_injector.h"
 #include "sim/pty_endpoint.h"
 
 namespace tavix::sim {
@@ -16,6 +17,8 @@ using SimClock = std::chrono::steady_clock;
 
 // Start bit, 8 data bits, parity bit, stop bit: the cables' character format.
 inline constexpr int kBitsPerCharacter = 11;
+// The flash loader's line speed: the program opens its port at this rate in loader mode.
+inline constexpr unsigned kFlashLoaderBaud = 19200;
 
 // Time one character occupies the line at `baud`; zero when pacing is off (baud 0).
 SimClock::duration CharacterTime(unsigned baud);
@@ -40,9 +43,16 @@ class CSimLine {
 
   // 0 turns pacing off. May be called from any thread; applies to the next byte.
   void SetBaud(unsigned baud) { baud_.store(baud); }
-  unsigned Baud() const { return baud_.load(); }
+  // The speed the line runs at now: the flash loader runs at kFlashLoaderBaud whatever
+  // the configured rate, when pacing is on at all.
+  unsigned Baud() const;
+  void SetFlashLoaderSpeed(bool on) { flashLoaderSpeed_.store(on); }
 
-  // One byte from the program, not earlier than the line could have carried it.
+  // Received bytes may be lost or changed on request; set before the cable runs.
+  void SetFaults(CFaultInjector* faults) { faults_ = faults; }
+
+  // One byte from the program, not earlier than the line could have carried it. A byte
+  // the line loses is skipped and the wait starts again.
   Result ReadByte(std::uint8_t* byte, std::chrono::milliseconds timeout);
   // Forgets the bytes received and not yet read (what a restarting device would lose).
   void DiscardInput();
@@ -60,9 +70,12 @@ class CSimLine {
     SimClock::time_point at;
   };
   bool WritePaced(const std::uint8_t* data, std::size_t length, unsigned baud);
+  Result ReadArrivedByte(std::uint8_t* byte, std::chrono::milliseconds timeout);
 
   CPtyEndpoint& endpoint_;
+  CFaultInjector* faults_ = nullptr;
   std::atomic<unsigned> baud_{0};
+  std::atomic<bool> flashLoaderSpeed_{false};
   std::deque<Arrival> received_;
   CLinePacer incoming_;
   CLinePacer outgoing_;

@@ -8,12 +8,12 @@ namespace tavix::sim {
 
 namespace map = memory_map;
 
-CMemoryModel::CMemoryModel() : flash_(map::kFlashSize, 0xFF) { bootBlock_.fill(0xFF); }
+CMemoryModel::CMemoryModel() : flash_(map::kFlashSize, 0xFF) {}
 
 std::uint8_t CMemoryModel::ReadByte(std::uint32_t address) const {
   if (address < map::kFlashBase + map::kFlashSize) return flash_[address % map::kFlashSize];
-  if (address >= map::kBootBlock && address - map::kBootBlock < kMemoryBlockSize) {
-    return bootBlock_[address - map::kBootBlock];
+  if (address >= map::kBootWindow && address - map::kBootWindow < map::kBootRegionSize) {
+    return static_cast<std::uint8_t>(flash_[address - map::kBootWindow] ^ shared::kScramblingKey);
   }
   return 0xFF;
 }
@@ -47,16 +47,12 @@ void CMemoryModel::SetConfigCopy(int copyNumber, const ConfigCopy& copy) {
 }
 
 void CMemoryModel::SetBootIdentity(const BootIdentity& identity) {
-  for (std::size_t i = 0; i < identity.size(); ++i) {
-    bootBlock_[map::kBootIdentityOffset + i] = static_cast<std::uint8_t>(identity[i] ^ shared::kScramblingKey);
-  }
+  WriteFlash(map::kBootIdentityInFlash, identity.data(), identity.size());
 }
 
 BootIdentity CMemoryModel::GetBootIdentity() const {
   BootIdentity identity;
-  for (std::size_t i = 0; i < identity.size(); ++i) {
-    identity[i] = static_cast<std::uint8_t>(bootBlock_[map::kBootIdentityOffset + i] ^ shared::kScramblingKey);
-  }
+  std::copy_n(flash_.begin() + map::kBootIdentityInFlash, identity.size(), identity.begin());
   return identity;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The memory a cable's firmware reads with 'R': its flash, which holds the two
-// configuration copies, and the boot block with the scrambled boot identity.
+// The memory a cable's firmware reads with 'R': its flash, which holds the boot
+// loader with its boot identity and the two configuration copies.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +22,14 @@ inline constexpr std::uint32_t kFlashSize = 0x00080000;
 // Offsets of the configuration copies in flash (firmware reads 0x83000 and 0x87000).
 inline constexpr std::uint32_t kConfigCopy1 = 0x3000;
 inline constexpr std::uint32_t kConfigCopy2 = 0x7000;
-// The block whose last 16 bytes hold the boot identity, scrambled.
+// The boot loader's region of flash (0 .. 0x2FFF) also appears, scrambled, from this
+// address on; its block 0xFF802F80 ends with the boot identity.
+inline constexpr std::uint32_t kBootWindow = 0xFF800000;
+inline constexpr std::uint32_t kBootRegionSize = 0x3000;
 inline constexpr std::uint32_t kBootBlock = 0xFF802F80;
 inline constexpr std::size_t kBootIdentityOffset = 112;
+inline constexpr std::uint32_t kBootIdentityInFlash = 0x2FF0;
+static_assert(kBootBlock + kBootIdentityOffset == kBootWindow + kBootIdentityInFlash);
 }  // namespace memory_map
 
 class CMemoryModel {
@@ -43,14 +48,14 @@ class CMemoryModel {
   ConfigCopy GetConfigCopy(int copyNumber) const;  // 1 or 2
   void SetConfigCopy(int copyNumber, const ConfigCopy& copy);
 
-  // The boot identity in plain form; the memory holds it scrambled.
+  // The boot identity: the last 16 bytes of the boot loader's region, plain in flash
+  // and scrambled when read through the boot window.
   void SetBootIdentity(const BootIdentity& identity);
   BootIdentity GetBootIdentity() const;
 
  private:
   static std::uint32_t CopyOffset(int copyNumber);
   std::vector<std::uint8_t> flash_;
-  MemoryBlock bootBlock_;
 };
 
 }  // namespace tavix::sim

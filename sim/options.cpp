@@ -63,6 +63,18 @@ bool ParseFlag(const std::string& text, bool* flag) {
   return true;
 }
 
+// The loader faults given as a number: a count or the number of the byte or block.
+int* LoaderFaultCount(const std::string& key, FaultPlan& faults) {
+  if (key == "loader-nak") return &faults.loaderNaks;
+  if (key == "lose-byte") return &faults.loseReceivedByte;
+  if (key == "corrupt-byte") return &faults.corruptReceivedByte;
+  if (key == "lose-answer") return &faults.loseLoaderAnswers;
+  if (key == "corrupt-answer") return &faults.corruptLoaderAnswers;
+  if (key == "restart-at-block") return &faults.restartAtBlock;
+  if (key == "power-loss-at-block") return &faults.powerLossAtBlock;
+  return nullptr;
+}
+
 // Applies one key=value of a cable spec.
 bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig* config, std::string* why) {
   long number = 0;
@@ -121,6 +133,19 @@ bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig
   } else if (key == "silent") {
     if (!ParseFlag(value, &flag)) return false;
     config->faults.silent = flag;
+  } else if (key == "loader-greeting") {
+    std::string bytes;
+    if (!Unescape(value, &bytes)) return false;
+    config->flashLoaderGreeting = bytes;
+  } else if (key == "burn-time") {
+    if (!ParseNumber(value, 0, 600000, &number)) return false;
+    config->sectionBurnTime = std::chrono::milliseconds(number);
+  } else if (int* count = LoaderFaultCount(key, config->faults)) {
+    if (!ParseNumber(value, 0, 100000000, &number)) return false;
+    *count = static_cast<int>(number);
+  } else if (key == "lost-after-loader") {
+    if (!ParseFlag(value, &flag)) return false;
+    config->faults.lostAfterRamLoader = flag;
   } else {
     *why = "unknown cable setting '" + key + "'";
     return false;
@@ -268,6 +293,17 @@ std::string UsageText() {
          "                    drop=N          send no reply to the next N commands\n"
          "                    delay=MS        wait MS milliseconds before every reply\n"
          "                    silent=0|1      answer nothing\n"
+         "                  loaders (firmware update):\n"
+         "                    loader-greeting=TEXT  the RAM loader's greeting (default 1.00)\n"
+         "                    burn-time=MS    delay of the answer to a section's last block (default 100)\n"
+         "                    loader-nak=N    answer the next N loader frames or kind-1 blocks with '!'\n"
+         "                    lose-byte=N     the N-th byte from the program is lost on the line\n"
+         "                    corrupt-byte=N  the N-th byte from the program arrives changed\n"
+         "                    lose-answer=N   the answers to the next N loader frames or blocks are lost\n"
+         "                    corrupt-answer=N  the answers to the next N arrive changed\n"
+         "                    restart-at-block=N     restart at the N-th program block\n"
+         "                    power-loss-at-block=N  lose power at the N-th program block\n"
+         "                    lost-after-loader=0|1  never answer again once the RAM loader starts\n"
          "  --link-dir DIR  put a link DIR/cableN to each cable's pseudo-terminal\n"
          "  --com-base N    COM number of the first cable in the printed settings (default 1)\n"
          "  --trace         print what each cable does on stderr\n"

@@ -5,6 +5,11 @@
 #include "sim/boot_loader_mode.h"
 #include "sim/cable_profile.h"
 #include "sim/firmware_mode.h"
+#include "sim/firmware_version.h"
+#include "sim/flash_loader_mode.h"
+#include "sim/kind1_loader_mode.h"
+#include "sim/loader_stub_mode.h"
+#include "sim/power_modes.h"
 
 namespace tavix::sim {
 namespace {
@@ -13,6 +18,9 @@ namespace {
 constexpr std::chrono::milliseconds kIdleTick{100};
 constexpr std::size_t kMaxGreetingLength = 64;
 constexpr unsigned kMaxBaud = 4000000;
+constexpr std::chrono::milliseconds kMaxSectionBurnTime{600000};
+// A greeting that starts with a digit is four characters long.
+constexpr char kDefaultFlashLoaderGreeting[] = "1.00";
 
 bool VersionDigitsValid(unsigned version) {
   return version <= 0xFFF && (version >> 8) <= 9 && ((version >> 4) & 0xF) <= 9 && (version & 0xF) <= 9;
@@ -30,8 +38,13 @@ bool ValidateCableConfig(const CableConfig& config, std::string* error) {
   }
   if (!VersionDigitsValid(config.version)) return fail("the version must be three decimal digits, like 1.05");
   if (!std::isalpha(static_cast<unsigned char>(config.extendedMark))) return fail("the version mark must be a letter");
-  if (config.greeting && (config.greeting->empty() || config.greeting->size() > kMaxGreetingLength)) {
-    return fail("the greeting must have 1 to 64 characters");
+  for (const auto* greeting : {&config.greeting, &config.flashLoaderGreeting}) {
+    if (*greeting && ((*greeting)->empty() || (*greeting)->size() > kMaxGreetingLength)) {
+      return fail("a greeting must have 1 to 64 characters");
+    }
+  }
+  if (config.sectionBurnTime.count() < 0 || config.sectionBurnTime > kMaxSectionBurnTime) {
+    return fail("the section burn time must be 0 to 600000 ms");
   }
   if (config.baud > kMaxBaud) return fail("the baud rate is too high");
   return true;
@@ -54,6 +67,8 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   identity_.extendedVersion = config_.extendedVersion.value_or(profile.extendedVersion);
   identity_.extendedMark = config_.extendedMark;
   identity_.greeting = config_.greeting.value_or(profile.greeting);
+  identity_.flashLoaderGreeting = config_.flashLoaderGreeting.value_or(kDefaultFlashLoaderGreeting);
+  identity_.sectionBurnTime = config_.sectionBurnTime;
 
   DeviceFacts facts;
   facts.hardwareType = config_.hardwareType.value_or(profile.hardwareType);
@@ -64,7 +79,9 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   state_.memory.SetConfigCopy(2, BuildConfigCopy(facts, 2));
   state_.memory.SetBootIdentity(config_.bootIdentity.value_or(DefaultBootIdentity(config_.kind)));
   state_.modem = CModemModel(config_.modem.value_or(profile.modem));
+  state_.firmwareVersion = config_.version;
   faults_.Apply(config_.faults);
+  line_.SetFaults(&faults_);
   line_.SetBaud(config_.baud);
 }
 
@@ -85,13 +102,36 @@ void CSimCable::Stop() {
   endpoint_.Close();
 }
 
-std::unique_ptr<CDeviceMode> CSimCable::MakeMode(DeviceModeId mode) {
+std::unique_ptr<CDeviceMode> CSimCable::MakeMode(DeviceModeId mode) const {
   switch (mode) {
     case DeviceModeId::BootLoader: return std::make_unique<CBootLoaderMode>();
-    case DeviceModeId::BootLoaderHeld: return std::make_unique<CBootLoaderHeldMode>();
+    case DeviceModeId::BootLoaderHeld:
+      if (identity_.kind == 1) return std::make_unique<CKind1LoaderMode>();
+      return std::make_unique<CBootLoaderHeldMode>();
+    case DeviceModeId::LoaderStub: return std::make_unique<CLoaderStubMode>();
+    case DeviceModeId::FlashLoader: return std::make_unique<CFlashLoaderMode>();
+    case DeviceModeId::PoweredOff: return std::make_unique<CPoweredOffMode>();
+    case DeviceModeId::Unresponsive: return std::make_unique<CUnresponsiveMode>();
     case DeviceModeId::Firmware: break;
   }
   return std::make_unique<CFirmwareMode>();
+}
+
+void CSimCable::Switch(DeviceModeId next, CDeviceCore& core, std::unique_ptr<CDeviceMode>& mode) {
+  mode = MakeMode(next);
+  // The RAM loader runs the line at its own speed; every other program at the port's.
+  line_.SetFlashLoaderSpeed(next == DeviceModeId::FlashLoader);
+  {
+    std::lock_guard lock(stateMutex_);
+    state_.mode = next;
+    // A firmware that starts after a burn is the one in flash now.
+    if (next == DeviceModeId::Firmware && state_.burn.TakeChanged()) {
+      state_.firmwareVersion = VersionInFlash(state_.memory, identity_.kind).value_or(state_.firmwareVersion);
+    }
+  }
+  modeChanged_.notify_all();
+  core.Trace(std::string("now running: ") + ModeName(next));
+  mode->OnEnter(core);
 }
 
 void CSimCable::Run() {
@@ -108,17 +148,9 @@ void CSimCable::Run() {
     } else if (!faults_.Silent()) {
       mode->OnByte(byte, core);
     }
+    if (powerCycle_.exchange(false)) core.RequestMode(DeviceModeId::PoweredOff);
     DeviceModeId next;
-    while (core.TakeModeRequest(&next)) {
-      mode = MakeMode(next);
-      {
-        std::lock_guard lock(stateMutex_);
-        state_.mode = next;
-      }
-      modeChanged_.notify_all();
-      core.Trace(std::string("now running: ") + ModeName(next));
-      mode->OnEnter(core);
-    }
+    while (core.TakeModeRequest(&next)) Switch(next, core, mode);
   }
 }
 
@@ -135,6 +167,31 @@ bool CSimCable::WaitForMode(DeviceModeId mode, std::chrono::milliseconds timeout
 CableStats CSimCable::Stats() const {
   std::lock_guard lock(stateMutex_);
   return state_.stats;
+}
+
+unsigned CSimCable::FirmwareVersion() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.firmwareVersion;
+}
+
+std::vector<std::uint8_t> CSimCable::Flash() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.memory.Flash();
+}
+
+BurnLog CSimCable::Burn() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.burn.Log();
+}
+
+void CSimCable::ClearBurnLog() {
+  std::lock_guard lock(stateMutex_);
+  state_.burn.ClearLog();
+}
+
+bool CSimCable::FirmwareWhole() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.burn.FirmwareWhole();
 }
 
 MemoryBlock CSimCable::ReadMemory(std::uint32_t address) const {

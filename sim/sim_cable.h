@@ -9,7 +9,10 @@
 //   if (!cable.Start(&error)) ...;
 //   open(cable.DevicePath()) and talk to it;
 //   cable.Faults().NakNextHandshakes(3);
+//   ... a firmware update through the loaders ...
+//   cable.Flash(), cable.Burn().written, cable.FirmwareVersion();
 //   cable.Stop();   // or let the destructor do it
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/device_core.h"
 #include "sim/fault_injector.h"
@@ -34,6 +38,8 @@ struct CableConfig {
   std::optional<std::uint8_t> hardwareType;      // default: the kind's
   std::optional<BootIdentity> bootIdentity;      // plain; default: DefaultBootIdentity(kind)
   std::optional<std::string> greeting;           // default: the kind's; sent byte for byte
+  std::optional<std::string> flashLoaderGreeting;  // the RAM loader's; default "1.00"
+  std::chrono::milliseconds sectionBurnTime{100};  // before the answer to a section's last block
   std::optional<ModemType> modem;                // default: the kind's
   std::string adapterName;                       // empty: the factory name
   std::string buildStamp = "150320241200";       // DDMMYYYYhhmm in the configuration
@@ -75,6 +81,20 @@ class CSimCable {
   // Waits until the cable runs `mode`; false after `timeout`.
   bool WaitForMode(DeviceModeId mode, std::chrono::milliseconds timeout) const;
   CableStats Stats() const;
+  // What 'V' reports now: the configured version until a new firmware was burnt and
+  // started, then the version that firmware carries.
+  unsigned FirmwareVersion() const;
+
+  // The flash as it is now (512 KiB, by offset; the configuration copies plain).
+  std::vector<std::uint8_t> Flash() const;
+  // What the loaders did: stub, RAM loader, sections, the flash ranges written.
+  BurnLog Burn() const;
+  void ClearBurnLog();
+  // False while a burn has left erased or unfinished parts: the boot loader then does
+  // not start the firmware.
+  bool FirmwareWhole() const;
+  // Switches the power off and on: the boot loader comes up as after a restart.
+  void PowerCycle() { powerCycle_.store(true); }
 
   MemoryBlock ReadMemory(std::uint32_t address) const;
   ConfigCopy GetConfigCopy(int copyNumber) const;
@@ -87,7 +107,8 @@ class CSimCable {
 
  private:
   void Run();
-  static std::unique_ptr<CDeviceMode> MakeMode(DeviceModeId mode);
+  std::unique_ptr<CDeviceMode> MakeMode(DeviceModeId mode) const;
+  void Switch(DeviceModeId next, CDeviceCore& core, std::unique_ptr<CDeviceMode>& mode);
 
   CableConfig config_;
   CableIdentity identity_;
@@ -98,6 +119,7 @@ class CSimCable {
   mutable std::condition_variable modeChanged_;
   DeviceState state_;
   std::function<void(const std::string&)> trace_;
+  std::atomic<bool> powerCycle_{false};
   std::thread thread_;
 };
 

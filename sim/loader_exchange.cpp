@@ -1,0 +1,118 @@
+#include "sim/loader_exchange.h"
+
+#include <cstdio>
+
+#include "sim/command_exchange.h"
+#include "sim/frame_codec.h"
+#include "sim/loader_map.h"
+
+namespace tavix::sim {
+namespace {
+
+constexpr std::uint8_t kReadCommand = 0x40;
+constexpr std::uint8_t kWriteCommand = 0x80;
+constexpr std::uint8_t kReadReplyCode = 0x40;  // '@'
+// How long the loader waits for the program's verdict on a read reply.
+constexpr std::chrono::milliseconds kVerdictTimeout{1000};
+// The restart command of the command protocol: 01 'U' '!'.
+constexpr std::uint8_t kRestartCommand[] = {0x01, 0x55, 0x21};
+
+bool WantsAnswerLost(CDeviceCore& core) {
+  if (!core.Faults().TakeLoseLoaderAnswer()) return false;
+  core.WithState([](DeviceState& state) { ++state.stats.loaderUnanswered; });
+  core.Trace("the answer is lost (fault)");
+  return true;
+}
+
+}  // namespace
+
+std::string Describe(const LoaderFrame& frame) {
+  char text[48];
+  std::snprintf(text, sizeof text, "loader command 0x%02X at %06X", frame.code, frame.address);
+  return text;
+}
+
+void AnswerLoader(CDeviceCore& core, std::uint8_t answer) {
+  if (WantsAnswerLost(core)) return;
+  if (core.Faults().TakeCorruptLoaderAnswer()) {
+    answer = static_cast<std::uint8_t>(answer ^ 0xFF);
+    core.Trace("the answer is changed on the line (fault)");
+  }
+  core.Line().WriteByte(answer);
+}
+
+void Acknowledge(CDeviceCore& core, const std::string& what) {
+  core.Trace(what + ": ACK");
+  AnswerLoader(core, kLoaderAck);
+}
+
+void Refuse(CDeviceCore& core, const std::string& why) {
+  core.WithState([](DeviceState& state) { ++state.stats.loaderRefused; });
+  core.Trace(why + ": '!'");
+  AnswerLoader(core, kLoaderNak);
+}
+
+void LeaveUnanswered(CDeviceCore& core, const std::string& why) {
+  core.WithState([](DeviceState& state) { ++state.stats.loaderUnanswered; });
+  core.Trace(why + ": no answer");
+}
+
+void SendReadReply(CDeviceCore& core, const LoaderFrame& reply) {
+  if (WantsAnswerLost(core)) return;
+  std::vector<std::uint8_t> bytes = EncodeLoaderFrame(reply);
+  if (core.Faults().TakeCorruptLoaderAnswer()) {
+    bytes.back() = static_cast<std::uint8_t>(bytes.back() ^ 0xFF);
+    core.Trace("the reply goes out with a wrong sum (fault)");
+  }
+  if (!core.Line().Write(bytes)) return;
+  std::uint8_t verdict = 0;
+  switch (core.Line().ReadByte(&verdict, kVerdictTimeout)) {
+    case CSimLine::Result::Byte:
+      core.Trace(verdict == kLoaderAck ? "read reply taken" : "read reply refused by the program");
+      return;
+    case CSimLine::Result::Timeout: core.Trace("read reply not answered"); return;
+    case CSimLine::Result::Stopped: return;
+  }
+}
+
+bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core) {
+  const int kind = core.Identity().kind;
+  if (frame.code == kReadCommand) {
+    LoaderFrame reply;
+    reply.code = kReadReplyCode;
+    reply.address = frame.address;
+    const MemoryBlock block = core.WithState([&](DeviceState& state) { return state.memory.ReadBlock(frame.address); });
+    reply.data.assign(block.begin(), block.end());
+    core.Trace(Describe(frame) + ": read reply");
+    SendReadReply(core, reply);
+    return true;
+  }
+  if (frame.code != kWriteCommand) return false;
+  const bool configBlock = frame.address % loader_map::kBlockSize == 0 &&
+                           loader_map::IsConfigOffset(kind, frame.address);
+  if (!configBlock) {
+    Refuse(core, Describe(frame) + " outside the configuration copies");
+    return true;
+  }
+  core.WithState([&](DeviceState& state) {
+    state.burn.WriteBlock(state.memory, kind, frame.address, frame.data.data());
+    state.burn.Log().configWrites.push_back(frame.address);
+  });
+  Acknowledge(core, Describe(frame) + ", configuration written");
+  return true;
+}
+
+void TakeCommandInLoader(CDeviceCore& core) {
+  std::vector<std::uint8_t> frame;
+  if (ReceiveRequest(core, &frame) != RequestResult::Received) return;
+  const bool restart = frame.size() >= sizeof kRestartCommand &&
+                       std::equal(std::begin(kRestartCommand), std::end(kRestartCommand), frame.begin());
+  if (!restart) {
+    core.Trace("command frame in the loader: not played");
+    return;
+  }
+  core.Trace("'!' restart from the loader");
+  core.RequestMode(DeviceModeId::BootLoader);
+}
+
+}  // namespace tavix::sim

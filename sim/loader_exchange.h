@@ -1,0 +1,37 @@
+#pragma once
+// How the cable's loaders answer: one byte for a frame or block (ACK or '!'), a reply
+// frame for a read, silence for what they do not play; all with the answer faults.
+// Also what every loader shares: the configuration copies, and the one command of the
+// command protocol they still understand, the restart.
+#include <cstdint>
+#include <string>
+
+#include "sim/device_core.h"
+#include "sim/loader_frame.h"
+
+namespace tavix::sim {
+
+// Sends one answer byte, unless the answer is to be lost (or changed) by a fault.
+void AnswerLoader(CDeviceCore& core, std::uint8_t answer);
+// ACK, traced.
+void Acknowledge(CDeviceCore& core, const std::string& what);
+// '!' for a good frame the loader cannot carry out, traced and counted.
+void Refuse(CDeviceCore& core, const std::string& why);
+// No answer at all, traced and counted.
+void LeaveUnanswered(CDeviceCore& core, const std::string& why);
+
+// The reply frame of a read (code '@'), then the program's one-byte verdict on it.
+void SendReadReply(CDeviceCore& core, const LoaderFrame& reply);
+
+// Block read (0x40) of any memory, and block write (0x80) of a configuration copy,
+// which arrives scrambled. False when the frame is neither.
+bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core);
+
+// Called when a single STX came and nothing after it: the program offers a command
+// frame. A loader takes it, and restarts into the boot loader when it is '!'.
+void TakeCommandInLoader(CDeviceCore& core);
+
+// "loader command 0x02 at 010000" for the trace.
+std::string Describe(const LoaderFrame& frame);
+
+}  // namespace tavix::sim

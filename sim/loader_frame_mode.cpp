@@ -1,0 +1,39 @@
+#include "sim/loader_frame_mode.h"
+
+#include "sim/frame_codec.h"
+#include "sim/loader_exchange.h"
+
+namespace tavix::sim {
+
+void CLoaderFrameMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
+  switch (reader_.Feed(byte)) {
+    case CLoaderFrameReader::Step::NeedMore: return;
+    case CLoaderFrameReader::Step::BadSum:
+      core.WithState([](DeviceState& state) { ++state.stats.loaderSumErrors; });
+      core.Trace(Describe(reader_.Frame()) + " with a bad sum: '!'");
+      AnswerLoader(core, kLoaderNak);
+      return;
+    case CLoaderFrameReader::Step::Complete: break;
+  }
+  core.WithState([](DeviceState& state) { ++state.stats.loaderFrames; });
+  if (core.Faults().TakeLoaderNak()) {
+    Refuse(core, Describe(reader_.Frame()) + " refused (fault)");
+    return;
+  }
+  OnFrame(reader_.Frame(), core);
+}
+
+void CLoaderFrameMode::OnIdle(CDeviceCore& core) {
+  // The program writes a loader frame in one piece. A lone STX with nothing after it
+  // is the start of a command frame: the program wants the cable back (a restart).
+  if (reader_.HoldsOnly(kStx)) {
+    reader_.Reset();
+    TakeCommandInLoader(core);
+    return;
+  }
+  // A frame that stopped half-way is given up, so the next one starts cleanly.
+  if (!reader_.Empty()) core.Trace("loader frame broken off");
+  reader_.Reset();
+}
+
+}  // namespace tavix::sim
