@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "sim/command_exchange.h"
-#include "sim/frame_codec.h"
 #include "sim/loader_exchange.h"
 
 namespace tavix::sim {
@@ -36,10 +35,6 @@ void CBootLoaderMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
     core.RequestMode(DeviceModeId::BootLoaderHeld);
     return;
   }
-  if (byte == kStx) {
-    TakeCommandInLoader(core);
-    return;
-  }
   OnIdle(core);  // other bytes do not keep the loader waiting longer
 }
 
@@ -54,16 +49,6 @@ void CBootLoaderMode::OnIdle(CDeviceCore& core) {
   core.RequestMode(DeviceModeId::Firmware);
 }
 
-void StartFirmwareIfWhole(const LoaderFrame& frame, CDeviceCore& core) {
-  if (!core.WithState([](DeviceState& state) { return state.burn.FirmwareWhole(); })) {
-    LeaveUnanswered(core, Describe(frame) + ": the firmware in flash is not whole, nothing started");
-    return;
-  }
-  // A started program does not answer.
-  core.Trace(Describe(frame) + ": firmware starts");
-  core.RequestMode(DeviceModeId::Firmware);
-}
-
 void CBootLoaderHeldMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
   if (frame.code == kWriteCommand && frame.address == loader_map::kStubAddress) {
     std::copy_n(frame.data.begin(), stub_.size(), stub_.begin());
@@ -73,7 +58,7 @@ void CBootLoaderHeldMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
   }
   if (HandleConfigAccess(frame, core)) return;
   if (frame.code == kLoaderStart && frame.address == loader_map::kFirmwareStart) {
-    StartFirmwareIfWhole(frame, core);
+    StartFirmware(frame, core);
     return;
   }
   if (frame.code == kLoaderStart && frame.address == loader_map::kStubAddress) {

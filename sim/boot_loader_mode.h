@@ -1,8 +1,9 @@
 #pragma once
-// The cable's boot loader after a restart: it greets, waits a moment for 'b' and
-// starts the firmware again when none comes (unless the firmware in flash is not
-// whole: then it waits). Held by 'b', it takes loader frames: the stub and its start,
-// the configuration copies, and the start of the firmware.
+// The cable's boot loader after a restart or power-up: it greets, waits a moment for
+// 'b' and starts the firmware again when none comes (unless the firmware in flash is
+// not whole: then it waits for 'b' for good). Held by 'b', it takes loader frames: the
+// stub and its start, the configuration copies, and the start of the firmware. It
+// does not speak the command protocol.
 #include <array>
 
 #include "sim/device_core.h"
@@ -34,9 +35,5 @@ class CBootLoaderHeldMode : public CLoaderFrameMode {
   bool stubWritten_ = false;
   std::array<std::uint8_t, loader_map::kStubSize> stub_{};  // RAM at the stub address
 };
-
-// Starts the firmware at address 0 when the flash holds a whole one; otherwise the
-// loader stays and does not answer. Shared by the boot loader and the flash loader.
-void StartFirmwareIfWhole(const LoaderFrame& frame, CDeviceCore& core);
 
 }  // namespace tavix::sim

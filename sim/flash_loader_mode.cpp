@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "sim/boot_loader_mode.h"
 #include "sim/command_exchange.h"
-#include "sim/frame_codec.h"
 #include "sim/loader_exchange.h"
 #include "sim/loader_map.h"
 
@@ -57,8 +55,6 @@ void CFlashLoaderMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
       if (byte == awaited) {
         core.Trace(std::string("'") + static_cast<char>(byte) + "': flash loader ready");
         phase_ = Phase::Ready;
-      } else if (byte == kStx) {
-        TakeCommandInLoader(core);
       }
       return;
     }
@@ -76,7 +72,7 @@ void CFlashLoaderMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
   if (frame.code == kProgramCommand) return ProgramBlock(frame, core);
   if (HandleConfigAccess(frame, core)) return;
   if (frame.code == kLoaderStart && frame.address == loader_map::kFirmwareStart) {
-    return StartFirmwareIfWhole(frame, core);
+    return StartFirmware(frame, core);
   }
   LeaveUnanswered(core, Describe(frame) + " not played by the flash loader");
 }

@@ -3,7 +3,7 @@
 // 'n', then programs the flash: a section begin (0x02) erases a region and opens it,
 // program blocks (0x01) must lie in the open section, and the last block of a section
 // is answered only when the section is burnt. It also reads and writes configuration
-// blocks and starts the new firmware (0x04 at 0).
+// blocks and starts the firmware (0x04 at 0).
 //
 // A restart in the middle of a burn (a fault) makes it greet like the boot loader and
 // wait for 'b'; it then carries on with the open section.

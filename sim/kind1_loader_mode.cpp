@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "sim/frame_codec.h"
 #include "sim/loader_exchange.h"
 #include "sim/loader_map.h"
 
@@ -33,12 +32,6 @@ void CKind1LoaderMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
 }
 
 void CKind1LoaderMode::OnIdle(CDeviceCore& core) {
-  // A lone STX before the transfer is the start of a command frame.
-  if (!headerTaken_ && bytes_.size() == 1 && bytes_[0] == kStx) {
-    bytes_.clear();
-    TakeCommandInLoader(core);
-    return;
-  }
   if (!bytes_.empty()) core.Trace("block broken off");
   bytes_.clear();
 }

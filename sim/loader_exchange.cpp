@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "sim/command_exchange.h"
-#include "sim/frame_codec.h"
 #include "sim/loader_map.h"
 
 namespace tavix::sim {
@@ -14,8 +12,6 @@ constexpr std::uint8_t kWriteCommand = 0x80;
 constexpr std::uint8_t kReadReplyCode = 0x40;  // '@'
 // How long the loader waits for the program's verdict on a read reply.
 constexpr std::chrono::milliseconds kVerdictTimeout{1000};
-// The restart command of the command protocol: 01 'U' '!'.
-constexpr std::uint8_t kRestartCommand[] = {0x01, 0x55, 0x21};
 
 bool WantsAnswerLost(CDeviceCore& core) {
   if (!core.Faults().TakeLoseLoaderAnswer()) return false;
@@ -102,17 +98,10 @@ bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core) {
   return true;
 }
 
-void TakeCommandInLoader(CDeviceCore& core) {
-  std::vector<std::uint8_t> frame;
-  if (ReceiveRequest(core, &frame) != RequestResult::Received) return;
-  const bool restart = frame.size() >= sizeof kRestartCommand &&
-                       std::equal(std::begin(kRestartCommand), std::end(kRestartCommand), frame.begin());
-  if (!restart) {
-    core.Trace("command frame in the loader: not played");
-    return;
-  }
-  core.Trace("'!' restart from the loader");
-  core.RequestMode(DeviceModeId::BootLoader);
+void StartFirmware(const LoaderFrame& frame, CDeviceCore& core) {
+  // A started program does not answer.
+  core.Trace(Describe(frame) + ": firmware starts");
+  core.RequestMode(DeviceModeId::Firmware);
 }
 
 }  // namespace tavix::sim

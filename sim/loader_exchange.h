@@ -1,8 +1,7 @@
 #pragma once
 // How the cable's loaders answer: one byte for a frame or block (ACK or '!'), a reply
 // frame for a read, silence for what they do not play; all with the answer faults.
-// Also what every loader shares: the configuration copies, and the one command of the
-// command protocol they still understand, the restart.
+// Also what the loaders share: the configuration copies and the start of the firmware.
 #include <cstdint>
 #include <string>
 
@@ -27,9 +26,9 @@ void SendReadReply(CDeviceCore& core, const LoaderFrame& reply);
 // which arrives scrambled. False when the frame is neither.
 bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core);
 
-// Called when a single STX came and nothing after it: the program offers a command
-// frame. A loader takes it, and restarts into the boot loader when it is '!'.
-void TakeCommandInLoader(CDeviceCore& core);
+// Loader command 0x04 at address 0: a jump to the reset address. The firmware starts
+// (whole or not: what the boot loader checks at power-up, it does not check here).
+void StartFirmware(const LoaderFrame& frame, CDeviceCore& core);
 
 // "loader command 0x02 at 010000" for the trace.
 std::string Describe(const LoaderFrame& frame);

@@ -32,8 +32,6 @@ class CLoaderFrameReader {
   enum class Step { NeedMore, Complete, BadSum };
   Step Feed(std::uint8_t byte);
   bool Empty() const { return bytes_.empty(); }
-  // True when the only byte collected so far is `byte`.
-  bool HoldsOnly(std::uint8_t byte) const { return bytes_.size() == 1 && bytes_[0] == byte; }
   void Reset() { bytes_.clear(); }
   // The frame just completed (valid after Complete).
   const LoaderFrame& Frame() const { return frame_; }

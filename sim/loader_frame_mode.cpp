@@ -1,6 +1,5 @@
 #include "sim/loader_frame_mode.h"
 
-#include "sim/frame_codec.h"
 #include "sim/loader_exchange.h"
 
 namespace tavix::sim {
@@ -24,13 +23,6 @@ void CLoaderFrameMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
 }
 
 void CLoaderFrameMode::OnIdle(CDeviceCore& core) {
-  // The program writes a loader frame in one piece. A lone STX with nothing after it
-  // is the start of a command frame: the program wants the cable back (a restart).
-  if (reader_.HoldsOnly(kStx)) {
-    reader_.Reset();
-    TakeCommandInLoader(core);
-    return;
-  }
   // A frame that stopped half-way is given up, so the next one starts cleanly.
   if (!reader_.Empty()) core.Trace("loader frame broken off");
   reader_.Reset();

@@ -1,7 +1,8 @@
 #pragma once
 // What every program of the cable that reads loader frames does alike: collect the
-// frame, answer '!' to a bad sum (or to anything during a NAK storm), give up a frame
-// that stops half-way, and take a lone STX as the start of a command frame.
+// frame, answer '!' to a bad sum (or to anything during a NAK storm), and give up a
+// frame that stops half-way. The command protocol is not spoken here: an STX is just
+// the code byte of a section begin.
 #include "sim/device_core.h"
 #include "sim/loader_frame.h"
 

@@ -2,7 +2,8 @@
 // The stub the boot loader started: it takes the RAM loader in 128-byte blocks into
 // its RAM window, descrambles it, and starts it at 0x200 once it is complete and
 // carries its tag. The stubs of kinds 5, 6 and 8 jump without a word; the others
-// answer the start (ACK, or '!' when the RAM loader is not fit to run).
+// answer the start (ACK, or '!' when the RAM loader is not fit to run). A start at 0
+// runs the firmware, as in every loader.
 #include <vector>
 
 #include "sim/loader_frame_mode.h"

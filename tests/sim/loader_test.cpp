@@ -232,8 +232,7 @@ TEST(SimLoader, WhatTheLoadersRefuse) {
     EXPECT_EQ(Transact(held.port, kWrite, 0xF80200, Bytes(128, 0)), NAK);
     EXPECT_EQ(Transact(held.port, kWrite, 0xF00200, Bytes(128, 0)), ACK);
   }
-  // The flash loader programs only inside an open section it can burn, and does not
-  // start a firmware whose section is unfinished.
+  // The flash loader programs only inside an open section it can burn.
   {
     HeldCable held(Cable(2));
     CTestPort& port = held.port;
@@ -246,12 +245,8 @@ TEST(SimLoader, WhatTheLoadersRefuse) {
     EXPECT_EQ(Transact(port, kProgram, 0x037F80, BlockOf(image, 0x37F80)), NAK);
     EXPECT_EQ(Transact(port, kProgram, 0x038000, BlockOf(image, 0x38000)), ACK);
     EXPECT_FALSE(held.cable->FirmwareWhole());
-    EXPECT_FALSE(Transact(port, kStart, 0, {}, milliseconds(300)).has_value());
-    EXPECT_EQ(held.cable->Mode(), DeviceModeId::FlashLoader);
     ASSERT_EQ(BurnSection(port, 0x038000, 0x8000, image), "");
-    EXPECT_FALSE(Transact(port, kStart, 0, {}, milliseconds(300)).has_value());
-    EXPECT_TRUE(held.cable->WaitForMode(DeviceModeId::Firmware, milliseconds(3000)));
-    EXPECT_EQ(held.cable->FirmwareVersion(), 0x112u);  // the tag at 0x3FFF0 was burnt
+    EXPECT_TRUE(held.cable->FirmwareWhole());
   }
 }
 
@@ -283,17 +278,33 @@ TEST(SimLoader, PacedFlashLoaderRunsAt19200) {
   EXPECT_GE(Clock::now() - start, std::chrono::duration<double>(characters * 11 / 19200));
 }
 
-TEST(SimLoader, LoadersTakeTheRestartCommand) {
-  // A program that finds the cable in a loader restarts it with the command protocol.
-  for (bool flashLoader : {false, true}) {
-    SCOPED_TRACE(flashLoader ? "flash loader" : "boot loader");
-    HeldCable held(Cable(2));
-    if (flashLoader) {
-      ASSERT_EQ(StartFlashLoader(held.port, 2, PreparedRamLoader(2, 29)), "");
+TEST(SimLoader, EveryLoaderIgnoresCommandsAndStartsTheFirmwareAtZero) {
+  struct Case {
+    const char* name;
+    DeviceModeId mode;
+  };
+  const Case cases[] = {{"boot loader", DeviceModeId::BootLoaderHeld},
+                        {"stub", DeviceModeId::LoaderStub},
+                        {"flash loader", DeviceModeId::FlashLoader}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldCable held(Cable(2, 0x104));
+    CTestPort& port = held.port;
+    if (c.mode == DeviceModeId::LoaderStub) {
+      ASSERT_EQ(Transact(port, kWrite, kStubAddress, kStubBlock), ACK);
+      ASSERT_FALSE(Transact(port, kStart, kStubAddress, {}, milliseconds(300)).has_value());
+    } else if (c.mode == DeviceModeId::FlashLoader) {
+      ASSERT_EQ(StartFlashLoader(port, 2, PreparedRamLoader(2, 29)), "");
     }
-    EXPECT_EQ(EnterHeldLoader(held.port, 6), "");
-    EXPECT_TRUE(held.cable->WaitForMode(DeviceModeId::BootLoaderHeld, milliseconds(3000)));
-    EXPECT_TRUE(StatsReach(*held.cable, [](const sim::CableStats& s) { return s.restarts == 2; }));
+    ASSERT_EQ(held.cable->Mode(), c.mode);
+    // The command protocol's STX is not answered in a loader.
+    port.WriteByte(STX);
+    EXPECT_FALSE(port.ReadByte(milliseconds(400)).has_value());
+    EXPECT_FALSE(Transact(port, kStart, 0x000000, {}, milliseconds(300)).has_value());
+    ASSERT_TRUE(held.cable->WaitForMode(DeviceModeId::Firmware, milliseconds(3000)));
+    Reply version = Exchange(port, kVersionFrame);
+    ASSERT_TRUE(version.checkOk);
+    EXPECT_EQ(Text(version.content, 4), "1.04");
   }
 }
 
