@@ -1,14 +1,53 @@
 #include "app/device_list_ctrl.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QThread>
 #include <set>
+#include <vector>
 
 #include "app/app_text_ids.h"
 #include "app/dialog_units.h"
 #include "app/kind_pictures.h"
 #include "app/qt_text.h"
+#include "app/version_text_dlg.h"
+#include "core/tavix_app.h"
 
 namespace tavix {
+namespace {
+
+// Item data of column 0: the address of the row's device.
+constexpr int kDeviceRole = Qt::UserRole + 1;
+
+enum Column { kPicture = 0, kKind, kName, kAccess, kSerial, kVersion, kGap, kAvailable };
+
+// Column 0 shows the kind's picture centred in the cell. Its item text (the kind's
+// name) is kept for the row's data but not drawn: the picture fills the column.
+class CKindPictureDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    cell.icon = QIcon();
+    cell.features &= ~QStyleOptionViewItem::HasDecoration;
+    const QWidget* view = option.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
+    if (picture.isNull()) return;
+    QRect target(QPoint(0, 0), picture.size());
+    target.moveCenter(option.rect.center());
+    painter->drawPixmap(target, picture);
+  }
+};
+
+}  // namespace
 
 CDeviceListCtrl::CDeviceListCtrl(QWidget* parent) : QTableWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -18,6 +57,7 @@ CDeviceListCtrl::CDeviceListCtrl(QWidget* parent) : QTableWidget(parent) {
   setShowGrid(true);
   setWordWrap(false);
   setIconSize(QSize(kKindPictureSize, kKindPictureSize));
+  setItemDelegateForColumn(kPicture, new CKindPictureDelegate(this));
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(kKindPictureSize);
@@ -26,11 +66,22 @@ CDeviceListCtrl::CDeviceListCtrl(QWidget* parent) : QTableWidget(parent) {
   horizontalHeader()->setStretchLastSection(false);
   horizontalHeader()->setMinimumSectionSize(1);  // the empty column is only a few pixels wide
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CDeviceListCtrl::OnSelectionChanged);
+  // Told on the adding (probe) thread: only a queued call may reach the widget. A
+  // call still queued when the list goes away is dropped with it.
+  model_.SetRowAddedHandler([this] { QMetaObject::invokeMethod(this, [this] { ShowNewRows(); }, Qt::QueuedConnection); });
+}
+
+CDeviceListCtrl::~CDeviceListCtrl() {
+  model_.SetRowAddedHandler({});
+  // The rows point at the model's devices: they go first, and quietly, since whoever
+  // listens to the selection may be going away too.
+  blockSignals(true);
+  setRowCount(0);
 }
 
 void CDeviceListCtrl::SetupColumns() {
   for (int kind = 0; kind < kKindCount; ++kind) pictures_[static_cast<std::size_t>(kind)] = KindPicture(kind);
-  setRowCount(0);
+  DeleteAllRows();
   setColumnCount(0);
   setColumnCount(kColumnCount);
   // The widths fill the list drawn with the classic font (492 units, 738 pixels);
@@ -41,11 +92,69 @@ void CDeviceListCtrl::SetupColumns() {
     auto c = static_cast<std::size_t>(column);
     titles_[c] = Txt(text_ids::kColumnTitleFirst + column);
     // Column 0 holds the picture; its title stays hidden.
-    auto* header = new QTableWidgetItem(column == 0 ? QString() : titles_[c]);
+    auto* header = new QTableWidgetItem(column == kPicture ? QString() : titles_[c]);
     header->setTextAlignment(Qt::AlignCenter);
     setHorizontalHeaderItem(column, header);
     setColumnWidth(column, qRound(kColumnWidths[c] * scale));
   }
+}
+
+int CDeviceListCtrl::AddDevice(CDevice& device) { return model_.AddDevice(device); }
+
+void CDeviceListCtrl::DeleteAllRows() {
+  setRowCount(0);
+  model_.DeleteAllRows();
+}
+
+void CDeviceListCtrl::ShowNewRows() {
+  // The model inserts at the top only, so what the widget lacks are the model's first
+  // rows. Several notifications may be handled by one call; the others find nothing.
+  std::vector<CDevice*> fresh;
+  const auto shown = static_cast<std::size_t>(rowCount());
+  model_.WithRows([&](const std::vector<std::unique_ptr<CDevice>>& rows) {
+    for (std::size_t i = 0; i + shown < rows.size(); ++i) fresh.push_back(rows[i].get());
+  });
+  // The oldest of them goes in first, so the newest ends at the top.
+  for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+    insertRow(0);
+    for (int column = 0; column < kColumnCount; ++column) {
+      auto* item = new QTableWidgetItem;
+      item->setTextAlignment(Qt::AlignCenter);
+      setItem(0, column, item);
+    }
+    item(0, kPicture)->setData(kDeviceRole, QVariant::fromValue(reinterpret_cast<quintptr>(*it)));
+    FillRow(0, **it);
+  }
+}
+
+void CDeviceListCtrl::FillRow(int row, CDevice& device) {
+  const QString kindName = ToQt(device.GetKindName());
+  item(row, kPicture)->setText(kindName);
+  item(row, kPicture)->setData(Qt::DecorationRole, KindPixmap(device.GetKind()));
+  item(row, kKind)->setText(kindName);
+  item(row, kName)->setText(ToQt(device.GetName()));
+  item(row, kAccess)->setText(ToQt(device.GetAccessText()));
+  item(row, kSerial)->setText(ToQt(device.GetSerialText()));
+  item(row, kVersion)->setText(ToQt(device.GetVersionText()));
+  item(row, kAvailable)->setText(ToQt(device.GetAvailableVersionText()));
+  const QColor colour = RowColour(&device);
+  for (int column = 0; column < kColumnCount; ++column) item(row, column)->setBackground(colour);
+}
+
+int CDeviceListCtrl::RefreshRow(int row) {
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, row] { RefreshRow(row); }, Qt::QueuedConnection);
+    return 1;
+  }
+  if (CDevice* device = DeviceOfRow(row)) FillRow(row, *device);
+  return 1;
+}
+
+QColor CDeviceListCtrl::RowColour(const CDevice* device) {
+  if (!device) return kPlainColour;
+  if (device->IsBusy()) return kBusyColour;
+  if (device->IsUpdateable()) return kUpdateableColour;
+  return kPlainColour;
 }
 
 QString CDeviceListCtrl::ColumnTitle(int column) const {
@@ -56,9 +165,47 @@ const QPixmap& CDeviceListCtrl::KindPixmap(int kind) const {
   return pictures_[static_cast<std::size_t>(kind >= 0 && kind < kKindCount ? kind : 0)];
 }
 
-CDevice* CDeviceListCtrl::DeviceOfRow(int) const { return nullptr; }
+CDevice* CDeviceListCtrl::DeviceOfRow(int row) const {
+  if (row < 0 || row >= rowCount()) return nullptr;
+  const QTableWidgetItem* first = item(row, kPicture);
+  return first ? reinterpret_cast<CDevice*>(first->data(kDeviceRole).value<quintptr>()) : nullptr;
+}
 
-std::optional<DeviceFacts> CDeviceListCtrl::FactsOfRow(int) const { return std::nullopt; }
+std::optional<DeviceFacts> CDeviceListCtrl::FactsOfRow(int row) const {
+  const CDevice* device = DeviceOfRow(row);
+  if (!device) return std::nullopt;
+  return DeviceFacts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
+}
+
+int CDeviceListCtrl::SelectionMark() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+int CDeviceListCtrl::RowOf(const CDevice* device) const {
+  if (!device) return -1;
+  for (int row = 0; row < rowCount(); ++row) {
+    if (DeviceOfRow(row) == device) return row;
+  }
+  return -1;
+}
+
+void CDeviceListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int row = rowAt(event->position().toPoint().y());
+  if (row >= 0) ShowHistoryOf(row);
+  QTableWidget::mouseDoubleClickEvent(event);
+}
+
+void CDeviceListCtrl::ShowHistoryOf(int row) {
+  // The history of a device being updated would change under the reader's eyes.
+  const CDevice* device = DeviceOfRow(row);
+  if (!device || device->IsBusy()) return;
+  const std::string history = device->GetHistoryText();
+  if (history.empty()) return;
+  CVersionTextDlg dialog(this);
+  dialog.SetText(history);
+  dialog.exec();
+}
 
 void CDeviceListCtrl::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   std::set<int> lost, gained;

@@ -6,9 +6,10 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "cable/device_record.h"  // kKindCount
+
 namespace tavix {
 
-inline constexpr int kKindCount = 9;
 inline constexpr int kKindPictureSize = 48;
 
 // The replacement file of a kind's picture, as a name relative to the program's

@@ -23,9 +23,13 @@
 #include "app/qt_services.h"
 #include "app/qt_text.h"
 #include "app/text_progress_ctrl.h"
+#include "cable/device.h"
+#include "cable/search.h"
 #include "core/fixed_texts.h"
 #include "core/service_password.h"
 #include "core/tavix_app.h"
+#include "core/texts.h"
+#include "lan/lan_subnet.h"
 
 namespace tavix {
 namespace {
@@ -76,8 +80,18 @@ CMainDlg::CMainDlg(const COemLogo* logo, QWidget* parent)
 }
 
 CMainDlg::~CMainDlg() {
+  // The list's selection reports must not reach a window that is half gone.
+  deviceList_->disconnect(this);
+  StopSearch();
   if (TheApp().Progress() == progress_) TheApp().SetProgress(nullptr);
   TheApp().SetCurrentDevice(nullptr);
+}
+
+void CMainDlg::StopSearch() {
+  closing_ = true;
+  // The probes run into time-outs at worst; the window is already hidden then.
+  if (searchRun_) searchRun_->Wait();
+  searching_ = false;
 }
 
 void CMainDlg::CreateMenu() {
@@ -265,7 +279,86 @@ void CMainDlg::OnSearch() {
   StartSearch();
 }
 
-void CMainDlg::StartSearch() {}
+void CMainDlg::StartSearch() {
+  TheApp().RefreshPortixGuard();
+  progress_->SetRange(0, 100);
+  progress_->SetStep(1);
+  progress_->SetPos(0);
+  progress_->SetAddress(0);
+  progress_->SetLabel(LoadText(text_ids::kSearch));
+  progress_->Show();
+  commands_.SearchStarts();
+  ApplyCommandStates();
+  busy = 1;
+
+  SearchTransports transports;
+  transports.serial = searchSerial_ == 1;
+  transports.usb = searchUsb_ == 1;
+  transports.lan = searchLan_ == 1;
+  CChannelList candidates = BuildCandidateList(transports, [this] { StartEmergencyListenerForSearch(); });
+
+  deviceList_->DeleteAllRows();
+  TheApp().SetCurrentDevice(nullptr);
+
+  const auto count = static_cast<std::int32_t>(candidates.GetCount());
+  if (count == 0) {
+    commands_.SearchWithoutCandidates();
+    ApplyCommandStates();
+    progress_->Hide();
+    busy = 0;
+    return;
+  }
+  // Each probe steps the bar twice; the probe whose second step fills it ends the search.
+  progress_->SetPos(0);
+  progress_->SetAddress(0);
+  progress_->SetRange(0, 2 * count);
+  // The probes of the search before have all reported; only their threads' ends are left.
+  if (searchRun_) {
+    searchRun_->Wait();
+  } else {
+    searchRun_ = std::make_unique<CSearchRun>();
+  }
+  const int generation = ++searchGeneration_;
+  searching_ = true;
+  CTextProgressCtrl* bar = progress_;
+  CSearchRun::Hooks hooks;
+  // On the probe threads. The bar takes calls from any thread; the window only a
+  // queued call, which is dropped if the window is gone by then.
+  hooks.step = [this, bar] {
+    if (closing_) return;
+    bar->StepIt();
+    bar->RepaintNow();
+  };
+  hooks.probeFinished = [this, bar, generation] {
+    if (closing_) return;
+    const bool done = bar->IsComplete();
+    QMetaObject::invokeMethod(
+        this, [this, generation, done] { OnProbeFinished(generation, done); }, Qt::QueuedConnection);
+  };
+  searchRun_->Start(candidates, *deviceList_, std::move(hooks));
+}
+
+void CMainDlg::StartEmergencyListenerForSearch() {}
+
+void CMainDlg::OnProbeFinished(int generation, bool done) {
+  // A probe that did not see the bar complete changes nothing: the controls stay
+  // disabled from the search's start, and its report may arrive after the one that
+  // ended the search.
+  if (!done || generation != searchGeneration_ || !searching_) return;
+  searching_ = false;
+  std::optional<DeviceFacts> selected;
+  const int mark = deviceList_->SelectionMark();
+  if (mark >= 0) selected = deviceList_->FactsOfRow(mark);
+  commands_.SearchCompleted(selected, CurrentKind());
+  ApplyCommandStates();
+  busy = 0;
+}
+
+std::optional<int> CMainDlg::CurrentKind() const {
+  const CDevice* current = TheApp().CurrentDevice();
+  if (!current) return std::nullopt;
+  return current->GetKind();
+}
 
 void CMainDlg::OnUpdate() { RunUpdate(kModeUpdate); }
 
@@ -288,7 +381,54 @@ void CMainDlg::OnBootstrap() {
   RunUpdate(kModeBootstrap);
 }
 
-void CMainDlg::RunUpdate(int) {}
+bool CMainDlg::DeviceInLocalSubnet(const CDevice& device) { return IsInLocalSubnet(device) == kInLocalSubnet; }
+
+void CMainDlg::RunUpdate(int mode) {
+  busy = 1;
+  const int row = deviceList_->SelectionMark();
+  CDevice* device = deviceList_->DeviceOfRow(row);
+  if (device) {
+    if (device->GetAccessText().find("IP:") != std::string::npos && !DeviceInLocalSubnet(*device)) {
+      TheApp().MessageBoxId(text_ids::kOutsideSubnet);
+      busy = 0;
+      return;
+    }
+    device->SetProgress(progress_);
+    device->SetBusy(true);
+    deviceList_->RefreshRow(row);
+    deviceList_->viewport()->repaint();
+
+    progress_->Show();
+    progress_->SetPos(0);
+    progress_->SetRange(0, 1);
+    progress_->SetAddress(0);
+    progress_->SetLabel(LoadText(text_ids::kStartingUpdate));
+    progress_->RepaintNow();
+
+    commands_.UpdateStarts();
+    ApplyCommandStates();
+    // The window stays open until the burn is over (a close waits), and the language
+    // cannot change, which would delete the row and its device.
+    SetUpdateRunning(true);
+    const int result = device->Update(mode);
+    if (result == 1) TheApp().MessageBoxId(text_ids::kUpdateDone);
+
+    device->SetBusy(false);
+    device->SetProgress(nullptr);
+    // A failed update may stop before it reached its own end of the bar.
+    progress_->Hide();
+    // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.
+    deviceList_->RefreshRow(deviceList_->RowOf(device));
+    deviceList_->viewport()->repaint();
+  }
+  busy = 0;
+  std::optional<DeviceFacts> facts;
+  if (device) facts = DeviceFacts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
+  commands_.UpdateEnds(facts, CurrentKind());
+  ApplyCommandStates();
+  // Last: a close asked for during the update takes effect here.
+  if (device) SetUpdateRunning(false);
+}
 
 // The service commands come with the device model and the dialogs they open.
 void CMainDlg::OnEmergencyLoader() {}

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,10 @@ class QToolButton;
 
 namespace tavix {
 
+class CDevice;
 class CDeviceListCtrl;
 class COemLogo;
+class CSearchRun;
 class CTextProgressCtrl;
 
 class CMainDlg : public QDialog {
@@ -35,6 +38,8 @@ class CMainDlg : public QDialog {
   static constexpr int kModeBootstrap = 5;
 
   explicit CMainDlg(const COemLogo* logo = nullptr, QWidget* parent = nullptr);
+  // Waits for the probes of a search that still runs; they touch no widget after
+  // the window has begun to close.
   ~CMainDlg() override;
 
   // Opens a help page; the desktop's default viewer unless a test sets another.
@@ -62,6 +67,8 @@ class CMainDlg : public QDialog {
 
   // 1 while a search or an update runs; then selecting a row changes no button.
   std::atomic<int> busy{0};
+  // True from the start of a search with candidates until a probe saw the bar complete.
+  bool Searching() const { return searching_; }
 
   // While an update runs the window stays open (a close waits for the update's end)
   // and the language cannot change (that would delete the row being updated).
@@ -92,11 +99,19 @@ class CMainDlg : public QDialog {
   void done(int result) override;
 
  protected:
-  // Runs the selected device's firmware update in the given mode, with its progress,
-  // message and button states; comes with the device model.
+  // Runs the selected device's firmware update in the given mode on the UI thread,
+  // with its progress, message and button states.
   virtual void RunUpdate(int mode);
-  // Starts the probes of a search over the chosen transports; comes with the channels.
+  // Builds the candidates of the chosen transports and starts one probe thread each;
+  // returns at once. The last probe to finish gives the controls back.
   virtual void StartSearch();
+  // A search that includes the LAN starts one more emergency-loader listener, right
+  // after the LAN candidate was added. The listener comes with the emergency loader;
+  // until then there is nothing to start.
+  virtual void StartEmergencyListenerForSearch();
+  // Whether a device that is reached over the LAN lies in the subnet of one of the
+  // PC's interfaces; the commands on a LAN adapter ask this first.
+  virtual bool DeviceInLocalSubnet(const CDevice& device);
 
  private:
   void CreateControls();
@@ -104,6 +119,11 @@ class CMainDlg : public QDialog {
   void OnTransportClicked(QCheckBox* clicked);
   void ReadCheckBoxes();
   void OpenHelp(bool english);
+  // On the UI thread, for each finished probe: done when the probe saw the bar complete.
+  void OnProbeFinished(int generation, bool done);
+  // Keeps the probes of a running search away from the widgets and waits for them.
+  void StopSearch();
+  std::optional<int> CurrentKind() const;
 
   // Members in the order the window's layout lists them.
   QPushButton* tuning_ = nullptr;
@@ -141,6 +161,14 @@ class CMainDlg : public QDialog {
   QString helpPath_;
   bool updateRunning_ = false;
   std::optional<int> pendingResult_;
+
+  // The probes of the last search. Each search gets a new generation, so a late report
+  // of an earlier one changes nothing.
+  std::unique_ptr<CSearchRun> searchRun_;
+  int searchGeneration_ = 0;
+  bool searching_ = false;
+  // Set when the window goes away: the probes still running then leave the widgets alone.
+  std::atomic<bool> closing_{false};
 };
 
 }  // namespace tavix

@@ -1,17 +1,24 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/app_text_ids.h"
 #include "core/oem_logo.h"
 #include "core/paths.h"
 #include "core/tavix_app.h"
+#include "firmware/firmware_folder.h"
 
 namespace tavix {
 
+void TakeFirmwareDirectoryFromEnvironment() {
+  if (const char* dir = std::getenv(kFirmwareDirVariable); dir && *dir) SetFirmwareDirectory(dir);
+}
+
 bool InitInstance(COemLogo& logo) {
   CTavixApp& app = TheApp();
+  TakeFirmwareDirectoryFromEnvironment();
   logo.Load(ProgramFilePath("OEM.BMP"));
   app.ReadSettings();
   // A running Portix holds a port or the cable; the user may rather end here. The

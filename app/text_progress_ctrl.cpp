@@ -92,8 +92,10 @@ void CTextProgressCtrl::RepaintNow() {
     complete = model_.Complete();
   }
   complete_ = complete;
-  OnUiThread([this, complete] {
-    if (complete) {
+  // Decided when the call runs, not when it was queued: a caller may have set a new
+  // range and shown the bar again meanwhile (the update right after a search).
+  OnUiThread([this] {
+    if (complete_.load()) {
       hide();
     } else {
       repaint();
@@ -139,8 +141,12 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*) {
   painter.setPen(kTextColour);
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, ToQt(m.Text()));
 
-  // Reaching the upper bound ends the bar's display.
-  if (m.Complete()) QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+  // Reaching the upper bound ends the bar's display, unless the bar was started
+  // again before the hide came round.
+  if (m.Complete()) {
+    QMetaObject::invokeMethod(
+        this, [this] { if (complete_.load()) hide(); }, Qt::QueuedConnection);
+  }
 }
 
 }  // namespace tavix

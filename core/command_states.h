@@ -4,6 +4,8 @@
 // window, where a table of cases can check them.
 #include <optional>
 
+#include "cable/device_record.h"  // the device kinds
+
 namespace tavix {
 
 // What the rules need to know of a device (from CDevice: GetKind, IsUpdateable, IsBusy).
@@ -27,11 +29,6 @@ struct CommandStates {
 
   bool operator==(const CommandStates&) const = default;
 };
-
-// Device kinds the rules single out.
-inline constexpr int kKindUnknown = 0;
-inline constexpr int kKindFinch = 1;  // a cable without configuration memory
-inline constexpr int kKindWren = 7;   // a cable without parameters
 
 class CCommandStateModel {
  public:

@@ -79,6 +79,31 @@ TEST(TextProgressCtrl, APaintAtTheUpperBoundHidesTheBarToo) {
   EXPECT_FALSE(bar.isVisible());
 }
 
+// A hide that a completed search left queued must not hide the bar of the update
+// that the UI thread started before the hide came round.
+TEST(TextProgressCtrl, ABarStartedAgainOutlivesTheHideOfItsLastRun) {
+  CTextProgressCtrl bar;
+  bar.resize(300, 24);
+  bar.SetRange(0, 2);
+  bar.SetPos(0);
+  bar.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  std::thread([&] {
+    bar.SetPos(2);
+    bar.RepaintNow();
+  }).join();
+  bar.repaint();  // a paint at the upper bound queues its hide as well
+  ASSERT_TRUE(bar.IsComplete());
+
+  bar.Show();
+  bar.SetPos(0);
+  bar.SetRange(0, 1);
+  bar.RepaintNow();
+  QApplication::processEvents();
+  EXPECT_TRUE(bar.isVisible());
+  EXPECT_FALSE(bar.IsComplete());
+}
+
 TEST(TextProgressCtrl, PaintsDarkTextOnWhiteOverAGreenBar) {
   CTextProgressCtrl bar;
   bar.resize(400, 30);

@@ -1,5 +1,6 @@
 // Saves pictures of the main window (German, English, English with the progress bar
-// running) and of the small dialogs into a folder, for a person to look at.
+// running, after a search over simulated cables, during an update) and of the small
+// dialogs into a folder, for a person to look at.
 // Usage: tavix_app_screenshots OUTPUT_FOLDER   (run it under a virtual X server)
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "app/version_text_dlg.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "tests/app/screenshots_search.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
       bar.Show();
       ok = Save(window, folder, "main_progress_" + suffix) && ok;
     }
+    ok = tavix::screenshots::SaveSearchAndUpdate(folder, suffix) && ok;
     tavix::CAboutDlg about(nullptr, nullptr);
     ok = Save(about, folder, "about_" + suffix) && ok;
     tavix::CLanguageDlg languageDialog;

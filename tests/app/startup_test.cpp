@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/startup.h"
 #include "core/command_line.h"
 #include "core/oem_logo.h"
 #include "core/paths.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
 
@@ -104,6 +107,27 @@ TEST_F(StartupTest, ARunningPortixIsAskedAboutInTheLanguageOfTheSettings) {
     EXPECT_EQ(question.buttons, MsgButtons::kYesNo);
     EXPECT_EQ(question.icon, MsgIcon::kQuestion);
   }
+}
+
+TEST_F(StartupTest, TheEnvironmentCanNameTheFirmwareFolder) {
+  const std::string standard = FirmwareDirectory();
+  struct Case {
+    const char* value;  // nullptr: not set
+    std::string folder;
+  } cases[] = {{nullptr, standard}, {"", standard}, {"/srv/tavix/BS", "/srv/tavix/BS/"}};
+  for (const Case& c : cases) {
+    SetFirmwareDirectory("");
+    if (c.value) {
+      setenv(kFirmwareDirVariable, c.value, 1);
+    } else {
+      unsetenv(kFirmwareDirVariable);
+    }
+    COemLogo logo;
+    EXPECT_TRUE(InitInstance(logo));
+    EXPECT_EQ(FirmwareDirectory(), c.folder) << (c.value ? c.value : "(not set)");
+  }
+  unsetenv(kFirmwareDirVariable);
+  SetFirmwareDirectory("");
 }
 
 TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReported) {

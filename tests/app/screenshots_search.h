@@ -1,0 +1,12 @@
+#pragma once
+// Pictures of the main window with real rows: a search over simulated cables with a
+// generated firmware folder, and the update of the blue row while it runs.
+#include <QString>
+
+namespace tavix::screenshots {
+
+// Saves main_search_<suffix>.png and main_update_<suffix>.png into folder, in the
+// current language. False when a picture could not be taken.
+bool SaveSearchAndUpdate(const QString& folder, const QString& suffix);
+
+}  // namespace tavix::screenshots

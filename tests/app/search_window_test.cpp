@@ -1,0 +1,401 @@
+// The main window driving real searches and updates against simulated cables on
+// pseudo-terminals, with a generated firmware folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/device_list_ctrl.h"
+#include "app/main_window.h"
+#include "app/text_progress_ctrl.h"
+#include "core/command_line.h"
+#include "core/tavix_app.h"
+#include "sim/sim_cable.h"
+#include "tests/app/qt_environment.h"
+#include "tests/firmware/firmware_folder.h"
+#include "tests/support/recorders.h"
+
+namespace tavix {
+namespace {
+
+enum Column { kPicture = 0, kKind, kName, kAccess, kSerial, kVersion, kGap, kAvailable };
+
+// Only keeps a test from hanging when something never happens; no check depends on it.
+constexpr int kHangGuardMs = 120000;
+
+bool Enabled(QWidget& window, const char* name) {
+  QWidget* control = window.findChild<QWidget*>(name);
+  EXPECT_NE(control, nullptr) << name;
+  return control && control->isEnabled();
+}
+
+bool WaitForSearchEnd(CMainDlg& window) {
+  return QTest::qWaitFor([&] { return !window.Searching(); }, kHangGuardMs);
+}
+
+int RowOfKind(CDeviceListCtrl& list, int kind) {
+  for (int row = 0; row < list.rowCount(); ++row) {
+    if (list.DeviceOfRow(row) && list.DeviceOfRow(row)->GetKind() == kind) return row;
+  }
+  return -1;
+}
+
+// The button states, in the order of the window's button rules.
+struct Buttons {
+  bool update, updateWithDefaults, bootstrap, ppiBootOff, parameterize, factoryDefaults, tuning;
+  bool operator==(const Buttons&) const = default;
+};
+
+Buttons ButtonsOf(QWidget& window) {
+  return {Enabled(window, "update"),       Enabled(window, "updateWithDefaults"), Enabled(window, "bootstrap"),
+          Enabled(window, "ppiBootOff"),   Enabled(window, "parameterize"),       Enabled(window, "factoryDefaults"),
+          Enabled(window, "tuning")};
+}
+
+std::ostream& operator<<(std::ostream& out, const Buttons& b) {
+  return out << "update " << b.update << ", with defaults " << b.updateWithDefaults << ", bootstrap " << b.bootstrap
+             << ", PPI boot off " << b.ppiBootOff << ", parameterize " << b.parameterize << ", factory defaults "
+             << b.factoryDefaults << ", tuning " << b.tuning;
+}
+
+bool SearchControlsEnabled(QWidget& window) {
+  bool all = true, any = false;
+  for (const char* name : {"search", "exit", "serial", "usb", "lan"}) {
+    bool on = Enabled(window, name);
+    all = all && on;
+    any = any || on;
+  }
+  EXPECT_EQ(all, any) << "the search controls go together";
+  return all;
+}
+
+class SearchWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheApp().ResetForTests();
+    TheApp().SetMessageSink(&messages);
+    TheApp().lan = 0;
+    TheApp().usb = 0;
+    TheApp().serial = 1;
+    testing::ForgetModalActions();
+    // Kind 2 has newer firmware than its cable, kind 1 the cable's own, kind 7 none.
+    fwgen::SFolderOptions options;
+    options.kinds = {{1, 0x114}, {2, 0x112}};
+    firmware.Generate(options);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(testing::AllModalActionsRan());
+    TheApp().ResetForTests();
+  }
+
+  sim::CSimCable& AddCable(int comIndex, int kind, unsigned version) {
+    sim::CableConfig config;
+    config.kind = kind;
+    config.version = version;
+    cables.push_back(std::make_unique<sim::CSimCable>(config));
+    std::string error;
+    EXPECT_TRUE(cables.back()->Start(&error)) << error;
+    MapPort(comIndex, cables.back()->DevicePath());
+    return *cables.back();
+  }
+  void MapPort(int comIndex, const std::string& path) {
+    ports[comIndex] = path;
+    TheApp().SetSerialPorts(CSerialPortTable(ports, {}));
+  }
+  // COM1: kind 2 at 1.05 (newer firmware exists), COM3: kind 1 at the catalogue's
+  // 1.14, COM5: kind 7 without firmware files; COM6 leads nowhere.
+  void AddThreeCables() {
+    AddCable(0, 2, 0x105);
+    AddCable(2, 1, 0x114);
+    AddCable(4, 7, 0x100);
+    MapPort(5, "/dev/tavix-no-such-port");
+  }
+  // The Search button's handler, called directly: a click could let the event loop
+  // run, and a fast search might end before the test looks.
+  void Search(CMainDlg& window) { window.OnSearch(); }
+
+  testing::CMessageRecorder messages;
+  testing::CFirmwareFolder firmware;
+  std::vector<std::unique_ptr<sim::CSimCable>> cables;
+  std::map<int, std::string> ports;
+};
+
+TEST_F(SearchWindowTest, ASearchListsEveryCableWithItsTextsAndColour) {
+  AddThreeCables();
+  CMainDlg window;
+  window.show();
+  Search(window);
+
+  // The Search handler has returned; the probes run on their own threads.
+  EXPECT_TRUE(window.Searching());
+  EXPECT_EQ(window.busy.load(), 1);
+  EXPECT_FALSE(SearchControlsEnabled(window));
+  EXPECT_EQ(ButtonsOf(window), (Buttons{false, false, false, true, false, false, false}))
+      << "PPI boot off keeps its state";
+  EXPECT_FALSE(Enabled(window, "emergencyLoader"));
+  EXPECT_TRUE(window.ProgressBar().isVisible());
+  EXPECT_EQ(window.ProgressBar().Model().High(), 6) << "two steps for each of three candidates";
+  EXPECT_EQ(window.ProgressBar().Model().Label(), "Suchen");
+
+  ASSERT_TRUE(WaitForSearchEnd(window));
+  EXPECT_EQ(window.busy.load(), 0);
+  EXPECT_TRUE(window.ProgressBar().IsComplete());
+  EXPECT_EQ(window.ProgressBar().Model().Pos(), 6);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.ProgressBar().isHidden(); }, kHangGuardMs));
+  EXPECT_TRUE(SearchControlsEnabled(window));
+  EXPECT_EQ(ButtonsOf(window), (Buttons{false, false, false, true, false, false, false}))
+      << "no row is selected";
+  EXPECT_TRUE(messages.Shown().empty());
+
+  struct Row {
+    const char* kind;
+    const char* access;
+    const char* version;
+    const char* available;
+    QColor colour;
+  };
+  const std::map<int, Row> expected = {
+      {2, {"Heron oder Ibis", "COM1 19200 Baud", "1.05", "1.12", CDeviceListCtrl::kUpdateableColour}},
+      {1, {"Finch Kabel", "COM3 19200 Baud", "1.14", "1.14", CDeviceListCtrl::kPlainColour}},
+      {7, {"Wren Kabel", "COM5 19200 Baud", "1.00", "Nicht gefunden", CDeviceListCtrl::kPlainColour}},
+  };
+  CDeviceListCtrl& list = window.DeviceList();
+  ASSERT_EQ(list.rowCount(), 3);
+  std::set<int> kinds;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    CDevice* device = list.DeviceOfRow(row);
+    ASSERT_NE(device, nullptr) << row;
+    kinds.insert(device->GetKind());
+    ASSERT_TRUE(expected.count(device->GetKind())) << device->GetKind();
+    const Row& e = expected.at(device->GetKind());
+    EXPECT_EQ(list.item(row, kKind)->text(), e.kind);
+    EXPECT_EQ(list.item(row, kName)->text(), "--------");
+    EXPECT_EQ(list.item(row, kAccess)->text(), e.access);
+    EXPECT_EQ(list.item(row, kSerial)->text(), "--------");
+    EXPECT_EQ(list.item(row, kVersion)->text(), e.version);
+    EXPECT_EQ(list.item(row, kAvailable)->text(), e.available);
+    EXPECT_EQ(list.item(row, kVersion)->background().color(), e.colour) << e.kind;
+  }
+  EXPECT_EQ(kinds.size(), 3u);
+
+  // A second search starts from an empty list and finds the same cables again.
+  Search(window);
+  EXPECT_EQ(list.rowCount(), 0);
+  ASSERT_TRUE(WaitForSearchEnd(window));
+  EXPECT_EQ(list.rowCount(), 3);
+}
+
+TEST_F(SearchWindowTest, TheSelectedRowDecidesTheButtons) {
+  AddThreeCables();
+  struct Case {
+    bool updateAll;
+    int kind;
+    Buttons buttons;
+  } cases[] = {
+      {false, 2, {true, true, true, true, true, true, true}},
+      {false, 1, {false, false, false, true, true, false, true}},
+      {false, 7, {false, false, false, true, false, false, true}},
+      {true, 1, {true, false, true, true, true, false, true}},
+      {true, 7, {true, true, true, true, false, false, true}},
+  };
+  std::optional<bool> searchedWith;
+  std::unique_ptr<CMainDlg> window;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.updateAll ? " -UPD" : ""));
+    if (searchedWith != c.updateAll) {
+      const char* args[] = {"tavix", "-UPD"};
+      TheApp().SetCommandLine(c.updateAll ? CCommandLine::FromArgs(2, args) : CCommandLine());
+      window = std::make_unique<CMainDlg>();
+      Search(*window);
+      ASSERT_TRUE(WaitForSearchEnd(*window));
+      searchedWith = c.updateAll;
+    }
+    CDeviceListCtrl& list = window->DeviceList();
+    int row = RowOfKind(list, c.kind);
+    ASSERT_GE(row, 0);
+    list.selectRow(row);
+    EXPECT_EQ(TheApp().CurrentDevice(), list.DeviceOfRow(row));
+    EXPECT_EQ(ButtonsOf(*window), c.buttons);
+    if (c.updateAll) {
+      EXPECT_EQ(list.item(row, kKind)->background().color(), CDeviceListCtrl::kUpdateableColour);
+    }
+  }
+}
+
+TEST_F(SearchWindowTest, ALanguageChangeEmptiesTheListAndForgetsTheCurrentDevice) {
+  AddCable(0, 2, 0x105);
+  CMainDlg window;
+  Search(window);
+  ASSERT_TRUE(WaitForSearchEnd(window));
+  ASSERT_EQ(window.DeviceList().rowCount(), 1);
+  window.DeviceList().selectRow(0);
+  ASSERT_NE(TheApp().CurrentDevice(), nullptr);
+  testing::WhenModal("tavix::CLanguageDlg", [](QWidget* w) {
+    QTest::mouseClick(w->findChild<QRadioButton*>("english"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  window.OnLanguage();
+  EXPECT_EQ(window.DeviceList().rowCount(), 0);
+  EXPECT_EQ(TheApp().CurrentDevice(), nullptr);
+  EXPECT_EQ(ButtonsOf(window), (Buttons{false, false, false, false, false, false, false}));
+}
+
+TEST_F(SearchWindowTest, WithoutCandidatesTheWindowIsIdleAtOnce) {
+  MapPort(0, "/dev/tavix-no-such-port");
+  CMainDlg window;
+  window.DeviceList().AddDevice(*std::make_unique<CDevice>());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window.DeviceList().rowCount(), 1);
+  window.OnSearch();
+  // Nothing is left to wait for: all of this holds when OnSearch returns.
+  EXPECT_FALSE(window.Searching());
+  EXPECT_EQ(window.busy.load(), 0);
+  EXPECT_TRUE(SearchControlsEnabled(window));
+  EXPECT_EQ(ButtonsOf(window), (Buttons{false, false, false, true, true, true, false}));
+  EXPECT_TRUE(Enabled(window, "emergencyLoader"));
+  EXPECT_EQ(window.DeviceList().rowCount(), 0) << "the rows of the search before are gone";
+  EXPECT_TRUE(messages.Shown().empty());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.ProgressBar().isHidden());
+}
+
+TEST_F(SearchWindowTest, ClosingTheWindowDuringASearchIsSafe) {
+  struct Case {
+    const char* what;
+    bool letProbesReportToTheClosedWindow;
+  } cases[] = {{"destroyed at once", false}, {"closed, then destroyed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cables.clear();
+    ports.clear();
+    AddCable(0, 2, 0x105);
+    // A cable that answers slowly: found, and added to the list, while the window
+    // goes away.
+    AddCable(1, 1, 0x114).Faults().SetReplyDelay(std::chrono::milliseconds(300));
+    auto window = std::make_unique<CMainDlg>();
+    window->show();
+    Search(*window);
+    ASSERT_TRUE(window->Searching());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    if (c.letProbesReportToTheClosedWindow) {
+      ASSERT_TRUE(WaitForSearchEnd(*window));
+    }
+    window.reset();
+    // Whatever the probes queued for the window must go with it.
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TheApp().Progress(), nullptr);
+  }
+}
+
+// Looks at the window each time the burn lets it paint.
+class CUpdateWatcher : public IPump {
+ public:
+  explicit CUpdateWatcher(CMainDlg& window, int row) : window_(window), row_(row) {}
+  void PumpMessages() override {
+    ++pumps;
+    QCoreApplication::processEvents();
+    QTableWidgetItem* cell = window_.DeviceList().item(row_, kKind);
+    rowWasYellow = rowWasYellow || (cell && cell->background().color() == CDeviceListCtrl::kBusyColour);
+    barWasShown = barWasShown || window_.ProgressBar().isVisible();
+    buttonsWereEnabled = buttonsWereEnabled || Enabled(window_, "search") || Enabled(window_, "update") ||
+                         Enabled(window_, "ppiBootOff");
+  }
+  int pumps = 0;
+  bool rowWasYellow = false;
+  bool barWasShown = false;
+  bool buttonsWereEnabled = false;
+
+ private:
+  CMainDlg& window_;
+  int row_;
+};
+
+TEST_F(SearchWindowTest, UpdatingABlueRowBringsItToTheCataloguesVersion) {
+  AddCable(0, 2, 0x105);
+  CMainDlg window;
+  window.show();
+  Search(window);
+  ASSERT_TRUE(WaitForSearchEnd(window));
+  CDeviceListCtrl& list = window.DeviceList();
+  ASSERT_EQ(list.rowCount(), 1);
+  list.selectRow(0);
+  ASSERT_TRUE(Enabled(window, "update"));
+
+  CUpdateWatcher watcher(window, 0);
+  TheApp().SetPump(&watcher);
+  QTest::mouseClick(window.findChild<QPushButton*>("update"), Qt::LeftButton);
+  TheApp().SetPump(nullptr);
+
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Aktualisierung erfolgreich ausgeführt"});
+  EXPECT_EQ(list.item(0, kVersion)->text(), "1.12");
+  EXPECT_EQ(list.item(0, kAvailable)->text(), "1.12");
+  EXPECT_EQ(list.item(0, kKind)->background().color(), CDeviceListCtrl::kPlainColour);
+  EXPECT_GT(watcher.pumps, 0) << "the window was let paint during the burn";
+  EXPECT_TRUE(watcher.rowWasYellow);
+  EXPECT_TRUE(watcher.barWasShown);
+  EXPECT_FALSE(watcher.buttonsWereEnabled);
+  EXPECT_TRUE(window.ProgressBar().isHidden());
+  EXPECT_EQ(window.busy.load(), 0);
+  EXPECT_TRUE(SearchControlsEnabled(window));
+  EXPECT_EQ(ButtonsOf(window), (Buttons{false, false, false, true, true, true, true}))
+      << "nothing newer to write any more";
+  EXPECT_FALSE(Enabled(window, "emergencyLoader"));
+}
+
+TEST_F(SearchWindowTest, AFailedUpdateSaysNothingAndGivesTheButtonsBack) {
+  sim::CSimCable& cable = AddCable(0, 2, 0x105);
+  CMainDlg window;
+  Search(window);
+  ASSERT_TRUE(WaitForSearchEnd(window));
+  CDeviceListCtrl& list = window.DeviceList();
+  ASSERT_EQ(list.rowCount(), 1);
+  list.selectRow(0);
+  cable.Stop();  // the cable is unplugged
+
+  window.OnUpdate();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_EQ(list.item(0, kVersion)->text(), "1.05");
+  EXPECT_EQ(list.item(0, kKind)->background().color(), CDeviceListCtrl::kUpdateableColour);
+  EXPECT_FALSE(list.DeviceOfRow(0)->IsBusy());
+  EXPECT_EQ(window.busy.load(), 0);
+  EXPECT_TRUE(SearchControlsEnabled(window));
+  EXPECT_EQ(ButtonsOf(window), (Buttons{true, true, true, true, true, true, true}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.ProgressBar().isHidden());
+}
+
+TEST_F(SearchWindowTest, AnAdapterOutsideEveryLocalSubnetIsNotUpdated) {
+  CMainDlg window;
+  CDevice adapter;
+  adapter.Record().kind = 6;
+  adapter.Record().port.portKind = kPortLan;
+  adapter.Record().port.ipAddress = {198, 19, 7, 9};
+  adapter.Record().port.macAddress = {0x00, 0x0e, 0x8c, 0x01, 0x02, 0x03};
+  window.DeviceList().AddDevice(adapter);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(window.DeviceList().rowCount(), 1);
+  window.DeviceList().selectRow(0);
+  const Buttons before = ButtonsOf(window);
+
+  // No discovery answer names it, so no local subnet holds it.
+  window.OnUpdate();
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text,
+            "Sie wollen auf ein Gerät zugreifen, welches außerhalb ihres Subnetzes liegt.\nKlicken Sie auf "
+            "Netzwerkeinstellungen um das Gerät richtig zu parametrieren.");
+  EXPECT_EQ(window.busy.load(), 0) << "a later selection still sets the buttons";
+  EXPECT_EQ(ButtonsOf(window), before);
+  EXPECT_FALSE(window.DeviceList().DeviceOfRow(0)->IsBusy());
+}
+
+}  // namespace
+}  // namespace tavix
