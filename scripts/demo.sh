@@ -1,19 +1,90 @@
 #!/bin/sh
-# Installs what is needed, builds, and starts the desktop program. The window's
-# network listener broadcasts, so it runs in a network namespace of its own.
+# The demo: installs what is needed, builds, and opens the desktop program on
+# simulated cables.
+#
+# - tavix-fwgen writes a firmware folder in which some kinds have newer firmware
+#   than the cables below;
+# - tavix-sim plays six cables of different kinds and versions on pseudo-terminals;
+# - a settings file gives them the numbers COM3 to COM8 and searches only the
+#   serial ports;
+# - tavix opens in a network namespace of its own (its emergency-loader listener
+#   and a LAN search broadcast; nothing may leave this machine), on a virtual
+#   display when there is no display.
+# Closing the window stops the simulator and removes everything the demo made.
+#
+# TAVIX_DEMO_LANGUAGE=de starts in German (default: English). Arguments are passed
+# on to tavix (for example -UPD).
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tavix-ccache}"
 cmake --preset dev
-cmake --build --preset dev -j "$(nproc)" --target tavix tavix-sim tavix-cli
+cmake --build --preset dev -j "$(nproc)" --target tavix tavix-sim tavix-fwgen
+BUILD=build/dev
+
 DEMO_DIR="$(mktemp -d /tmp/tavix-demo.XXXXXX)"
-trap 'rm -rf "$DEMO_DIR"' EXIT
+SIM_PID=""
+stop_demo() {
+  if [ -n "$SIM_PID" ]; then
+    kill "$SIM_PID" 2>/dev/null || true
+    wait "$SIM_PID" 2>/dev/null || true
+  fi
+  rm -rf "$DEMO_DIR"
+}
+trap stop_demo EXIT
+trap 'exit 130' INT TERM
+
+# Firmware on disk: kind 1 1.14, kind 2 1.12, kind 3 1.21, kind 4 1.20, kind 8 1.30.
+# Kind 7 gets none, so its row says "not found".
+"$BUILD/sim/fwgen/tavix-fwgen" --out "$DEMO_DIR/BS" \
+  --kind 1=1.14 --kind 2=1.12 --kind 3=1.21 --kind 4=1.20 --kind 8=1.30 >/dev/null
+
+# The cables: kinds 2, 4 and 8 run older firmware than the folder holds (blue rows),
+# kinds 1 and 3 the folder's own version (white rows).
+"$BUILD/sim/tavix-sim" \
+  --cable kind=2,version=1.05 \
+  --cable kind=1,version=1.14 \
+  --cable kind=3,version=1.21 \
+  --cable kind=4,version=1.10 \
+  --cable kind=7,version=1.00 \
+  --cable kind=8,version=1.25 \
+  --com-base 3 >"$DEMO_DIR/sim.out" &
+SIM_PID=$!
+waited=0
+until grep -q "tavix-sim ready" "$DEMO_DIR/sim.out" 2>/dev/null; do
+  if ! kill -0 "$SIM_PID" 2>/dev/null || [ "$waited" -ge 100 ]; then
+    echo "demo: the simulator did not start" >&2
+    cat "$DEMO_DIR/sim.out" >&2 || true
+    exit 1
+  fi
+  sleep 0.1
+  waited=$((waited + 1))
+done
+
+# The simulator's output is a settings section already: [SerialPorts] COMn=/dev/pts/N.
+case "${TAVIX_DEMO_LANGUAGE:-en}" in
+  de) language=0 ;;
+  *) language=2000 ;;
+esac
+{
+  printf '[SearchPath]\nLAN=0\nUSB=0\nSERIAL=1\n\n[Settings]\nLANGUAGE=%s\n\n' "$language"
+  cat "$DEMO_DIR/sim.out"
+} >"$DEMO_DIR/TAVIX.INI"
 export TAVIX_CONFIG="$DEMO_DIR/TAVIX.INI"
+export TAVIX_FIRMWARE_DIR="$DEMO_DIR/BS"
+
+echo "demo: six simulated cables on COM3 to COM8:"
+grep '^; ' "$DEMO_DIR/sim.out" | grep -v ready | sed 's/^; /  /'
+cat <<'EOF'
+demo: press Search. Rows appear, newest at the top; light blue rows have newer
+      firmware in the folder. Select one and press Update to watch the progress bar;
+      a double click on a blue row shows what the new firmware brings.
+      Closing the window ends the demo.
+EOF
+
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
-  echo "demo: no display; starting on a virtual one (xvfb-run)" >&2
-  exec_prefix="xvfb-run -a"
+  echo "demo: no display; the window opens on a virtual one (xvfb-run). Stop with Ctrl-C." >&2
+  xvfb-run -a scripts/in-private-netns.sh "$BUILD/app/tavix" "$@"
 else
-  exec_prefix=""
+  scripts/in-private-netns.sh "$BUILD/app/tavix" "$@"
 fi
-$exec_prefix scripts/in-private-netns.sh build/dev/app/tavix "$@"
