@@ -32,6 +32,27 @@ TEST(SimOptions, CableSpecs) {
   EXPECT_EQ((*config.bootIdentity)[10], 0x0A);
 }
 
+TEST(SimOptions, LoaderSpecs) {
+  CableConfig config;
+  std::string error;
+  ASSERT_TRUE(ParseCableSpec("kind=2,loader-greeting=2.10,burn-time=500,loader-nak=3,lose-byte=100,corrupt-byte=7,"
+                             "lose-answer=2,corrupt-answer=1,restart-at-block=40,power-loss-at-block=90,"
+                             "lost-after-loader=1",
+                             &config, &error))
+      << error;
+  EXPECT_EQ(config.flashLoaderGreeting, "2.10");
+  EXPECT_EQ(config.sectionBurnTime, std::chrono::milliseconds(500));
+  const FaultPlan& f = config.faults;
+  EXPECT_EQ(f.loaderNaks, 3);
+  EXPECT_EQ(f.loseReceivedByte, 100);
+  EXPECT_EQ(f.corruptReceivedByte, 7);
+  EXPECT_EQ(f.loseLoaderAnswers, 2);
+  EXPECT_EQ(f.corruptLoaderAnswers, 1);
+  EXPECT_EQ(f.restartAtBlock, 40);
+  EXPECT_EQ(f.powerLossAtBlock, 90);
+  EXPECT_TRUE(f.lostAfterRamLoader);
+}
+
 TEST(SimOptions, BadCableSpecsAreRefusedWithAReason) {
   const char* bad[] = {
       "",                        // no kind
@@ -50,6 +71,10 @@ TEST(SimOptions, BadCableSpecsAreRefusedWithAReason) {
       "kind=2,silent=maybe",
       "kind=2,name=a name that is far too long",
       "kind=2,colour=blue",
+      "kind=2,loader-greeting=",
+      "kind=2,burn-time=-5",
+      "kind=2,restart-at-block=third",
+      "kind=2,lost-after-loader=2",
       "kind=2,version",
   };
   for (const char* spec : bad) {
