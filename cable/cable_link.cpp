@@ -281,6 +281,7 @@ void CCableLink::DrainAfterFailedLoaderAttempt() {
 
 bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::uint8_t* data,
                                 int replyTimeoutMs) {
+  loaderRefused_ = false;
   if (!channel_) return false;
   if (data == nullptr && code != kLoaderStart) return false;
   const std::vector<std::uint8_t> frame = BuildLoaderFrame(code, address, data);
@@ -333,6 +334,7 @@ bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::u
     }
     DrainAfterFailedLoaderAttempt();
   }
+  loaderRefused_ = nakSeen;
   return nakSeen;
 }
 

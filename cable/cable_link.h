@@ -76,6 +76,9 @@ class CCableLink {
   // carry data and filled by a read; may be null only for code 0x04. A command that
   // the device answered with '!' at least once counts as done.
   bool LoaderTransact(std::uint8_t code, std::uint32_t address, std::uint8_t* data, int replyTimeoutMs);
+  // True when the last LoaderTransact counted as done only because the device refused
+  // it with '!': the device never confirmed that it carried the command out.
+  bool LoaderRefused() const { return loaderRefused_; }
   // One loader frame; one answer byte is awaited (except when starting an image of
   // kind 5, 6 or 8) and ignored.
   bool LoaderSend(std::uint8_t code, std::uint32_t address, const std::uint8_t* data, int imageKind);
@@ -101,6 +104,7 @@ class CCableLink {
   std::unique_ptr<CChannel> channel_;
   IProgressDisplay* progress_ = nullptr;
   PauseFunction pause_;
+  bool loaderRefused_ = false;
 };
 
 }  // namespace tavix

@@ -65,6 +65,12 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
   Pause(kStubStartDelayMs);
   LoaderTransact(kLoaderStart, kStubAddress, nullptr, kStubStartReplyMs);
 
+  // A frame the device only ever refused is not in its memory, however often the link
+  // counts a refusal as done: the firmware would have a hole.
+  auto taken = [this](std::uint8_t code, std::uint32_t address, std::uint8_t* data, int replyMs) {
+    return LoaderTransact(code, address, data, replyMs) && !LoaderRefused();
+  };
+
   CBurnProgress progress(progress_);
   progress.Start(image.GetTotalBytes(mode) + kBlockSize, text_ids::kBurnSendLoader);
   std::uint32_t done = 0;
@@ -76,7 +82,7 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
     const std::uint32_t a = ramFirst + offset;
     TheApp().PumpMessages();
     progress.SetBlock(done, (a + kBlockSize) & kAddressMask);
-    if (!LoaderTransact(kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + done, kBlockReplyMs)) {
+    if (!taken(kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + done, kBlockReplyMs)) {
       progress.Hide();
       return 0;
     }
@@ -122,7 +128,7 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
     progress.SetValue(section.address);
     progress.SetLabel(text_ids::kBurnAddress);
     SectionDescriptor descriptor = BuildSectionDescriptor(section.address, section.length, tag);
-    if (!LoaderTransact(kLoaderBeginSection, kSectionDescriptorAddress, descriptor.data(), kBlockReplyMs)) {
+    if (!taken(kLoaderBeginSection, kSectionDescriptorAddress, descriptor.data(), kBlockReplyMs)) {
       progress.Hide();
       return 0;
     }
@@ -134,7 +140,7 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
         progress.SetLabel(text_ids::kBurnBurning);
       }
       progress.SetBlock(done, a + kBlockSize);
-      if (!LoaderTransact(kLoaderProgramFlash, a, main.data() + a, replyMs)) {
+      if (!taken(kLoaderProgramFlash, a, main.data() + a, replyMs)) {
         progress.Hide();
         return 0;
       }

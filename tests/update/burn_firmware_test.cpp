@@ -212,7 +212,7 @@ TEST_F(BurnFirmware, ProgressInEnglish) {
   EXPECT_EQ(labels[3], "burning data, please wait");
 }
 
-TEST_F(BurnFirmware, RefusalsCountAsDoneAndSlowBlocksAreSentAgain) {
+TEST_F(BurnFirmware, RefusedAndSlowBlocksAreSentAgain) {
   // A block refused twice is sent three times and the burn goes on; a block that is
   // answered after 2.5 s is sent again (2 s reply time), the last block of a section
   // is not (20 s while the device burns).
@@ -255,6 +255,10 @@ TEST_F(BurnFirmware, EveryFailureReturnsZeroAndHidesTheBar) {
   auto sectionStart = [](const SPeerFrame& f) { return f.code == 0x02 && f.data[0] == 0x00 && f.data[2] == 0x02; };
   auto flashBlock = [](const SPeerFrame& f) { return f.code == 0x01 && f.address == 0x10080; };
   auto ramStart = [](const SPeerFrame& f) { return f.code == 0x04 && f.address == 0x200; };
+  // Refused three times: the link counts that as done, but the frame is not in memory.
+  auto refusedBlock = [](const SPeerFrame& f) { return f.code == 0x01 && f.address == 0x20080; };
+  auto refusedSection = [](const SPeerFrame& f) { return f.code == 0x02 && f.data[2] == 0x01; };
+  auto refusedRamBlock = [](const SPeerFrame& f) { return f.code == 0x80 && f.address == 0xF80200; };
   const Case cases[] = {
       {"a RAM loader block is never answered", [&](const SPeerFrame& f, int) { return ramBlock(f); }, 4, ramBlock,
        3, 0},
@@ -262,13 +266,25 @@ TEST_F(BurnFirmware, EveryFailureReturnsZeroAndHidesTheBar) {
        sectionStart, 3, 1},
       {"a flash block is never answered", [&](const SPeerFrame& f, int) { return flashBlock(f); }, 4, flashBlock, 3, 1},
       {"the flash loader's greeting breaks off", [](const SPeerFrame&, int) { return false; }, 1, ramStart, 1, 0},
+      {"a flash block is only ever refused", nullptr, 4, refusedBlock, 3, 1},
+      {"a section start is only ever refused", nullptr, 4, refusedSection, 3, 1},
+      {"a RAM loader block is only ever refused", nullptr, 4, refusedRamBlock, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     progress_ = CProgressLog();
     CFirmwareImage image = testing::PatternImage(2, kSmallFlash);
     AttachOpen();
-    auto peer = StartPeer(2, SilentFor(c.silent), c.greetingBytes);
+    CLoaderPeer::Responder responder;
+    if (c.silent) {
+      responder = SilentFor(c.silent);
+    } else {
+      auto refused = c.lastFrameIs;
+      responder = [refused](const SPeerFrame& f, int) {
+        return refused(f) ? SPeerAnswer{{'!'}} : SPeerAnswer{{kAck}};
+      };
+    }
+    auto peer = StartPeer(2, responder, c.greetingBytes);
     EXPECT_EQ(link_.BurnFirmware(image, 3, false), 0);
     peer->Finish();
     const auto frames = peer->Frames();

@@ -2,6 +2,7 @@
 // A progress display that keeps every paint: position, address and label at the moment
 // of each repaint, so a test can follow a whole burn.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,15 @@ class CProgressLog : public IProgressDisplay {
   void SetAddress(std::uint32_t address) override { address_ = address; }
   void Show() override { visible_ = true; ++shows_; }
   void Hide() override { visible_ = false; ++hides_; }
-  void RepaintNow() override { paints_.push_back({pos_, address_, label_}); }
+  void RepaintNow() override {
+    paints_.push_back({pos_, address_, label_});
+    if (onPaint_) onPaint_(paints_.back());
+  }
   bool IsComplete() const override { return false; }
+
+  // Called on the updating thread at every paint: lets a test act at a chosen moment
+  // of a burn.
+  void OnPaint(std::function<void(const SPaint&)> hook) { onPaint_ = std::move(hook); }
 
   std::int32_t Low() const { return low_; }
   std::int32_t High() const { return high_; }
@@ -46,6 +54,7 @@ class CProgressLog : public IProgressDisplay {
   bool visible_ = false;
   int shows_ = 0, hides_ = 0;
   std::vector<SPaint> paints_;
+  std::function<void(const SPaint&)> onPaint_;
 };
 
 }  // namespace tavix::testing
