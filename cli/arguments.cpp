@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cli/address_text.h"
 #include "cli/cli_text_ids.h"
 #include "core/command_line.h"
 
@@ -14,8 +15,20 @@ struct CommandName {
 };
 constexpr CommandName kCommands[] = {
     {"ports", Command::kPorts},       {"search", Command::kSearch},   {"identify", Command::kIdentify},
-    {"update", Command::kUpdate},     {"history", Command::kHistory},
+    {"update", Command::kUpdate},     {"history", Command::kHistory},   {"lan", Command::kLan},
 };
+constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-reset", Command::kLanFactoryReset}};
+
+// The name field of an adapter holds 16 bytes; other bytes than printable ASCII would
+// reach the adapter as they are and show differently on every PC.
+constexpr std::size_t kMaxAdapterNameLength = 16;
+bool IsAdapterName(const std::string& name) {
+  if (name.size() > kMaxAdapterNameLength) return false;
+  for (char c : name) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
 
 bool TakesPort(Command c) { return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory; }
 
@@ -105,7 +118,8 @@ class CParser {
           Fail(text_ids::kBadMode, *v);
         }
       }
-    } else if (c == Command::kUpdate && name_ == "--yes") {
+    } else if (c == Command::kLanSet && TakeLanSetOption()) {
+    } else if ((c == Command::kUpdate || c == Command::kLanFactoryReset) && name_ == "--yes") {
       o.yes = true;
     } else if (c == Command::kUpdate && name_ == "--password-file") {
       if (auto v = Value()) o.passwordFile = *v;
@@ -115,10 +129,68 @@ class CParser {
     return true;
   }
 
+  // The options of lan set; false when name_ is none of them.
+  bool TakeLanSetOption() {
+    CliOptions& o = out_.options;
+    struct AddressOption {
+      const char* name;
+      std::optional<Ipv4Address>* field;
+    } const addresses[] = {{"--ip", &o.ipAddress}, {"--mask", &o.subnetMask}, {"--gateway", &o.gateway}};
+    for (const AddressOption& a : addresses) {
+      if (name_ != a.name) continue;
+      if (auto v = Value()) {
+        *a.field = ParseIpv4Text(*v);
+        if (!*a.field) Fail(text_ids::kBadIpv4, *v);
+      }
+      return true;
+    }
+    if (name_ == "--mac") {
+      if (auto v = Value()) {
+        o.mac = ParseMacText(*v);
+        if (!o.mac) Fail(text_ids::kBadMac, *v);
+      }
+    } else if (name_ == "--dhcp") {
+      if (auto v = Value()) {
+        if (*v == "on" || *v == "off") {
+          o.dhcp = *v == "on";
+        } else {
+          Fail(text_ids::kBadDhcp, *v);
+        }
+      }
+    } else if (name_ == "--name") {
+      if (auto v = Value()) {
+        if (IsAdapterName(*v)) {
+          o.adapterName = *v;
+        } else {
+          Fail(text_ids::kBadAdapterName, *v);
+        }
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // "lan set": the word after "lan" names what it does.
+  void TakeLanCommand(const std::string& arg) {
+    for (const CommandName& c : kLanCommands) {
+      if (arg == c.name) {
+        out_.options.command = c.command;
+        out_.options.commandName = std::string("lan ") + c.name;
+        return;
+      }
+    }
+    Fail(text_ids::kUnknownCommand, "lan " + arg);
+  }
+
   void TakeCommandOrFail() {
     const std::string& arg = args_[i_];
     if (!arg.empty() && arg[0] == '-') {
       Fail(text_ids::kUnknownOption, name_);
+      return;
+    }
+    if (out_.options.command == Command::kLan) {
+      TakeLanCommand(arg);
       return;
     }
     if (out_.options.command != Command::kNone) {
@@ -139,6 +211,13 @@ class CParser {
     const CliOptions& o = out_.options;
     if (o.command == Command::kNone) {
       Fail(text_ids::kNoCommand, {});
+    } else if (o.command == Command::kLan) {
+      Fail(text_ids::kLanNeedsCommand, {});
+    } else if (o.command == Command::kLanSet && !o.mac) {
+      Fail(text_ids::kMacMissing, {});
+    } else if (o.command == Command::kLanSet && !o.ipAddress && !o.subnetMask && !o.gateway && !o.dhcp &&
+               !o.adapterName) {
+      Fail(text_ids::kNothingToSet, {});
     } else if (TakesPort(o.command) && !o.port) {
       Fail(text_ids::kPortMissing, o.commandName);
     } else if (o.passwordFile && o.mode != 5) {

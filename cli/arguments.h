@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "transport/ipv4.h"
+
 namespace tavix::cli {
 
-enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory };
+// kLan stands for "lan" before its subcommand is read.
+enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset };
 
 struct CliOptions {
   // Global.
@@ -27,10 +30,17 @@ struct CliOptions {
   bool lan = false;
   // identify, update, history
   std::optional<std::string> port;
-  // update
+  // update; yes also for lan factory-reset
   int mode = 3;
   bool yes = false;
   std::optional<std::string> passwordFile;
+  // lan set: the adapter, and the fields that change
+  std::optional<MacAddress> mac;
+  std::optional<Ipv4Address> ipAddress;
+  std::optional<Ipv4Address> subnetMask;
+  std::optional<Ipv4Address> gateway;
+  std::optional<bool> dhcp;
+  std::optional<std::string> adapterName;
 };
 
 // A usage error: the text id of its message and the argument it names, if any.

@@ -41,6 +41,23 @@ inline constexpr int kUpdateFailed = 6134;
 inline constexpr int kNotUpdateableHere = 6135;
 inline constexpr int kNoFreeComNumber = 6140;
 
+// The LAN commands and PORT IP:a.b.c.d.
+inline constexpr int kHelpLan = 6150;
+inline constexpr int kLanNeedsCommand = 6151;
+inline constexpr int kBadMac = 6152;
+inline constexpr int kBadIpv4 = 6153;
+inline constexpr int kBadDhcp = 6154;
+inline constexpr int kBadAdapterName = 6155;
+inline constexpr int kMacMissing = 6156;
+inline constexpr int kNothingToSet = 6157;
+inline constexpr int kLanSetNotConfirmed = 6158;
+inline constexpr int kLanAdapterNotFound = 6159;
+inline constexpr int kLanSocketNotOpened = 6160;
+inline constexpr int kLanResetDeclined = 6161;
+inline constexpr int kLanResetNotSent = 6162;
+inline constexpr int kNoAdapterAnswers = 6163;
+inline constexpr int kNoUpdateOverLan = 6164;
+
 // Labels of the device output.
 inline constexpr int kPathLabel = 6136;
 inline constexpr int kBootIdLabel = 6137;

@@ -10,5 +10,7 @@ int RunSearch(const CliContext& context);
 int RunIdentify(const CliContext& context);
 int RunUpdate(const CliContext& context);
 int RunHistory(const CliContext& context);
+int RunLanSet(const CliContext& context);
+int RunLanFactoryReset(const CliContext& context);
 
 }  // namespace tavix::cli

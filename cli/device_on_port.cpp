@@ -3,6 +3,7 @@
 #include "cli/cli_text_ids.h"
 #include "cli/exit_codes.h"
 #include "core/texts.h"
+#include "lan/lan_discovery.h"
 
 namespace tavix::cli {
 namespace {
@@ -34,8 +35,28 @@ std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port) {
   return list.Take();
 }
 
+namespace {
+
+// A LAN adapter is asked by a discovery question and over its stream; there is no
+// port to open first.
+int FindLanAdapter(const CliContext& context, const ResolvedPort& resolved, std::unique_ptr<CDevice>* device) {
+  CFirstDevice list;
+  IdentifyLanAdapterAt(resolved.port.ipAddress, list);
+  *device = list.Take();
+  if (!*device) {
+    return Fail(context, kExitNothing, FormatText(LoadText(text_ids::kNoAdapterAnswers), resolved.path.c_str()));
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
 int FindDeviceOnPort(const CliContext& context, ResolvedPort* resolved, std::unique_ptr<CDevice>* device) {
   PortProblem problem;
+  if (IsLanPortText(*context.options.port)) {
+    if (!ResolvePort(*context.options.port, resolved, &problem)) return Fail(context, problem.exitCode, problem.message);
+    return FindLanAdapter(context, *resolved, device);
+  }
   if (!ResolvePort(*context.options.port, resolved, &problem) || !CheckPortOpens(*resolved, &problem)) {
     return Fail(context, problem.exitCode, problem.message);
   }

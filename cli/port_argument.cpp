@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "cli/address_text.h"
 #include "cli/cli_text_ids.h"
 #include "cli/exit_codes.h"
 #include "core/serial_port_table.h"
@@ -48,9 +49,35 @@ int AddToPortTable(const std::string& path) {
 
 PortProblem Problem(int exitCode, std::string message) { return PortProblem{exitCode, std::move(message)}; }
 
+constexpr char kLanPrefix[] = "IP:";
+constexpr std::size_t kLanPrefixLength = sizeof kLanPrefix - 1;
+
+bool ResolveLanPort(const std::string& text, ResolvedPort* resolved, PortProblem* problem) {
+  std::optional<Ipv4Address> address = ParseIpv4Text(text.substr(kLanPrefixLength));
+  if (!address) {
+    *problem = Problem(kExitUsage, FormatText(LoadText(text_ids::kBadPort), text.c_str()));
+    return false;
+  }
+  resolved->port = CPortInfo();
+  resolved->port.portKind = kPortLan;
+  resolved->port.ipAddress = *address;
+  resolved->path = ToText(*address);
+  resolved->comName = kLanPrefix + resolved->path;
+  return true;
+}
+
 }  // namespace
 
+bool IsLanPortText(const std::string& text) {
+  if (text.size() < kLanPrefixLength) return false;
+  for (std::size_t i = 0; i < kLanPrefixLength; ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != kLanPrefix[i]) return false;
+  }
+  return true;
+}
+
 bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* problem) {
+  if (IsLanPortText(text)) return ResolveLanPort(text, resolved, problem);
   int index = ParseComName(text);
   if (index >= 0) {
     resolved->path = TheApp().SerialPorts()->DevicePath(index);

@@ -1,7 +1,8 @@
 #pragma once
-// The PORT of a command: "COMn" through the program's port table, or a device path.
-// A device path that the table does not hold gets the first free COM number for this
-// run, so that the channel, which opens ports by COM number, can open it.
+// The PORT of a command: "COMn" through the program's port table, a device path, or
+// "IP:a.b.c.d" for a LAN adapter. A device path that the table does not hold gets the
+// first free COM number for this run, so that the channel, which opens ports by COM
+// number, can open it.
 #include <string>
 
 #include "transport/port_info.h"
@@ -10,8 +11,9 @@ namespace tavix::cli {
 
 struct ResolvedPort {
   CPortInfo port;
-  std::string comName;  // "COM3"
-  std::string path;     // the device path behind it
+  std::string comName;  // "COM3", or "IP:198.18.0.2" for a LAN adapter
+  std::string path;     // the device path behind it, or the adapter's address
+  bool IsLan() const { return port.portKind == kPortLan; }
 };
 
 struct PortProblem {
@@ -21,6 +23,9 @@ struct PortProblem {
 
 // False with the problem when text names no usable port.
 bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* problem);
+
+// True when text names a LAN adapter ("IP:" in any letter case), valid or not.
+bool IsLanPortText(const std::string& text);
 
 // Opens and closes the port the way the link will. False with the reason when it
 // does not open (missing, not a serial port, in use, no permission).

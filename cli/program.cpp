@@ -31,7 +31,9 @@ int Dispatch(const CliContext& context) {
     case Command::kIdentify: return RunIdentify(context);
     case Command::kUpdate: return RunUpdate(context);
     case Command::kHistory: return RunHistory(context);
-    case Command::kNone: break;
+    case Command::kLanSet: return RunLanSet(context);
+    case Command::kLanFactoryReset: return RunLanFactoryReset(context);
+    case Command::kLan: case Command::kNone: break;
   }
   return kExitUsage;
 }

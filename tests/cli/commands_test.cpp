@@ -66,7 +66,21 @@ TEST(CliCommands, FailuresGiveTheirExitCodeAndOneLineSayingWhatAndWhere) {
       {{"ports", "extra"}, 2, "ports: unexpected argument 'extra'"},
       {{"identify"}, 2, "identify: identify needs --port PORT"},
       {{"identify", "--port"}, 2, "identify: option --port needs a value"},
-      {{"identify", "--port", "LPT1"}, 2, "PORT must be COMn (1 to 256) or a device path, not 'LPT1'"},
+      {{"identify", "--port", "LPT1"}, 2, "PORT must be COMn (1 to 256), a device path or IP:a.b.c.d, not 'LPT1'"},
+      {{"identify", "--port", "IP:198.18.0"}, 2, "not 'IP:198.18.0'"},
+      {{"lan"}, 2, "tavix-cli: lan: lan needs set or factory-reset"},
+      {{"lan", "reboot"}, 2, "tavix-cli: lan: unknown command 'lan reboot'"},
+      {{"lan", "set", "--name", "X"}, 2, "tavix-cli: lan set: lan set needs --mac M"},
+      {{"lan", "set", "--mac", "02:00:00:01:02:03"}, 2, "lan set needs at least one of --ip, --mask"},
+      {{"lan", "set", "--mac", "02:00:00:01:02", "--name", "X"}, 2, "--mac takes a hardware address"},
+      {{"lan", "set", "--mac", "02:00-00:01:02:03", "--name", "X"}, 2, "not '02:00-00:01:02:03'"},
+      {{"lan", "set", "--mac", "02:00:00:01:02:03", "--ip", "198.18.0.256"}, 2,
+       "expected an IPv4 address such as 198.18.0.2, not '198.18.0.256'"},
+      {{"lan", "set", "--mac", "02:00:00:01:02:03", "--gateway", "198.18.0.1."}, 2, "not '198.18.0.1.'"},
+      {{"lan", "set", "--mac", "02:00:00:01:02:03", "--dhcp", "yes"}, 2, "--dhcp takes on or off, not 'yes'"},
+      {{"lan", "set", "--mac", "02:00:00:01:02:03", "--name", "SEVENTEEN-LETTERS"}, 2,
+       "--name takes at most 16 printable ASCII characters"},
+      {{"lan", "factory-reset", "--mac", "02:00:00:01:02:03"}, 2, "unknown option '--mac'"},
       {{"identify", "--port", "COM257"}, 2, "not 'COM257'"},
       {{"update", "--port", "COM5", "--mode", "6"}, 2, "update: --mode takes 3, 4 or 5, not '6'"},
       {{"update", "--port", "COM5", "--password-file", file}, 2, "--password-file belongs to --mode 5"},
@@ -108,6 +122,9 @@ TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
       {{"--help", "history"}, "usage: tavix-cli history --port PORT"},
       {{"update", "--mode", "9", "--help"}, "usage: tavix-cli update"},  // help wins over the usage error
       {{"--lang", "de", "update", "--help"}, "--password-file DATEI"},
+      {{"lan", "--help"}, "usage: tavix-cli lan set --mac M [--ip A] [--mask M] [--gateway G] [--dhcp on|off]"},
+      {{"lan", "factory-reset", "--help"}, "tavix-cli lan factory-reset [--yes]"},
+      {{"--lang", "de", "lan", "set", "--mac", "x", "--help"}, "Aufruf: tavix-cli lan set"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
