@@ -1,0 +1,304 @@
+// The settings dialog of a LAN adapter: its controls filled from the adapter's answer in
+// both languages, Apply against simulated adapters in a namespace lab, and the factory
+// reset's two questions.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/lan_settings_dlg.h"
+#include "app/qt_text.h"
+#include "cable/device_kinds.h"
+#include "cable/device_list.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "lan/lan_answer.h"
+#include "lan/lan_channel.h"
+#include "lan/lan_layout.h"
+#include "lan/lan_text_ids.h"
+#include "tests/app/qt_environment.h"
+#include "tests/lan/lan_lab.h"
+#include "tests/support/netns.h"
+#include "tests/support/recorders.h"
+
+namespace tavix {
+namespace {
+
+template <typename T>
+T* Child(QWidget* parent, const char* name) {
+  T* child = parent->findChild<T*>(name);
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+QString TextOf(QWidget* parent, const char* name) {
+  if (auto* label = parent->findChild<QLabel*>(name)) return label->text();
+  if (auto* edit = parent->findChild<QLineEdit*>(name)) return edit->text();
+  if (auto* button = parent->findChild<QAbstractButton*>(name)) return button->text();
+  ADD_FAILURE() << "no control " << name;
+  return {};
+}
+
+void Click(QWidget* parent, const char* name) {
+  QTest::mouseClick(Child<QAbstractButton>(parent, name), Qt::LeftButton);
+}
+
+class LanSettingsDlgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheApp().ResetForTests();
+    TheApp().SetMessageSink(&messages);
+    testing::ForgetModalActions();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(testing::AllModalActionsRan());
+    TheApp().ResetForTests();
+  }
+  // The ids among the texts shown, in order.
+  std::vector<int> ShownIds() const { return ShownIds(messages); }
+  static std::vector<int> ShownIds(const testing::CMessageRecorder& shown) {
+    std::vector<int> ids;
+    for (const std::string& text : shown.Texts()) {
+      for (int id : {text_ids::kLanSettingsConfirmed, text_ids::kLanSettingsNotConfirmed, text_ids::kLanSocketError,
+                     text_ids::kLanResetQuestion, text_ids::kLanResetCancelQuestion, text_ids::kLanResetSent}) {
+        if (text == LoadText(id)) ids.push_back(id);
+      }
+    }
+    return ids;
+  }
+  // A discovery as the search runs it; the adapter's row becomes the current device.
+  CDevice* DiscoverAndSelect(const Ipv4Address& address) {
+    TheApp().ClearLanAnswers();
+    list.DeleteAllRows();
+    CDevice probe;
+    probe.Record().port = LanCandidatePort();
+    probe.Identify(list);
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      if (list.DeviceAt(i)->Record().port.ipAddress == address) {
+        TheApp().SetCurrentDevice(list.DeviceAt(i));
+        return list.DeviceAt(i);
+      }
+    }
+    ADD_FAILURE() << "adapter not found";
+    return nullptr;
+  }
+
+  testing::CMessageRecorder messages;
+  CDeviceListModel list;
+};
+
+sim::LanAdapterConfig Adapter(const std::string& name) {
+  sim::LanAdapterConfig config;
+  config.kind = kKindEgret;
+  config.name = name;
+  return config;
+}
+
+// An Egret at 198.18.0.9 and the answer it gave.
+struct AnsweredAdapter {
+  CEgretDevice device;
+  LanAnswer answer{};
+  AnsweredAdapter(const std::string& name, bool dhcp) {
+    const MacAddress mac{2, 0, 0, 1, 0, 5};
+    device.Record().port.portKind = kPortLan;
+    device.Record().port.ipAddress = {198, 18, 0, 9};
+    device.Record().port.macAddress = mac;
+    std::vector<std::uint8_t> bytes = testing::GoodAnswer({198, 18, 0, 9}, mac, name);
+    bytes[lan::answer::kDhcp] = dhcp ? 0xAA : 0xFF;
+    answer = StoreLanAnswer(bytes.data(), bytes.size());
+  }
+};
+
+TEST_F(LanSettingsDlgTest, ControlsAndCaptionsInBothLanguages) {
+  struct Case {
+    int language;
+    const char *title, *device, *ip, *name, *factory, *group, *dhcp, *mask, *gateway, *apply, *cancel;
+  } cases[] = {
+      {kLanguageGerman, "Einstellungen des ausgewählten Geräts", "Gerät", "IP Adresse", "Gerätename",
+       "Werkseinstellungen", "Konfiguration", "DHCP-Client aktiv", "Subnetzmaske", "Gateway Adresse", "Übernehmen",
+       "Abbrechen"},
+      {kLanguageEnglish, "Settings of the choosen device", "Device", "IP address", "Device name", "Factory defaults",
+       "Configuration", "DHCP-client active", "Subnetmask", "Gateway address", "Apply", "Abort"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    TheApp().SetLanguageOffset(c.language);
+    AnsweredAdapter adapter("EGRET-1  ", false);
+    CLanSettingsDlg dialog(&adapter.device, {adapter.answer});
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.title));
+    const std::pair<const char*, const char*> captions[] = {
+        {"deviceLabel", c.device},     {"currentNameLabel", c.name}, {"currentIpLabel", c.ip},
+        {"ipAddressLabel", c.ip},      {"subnetMaskLabel", c.mask},  {"gatewayLabel", c.gateway},
+        {"nameLabel", c.name},         {"dhcp", c.dhcp},             {"factoryDefaults", c.factory},
+        {"apply", c.apply},            {"cancel", c.cancel}};
+    for (const auto& [control, text] : captions) EXPECT_EQ(TextOf(&dialog, control), QString::fromUtf8(text)) << control;
+    EXPECT_EQ(Child<QGroupBox>(&dialog, "configuration")->title(), QString::fromUtf8(c.group));
+
+    EXPECT_EQ(TextOf(&dialog, "currentDevice"), Txt(kKindNameTextBase + kKindEgret));
+    EXPECT_EQ(TextOf(&dialog, "currentName"), "EGRET-1") << "trailing blanks removed";
+    EXPECT_EQ(TextOf(&dialog, "currentIp"), "198.18.0.9");
+    EXPECT_EQ(TextOf(&dialog, "ipAddress"), "198.18.0.9");
+    EXPECT_EQ(TextOf(&dialog, "subnetMask"), "255.255.255.0");
+    EXPECT_EQ(TextOf(&dialog, "gateway"), "0.0.0.0");
+    EXPECT_EQ(TextOf(&dialog, "name"), "EGRET-1");
+    EXPECT_EQ(adapter.device.GetName(), "EGRET-1") << "the device takes the answer's name";
+    EXPECT_TRUE(Child<QPushButton>(&dialog, "apply")->isDefault());
+  }
+}
+
+// Where the controls sit: the current values on the left of the factory reset, the
+// editable fields inside the group and above the two closing buttons.
+TEST_F(LanSettingsDlgTest, Arrangement) {
+  AnsweredAdapter adapter("A", false);
+  CLanSettingsDlg dialog(&adapter.device, {adapter.answer});
+  const QRect group = Child<QWidget>(&dialog, "configuration")->geometry();
+  const QRect factory = Child<QWidget>(&dialog, "factoryDefaults")->geometry();
+  EXPECT_LT(Child<QWidget>(&dialog, "currentIp")->geometry().right(), factory.left());
+  EXPECT_LT(factory.bottom(), group.top());
+  int lastTop = -1;
+  for (const char* name : {"dhcp", "ipAddress", "subnetMask", "gateway", "name"}) {
+    const QRect rect = Child<QWidget>(&dialog, name)->geometry();
+    EXPECT_TRUE(group.contains(rect)) << name;
+    EXPECT_GT(rect.top(), lastTop) << name << " below the one before";
+    lastTop = rect.top();
+  }
+  for (const char* button : {"apply", "cancel"}) {
+    EXPECT_GT(Child<QWidget>(&dialog, button)->geometry().top(), group.bottom()) << button;
+    EXPECT_TRUE(dialog.rect().contains(Child<QWidget>(&dialog, button)->geometry())) << button;
+  }
+}
+
+TEST_F(LanSettingsDlgTest, DhcpBoxEnablesTheAddressFields) {
+  struct Case {
+    const char* what;
+    bool answerDhcp;
+    int clicks;
+    bool fieldsEnabled;
+  } cases[] = {
+      {"DHCP off in the answer", false, 0, true},
+      {"DHCP on in the answer", true, 0, false},
+      {"ticked by the user", false, 1, false},
+      {"cleared by the user", true, 1, true},
+      {"ticked and cleared", false, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AnsweredAdapter adapter("A", c.answerDhcp);
+    CLanSettingsDlg dialog(&adapter.device, {adapter.answer});
+    for (int i = 0; i < c.clicks; ++i) Click(&dialog, "dhcp");
+    for (const char* field : {"ipAddress", "subnetMask", "gateway"}) {
+      EXPECT_EQ(Child<QWidget>(&dialog, field)->isEnabled(), c.fieldsEnabled) << field;
+    }
+    EXPECT_TRUE(Child<QWidget>(&dialog, "name")->isEnabled());
+  }
+}
+
+TEST_F(LanSettingsDlgTest, WithoutAnAnswerTheFieldsStayEmpty) {
+  AnsweredAdapter adapter("A", false);
+  adapter.device.Record().port.macAddress = {2, 0, 0, 9, 9, 9};
+  CLanSettingsDlg dialog(&adapter.device, {adapter.answer});
+  for (const char* field : {"ipAddress", "subnetMask", "gateway", "name", "currentName"}) {
+    EXPECT_EQ(TextOf(&dialog, field), "") << field;
+  }
+  EXPECT_EQ(TextOf(&dialog, "currentIp"), "198.18.0.9");
+  EXPECT_EQ(dialog.Model().AdapterHardwareAddress(), MacAddress{});
+}
+
+// Apply with the user's edits: an adapter that takes them confirms, and the dialog ends
+// with the code that starts a new search; one that keeps its settings does not.
+TEST_F(LanSettingsDlgTest, ApplySendsTheEditedSettingsToTheAdapter) {
+  struct Case {
+    const char* what;
+    bool takesSettings;
+    bool searchAgain;
+    int shown;
+    const char* nameAfter;
+  } cases[] = {
+      {"taken and confirmed", true, true, text_ids::kLanSettingsConfirmed, "NEW-NAME"},
+      {"kept: three attempts, no confirmation", false, false, text_ids::kLanSettingsNotConfirmed, "OLD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::CNetnsLab lab(1);
+    ASSERT_TRUE(lab.Ready());
+    testing::RunInNetns(lab.Pc(), [&] {
+      sim::LanAdapterConfig config = Adapter("OLD");
+      config.takeSettings = c.takesSettings;
+      auto adapter = testing::StartAdapterIn(lab.Device(1), lab.Pc(), config);
+      ASSERT_TRUE(adapter);
+      ASSERT_NE(DiscoverAndSelect(lab.DeviceAddress(1)), nullptr);
+      testing::WhenModal("tavix::CLanSettingsDlg", [](QWidget* dialog) {
+        EXPECT_EQ(TextOf(dialog, "name"), "OLD");
+        Child<QLineEdit>(dialog, "name")->setText("NEW-NAME");
+        Child<QLineEdit>(dialog, "gateway")->setText("198.18.0.254");
+        Click(dialog, "apply");
+      });
+      EXPECT_EQ(RunLanSettingsDialog(nullptr), c.searchAgain);
+      EXPECT_TRUE(testing::AllModalActionsRan());
+      EXPECT_EQ(ShownIds(), std::vector<int>{c.shown});
+      EXPECT_EQ(sim::NameOf(adapter->Settings().name), c.nameAfter);
+      if (c.takesSettings) {
+        EXPECT_EQ(adapter->Stats().settingsTaken, 1);
+        EXPECT_EQ(adapter->Settings().gateway, (Ipv4Address{198, 18, 0, 254}));
+      } else {
+        EXPECT_EQ(adapter->Stats().requestsIgnored, 3);
+      }
+    });
+  }
+}
+
+// The two questions: only Yes and then No sends the reset and ends the dialog; either
+// refusal leaves it open with nothing sent.
+TEST_F(LanSettingsDlgTest, FactoryResetQuestions) {
+  testing::CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  testing::RunInNetns(lab.Pc(), [&] {
+    auto adapter = testing::StartAdapterIn(lab.Device(1), lab.Pc(), Adapter("A"));
+    ASSERT_TRUE(adapter);
+    ASSERT_NE(DiscoverAndSelect(lab.DeviceAddress(1)), nullptr);
+    struct Case {
+      const char* what;
+      std::vector<MsgResult> answers;
+      bool closed;
+      std::vector<int> shown;
+      int resets;
+    } cases[] = {
+        {"No to the first", {MsgResult::kNo}, false, {text_ids::kLanResetQuestion}, 0},
+        {"Yes to the second cancels",
+         {MsgResult::kYes, MsgResult::kYes},
+         false,
+         {text_ids::kLanResetQuestion, text_ids::kLanResetCancelQuestion},
+         0},
+        {"Yes, then No: sent",
+         {MsgResult::kYes, MsgResult::kNo},
+         true,
+         {text_ids::kLanResetQuestion, text_ids::kLanResetCancelQuestion, text_ids::kLanResetSent},
+         1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      testing::CMessageRecorder questions;
+      TheApp().SetMessageSink(&questions);
+      for (MsgResult answer : c.answers) questions.QueueAnswer(answer);
+      CLanSettingsDlg dialog(TheApp().CurrentDevice(), TheApp().LanAnswers());
+      dialog.show();
+      Click(&dialog, "factoryDefaults");
+      EXPECT_EQ(dialog.isVisible(), !c.closed);
+      if (c.closed) {
+        EXPECT_EQ(dialog.result(), kLanDialogSearchAgain);
+      }
+      EXPECT_EQ(ShownIds(questions), c.shown);
+      TheApp().SetMessageSink(&messages);
+      // The reset reaches the adapter before the confirmation is shown; a reset sent by
+      // a refused case would show up here as well.
+      EXPECT_EQ(adapter->Stats().factoryResets, c.resets);
+    }
+  });
+}
+
+}  // namespace
+}  // namespace tavix
