@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cable/device_kinds.h"
 #include "cable/link_protocol.h"
 #include "lan/answer_reader.h"
 #include "lan/lan_answer.h"
@@ -50,21 +51,26 @@ void ReadAdapterIdentity(CDevice& device, const CPortInfo& port) {
 
 }  // namespace
 
+void TakeLanAnswer(const LanAnswer& answer, CPortInfo port, CDevice& device) {
+  port.ipAddress = AnswerIpAddress(answer);
+  port.macAddress = AnswerHardwareAddress(answer);
+  CDeviceRecord& record = device.Record();
+  record.port = port;
+  record.version = AnswerVersion(answer);
+  record.name = AnswerListName(answer);
+  record.kind = AnswerDeviceKind(answer);
+  device.Firmware().SetKind(record.kind >= 1 && record.kind <= 8 ? record.kind : 0);
+  ReadAdapterIdentity(device, port);
+}
+
 int ProbeLanAdapters(CDevice& prober, IDeviceList& list) {
-  CPortInfo working = prober.Record().port;
+  const CPortInfo candidate = prober.Record().port;
   CUDPSocket socket;
-  if (!socket.Open(working.noBind, SocketInterfaceIndex(working), lan::kDatagramPort)) return 0;
+  if (!socket.Open(candidate.noBind, SocketInterfaceIndex(candidate), lan::kDatagramPort)) return 0;
+  // One device object for every answer; the list keeps a copy of each.
   const int answers = AskAndCollect(socket, [&](const LanAnswer& answer) {
     TheApp().AddLanAnswer(answer);
-    working.ipAddress = AnswerIpAddress(answer);
-    working.macAddress = AnswerHardwareAddress(answer);
-    CDeviceRecord& record = prober.Record();
-    record.port = working;
-    record.version = AnswerVersion(answer);
-    record.name = AnswerListName(answer);
-    record.kind = AnswerDeviceKind(answer);
-    prober.Firmware().SetKind(record.kind >= 1 && record.kind <= 8 ? record.kind : 0);
-    ReadAdapterIdentity(prober, working);
+    TakeLanAnswer(answer, candidate, prober);
     list.AddDevice(prober);
   });
   socket.Close();
@@ -78,6 +84,36 @@ bool QueryLanAnswers(std::vector<LanAnswer>* answers) {
   AskAndCollect(socket, [&](const LanAnswer& answer) { answers->push_back(answer); });
   socket.Close();
   return true;
+}
+
+}  // namespace tavix
+
+namespace tavix {
+
+int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list) {
+  CPortInfo port = LanCandidatePort();
+  CEgretDevice device;
+  std::vector<LanAnswer> answers;
+  QueryLanAnswers(&answers);
+  for (const LanAnswer& answer : answers) {
+    if (AnswerIpAddress(answer) != address) continue;
+    TakeLanAnswer(answer, port, device);
+    list.AddDevice(device);
+    return 1;
+  }
+  // No answer from there (another subnet, or answers that get lost): the stream alone.
+  port.ipAddress = address;
+  CDeviceRecord& record = device.Record();
+  record.port = port;
+  int version = 0;
+  bool extended = false;
+  if (!device.Link().Attach(port) || !device.Link().QueryVersion(&version, &extended)) return 0;
+  record.version = static_cast<std::uint32_t>(version);
+  record.kind = CDevice::KindFromHardwareType(device.Link().ReadHardwareType());
+  device.Firmware().SetKind(record.kind >= 1 && record.kind <= 8 ? record.kind : 0);
+  ReadAdapterIdentity(device, port);
+  list.AddDevice(device);
+  return 1;
 }
 
 }  // namespace tavix

@@ -7,6 +7,7 @@
 
 #include "cable/device.h"
 #include "core/tavix_app.h"
+#include "transport/ipv4.h"
 
 namespace tavix {
 
@@ -20,5 +21,18 @@ int ProbeLanAdapters(CDevice& prober, IDeviceList& list);
 // terminal's `lan set`). Opened with no-bind 1 on port 292; false when the socket
 // could not be opened.
 bool QueryLanAnswers(std::vector<LanAnswer>* answers);
+
+// Gives `device` what one answer says, as the discovery does: in `port` (the device's
+// descriptor so far) the adapter's address and hardware address, then the version,
+// name, kind and catalogue kind; then reads its identity over the stream (zeros when
+// that fails).
+void TakeLanAnswer(const LanAnswer& answer, CPortInfo port, CDevice& device);
+
+// The adapter at one address, for the terminal's `identify --port IP:a.b.c.d`: what
+// its discovery answer says when it answers a question, else what it tells over the
+// stream (version, and the kind from its hardware type); then its identity. The LAN
+// answer list is not touched. 1 when a device was added to list, 0 when nothing
+// answered at that address.
+int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list);
 
 }  // namespace tavix

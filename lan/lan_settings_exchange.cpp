@@ -10,9 +10,14 @@
 namespace tavix {
 namespace {
 
-// The settings socket binds the first interface's address, not the any-address.
-constexpr int kSettingsNoBind = 0;
+// The factory reset only sends: its socket binds the first interface's address.
+constexpr int kResetNoBind = 0;
 constexpr int kSettingsInterface = 0;
+// The settings exchange also waits for answers, and adapters outside the PC's subnet
+// answer by broadcast. On Linux a socket bound to an interface's address does not
+// receive broadcasts, so this one binds to the any-address (which also takes the
+// unicast answers of adapters inside the subnet).
+constexpr int kTransferNoBind = 1;
 
 bool Send(CUDPSocket& socket, const std::uint8_t* data, std::size_t length) {
   return socket.SendBroadcast(lan::kDiscoveryPort, data, length);
@@ -40,7 +45,7 @@ bool OneAttempt(CUDPSocket& socket, const LanSettingsRequest& request) {
 
 LanTransferResult TransferLanSettings(const LanSettingsRequest& request) {
   CUDPSocket socket;
-  if (!socket.Open(kSettingsNoBind, kSettingsInterface, lan::kDatagramPort)) {
+  if (!socket.Open(kTransferNoBind, kSettingsInterface, lan::kDatagramPort)) {
     return LanTransferResult::kSocketNotOpened;
   }
   socket.SetReceiveTimeout(lan::kAnswerWaitMs);
@@ -55,7 +60,7 @@ LanTransferResult TransferLanSettings(const LanSettingsRequest& request) {
 LanResetSendResult SendFactoryResetRequest(int* socketError) {
   if (socketError) *socketError = 0;
   CUDPSocket socket;
-  if (!socket.Open(kSettingsNoBind, kSettingsInterface, lan::kDatagramPort)) {
+  if (!socket.Open(kResetNoBind, kSettingsInterface, lan::kDatagramPort)) {
     return LanResetSendResult::kSocketNotOpened;
   }
   const LanSettingsRequest request = BuildFactoryResetRequest();

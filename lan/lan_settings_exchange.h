@@ -12,13 +12,14 @@ enum class LanTransferResult { kConfirmed, kNotConfirmed, kSocketNotOpened };
 
 // Up to three attempts, each: the request and, a second later, the question, both to
 // 255.255.255.255; then the answers until a second passes without one. Stops at the
-// first answer that confirms the request. The socket: no-bind 0, interface 0, port 292.
+// first answer that confirms the request. The socket: port 292 on the any-address, so
+// that answers sent by broadcast arrive as well.
 LanTransferResult TransferLanSettings(const LanSettingsRequest& request);
 
 enum class LanResetSendResult { kSent, kSendFailed, kSocketNotOpened };
 
-// The factory reset request once to 255.255.255.255; *socketError receives the
-// error of a failed send.
+// The factory reset request once to 255.255.255.255 from interface 0's address;
+// *socketError receives the error of a failed send.
 LanResetSendResult SendFactoryResetRequest(int* socketError);
 
 }  // namespace tavix

@@ -29,6 +29,7 @@ struct LanAdapterConfig {
   // Behaviour.
   int answerCopies = 1;                             // 2: every question is answered twice
   std::uint16_t answerPort = lan_wire::kServicePort;  // source port of the answers
+  bool broadcastAnswers = false;  // answers to 255.255.255.255 (the asker's port), not to the asker
   std::size_t answerLength = lan_wire::answer_at::kLength;
   bool refuseStream = false;    // no TCP service: connections are refused
   bool takeSettings = true;     // false: settings requests are heard but not taken

@@ -68,6 +68,7 @@ LanCommandLine ParseLanCommandLine(const std::vector<std::string>& args) {
       return result;
     }
     if (option == "--answer-twice") { c.answerCopies = 2; continue; }
+    if (option == "--broadcast-answers") { c.broadcastAnswers = true; continue; }
     if (option == "--refuse-tcp") { c.refuseStream = true; continue; }
     if (option == "--ignore-settings") { c.takeSettings = false; continue; }
     if (option == "--trace") { result.trace = true; continue; }
@@ -139,6 +140,7 @@ std::string LanUsageText() {
          "  --dhcp on|off         DHCP client reported as running (default off)\n"
          "  --answer-twice        answer every question twice\n"
          "  --answer-port N       send the answers from port N instead of 40501\n"
+         "  --broadcast-answers   send the answers to 255.255.255.255, not to the asker\n"
          "  --answer-length N     bytes per answer (default 122)\n"
          "  --refuse-tcp          no TCP service: connections are refused\n"
          "  --ignore-settings     hear settings requests but do not take them\n"

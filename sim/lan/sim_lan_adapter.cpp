@@ -212,9 +212,12 @@ void CSimLanAdapter::CServer::OnServiceDatagram() {
   if (StartsWith(data, length, kQuestion)) {
     Count([](LanAdapterStats& s) { ++s.questions; });
     const std::vector<std::uint8_t> answer = adapter_.CurrentAnswer();
+    // An adapter whose address lies outside the asker's subnet still reaches it by broadcast.
+    sockaddr_in to = from;
+    if (adapter_.config_.broadcastAnswers) to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
     for (int i = 0; i < adapter_.config_.answerCopies; ++i) {
-      if (::sendto(answerFrom_, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&from),
-                   sizeof from) == static_cast<ssize_t>(answer.size())) {
+      if (::sendto(answerFrom_, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                   sizeof to) == static_cast<ssize_t>(answer.size())) {
         Count([](LanAdapterStats& s) { ++s.answersSent; });
       }
     }

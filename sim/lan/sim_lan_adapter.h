@@ -2,8 +2,9 @@
 // One simulated LAN adapter (kind 5 or 6), usable in-process. It serves the network
 // namespace of the thread that starts it:
 //
-//   UDP 40501  the question "QV_LAN??" (answered to the sender), settings requests for
-//              its own hardware address, the factory reset;
+//   UDP 40501  the question "QV_LAN??" (answered to the sender, or by broadcast to the
+//              sender's port), settings requests for its own hardware address, the
+//              factory reset;
 //   TCP 64738  the cable protocol in length-prefixed records, one connection at a time;
 //   UDP 292    the cable protocol in "EgrEt!" datagrams (answers go back unframed).
 //

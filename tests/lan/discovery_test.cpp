@@ -59,7 +59,9 @@ TEST_F(LanDiscoveryTest, TwoAdaptersOfBothKindsWithTheirIdentity) {
   testing::RunInNetns(lab.Pc(), [&] {
     RecordMessages();
     auto plover = testing::StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(5, 0x105, "PLOVER-A"));
-    auto egret = testing::StartAdapterIn(lab.Device(2), lab.Pc(), Adapter(6, 0x213, "EGRET-B"));
+    sim::LanAdapterConfig broadcasting = Adapter(6, 0x213, "EGRET-B");
+    broadcasting.broadcastAnswers = true;  // as an adapter outside the PC's subnet answers
+    auto egret = testing::StartAdapterIn(lab.Device(2), lab.Pc(), broadcasting);
     ASSERT_TRUE(plover && egret);
 
     CDeviceListModel list;
@@ -242,6 +244,50 @@ TEST_F(LanDiscoveryTest, MalformedAnswers) {
         EXPECT_EQ(list.DeviceAt(0)->BootIdentity(), (std::array<std::uint8_t, 16>{})) << "nothing readable";
       }
     }
+    EXPECT_TRUE(recorder.Shown().empty());
+  });
+}
+
+// The terminal's `identify --port IP:a.b.c.d`: one adapter, by its answer when it gives
+// one, else by the stream alone.
+TEST_F(LanDiscoveryTest, IdentifyAtAnAddress) {
+  testing::CNetnsLab lab(2);
+  ASSERT_TRUE(lab.Ready());
+  testing::RunInNetns(lab.Pc(), [&] {
+    RecordMessages();
+    auto answering = testing::StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(5, 0x131, "ANSWERS"));
+    sim::LanAdapterConfig lost = Adapter(6, 0x132, "LOST");
+    lost.answerPort = 40502;  // its answers do not count
+    auto streamOnly = testing::StartAdapterIn(lab.Device(2), lab.Pc(), lost);
+    ASSERT_TRUE(answering && streamOnly);
+    struct Case {
+      const char* what;
+      Ipv4Address address;
+      int result;
+      int kind;
+      std::uint32_t version;
+      std::string name;
+      MacAddress mac;
+    } cases[] = {
+        {"by its answer", lab.DeviceAddress(1), 1, kKindPlover, 0x131, "ANSWERS", answering->Facts().hardwareAddress},
+        {"by the stream", lab.DeviceAddress(2), 1, kKindEgret, 0x132, kDefaultDeviceName, MacAddress{}},
+        {"no adapter there", lab.PcAddress(), 0, 0, 0, "", {}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      CDeviceListModel list;
+      EXPECT_EQ(IdentifyLanAdapterAt(c.address, list), c.result);
+      ASSERT_EQ(list.Count(), c.result == 1 ? 1u : 0u);
+      if (c.result != 1) continue;
+      const CDevice& row = *list.DeviceAt(0);
+      EXPECT_EQ(row.GetKind(), c.kind);
+      EXPECT_EQ(row.Record().version, c.version);
+      EXPECT_EQ(row.GetName(), c.name);
+      EXPECT_EQ(row.Record().port.ipAddress, c.address);
+      EXPECT_EQ(row.Record().port.macAddress, c.mac);
+      EXPECT_NE(row.BootIdentity(), (std::array<std::uint8_t, 16>{})) << "read over the stream";
+    }
+    EXPECT_TRUE(TheApp().LanAnswers().empty());
     EXPECT_TRUE(recorder.Shown().empty());
   });
 }

@@ -140,11 +140,12 @@ TEST_F(LanSettingsTest, ChangeIsConfirmedAndReportedByTheNextDiscovery) {
 
     EXPECT_EQ(target->Stats().settingsTaken, 1) << "confirmed at the first attempt";
     EXPECT_EQ(sim::NameOf(target->Settings().name), "NEW-NAME");
+
+    Discover();
+    // The neighbour answered this discovery, so it had heard the request before.
     EXPECT_EQ(neighbour->Stats().settingsTaken, 0);
     EXPECT_EQ(neighbour->Stats().requestsIgnored, 1) << "it heard the request for another adapter";
     EXPECT_EQ(sim::NameOf(neighbour->Settings().name), "NEIGHBOUR");
-
-    Discover();
     row = RowAt(lab.DeviceAddress(1));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetName(), "NEW-NAME");
@@ -240,10 +241,7 @@ TEST_F(LanSettingsTest, FactoryResetAfterTheTwoQuestions) {
       }
     }
     TheApp().SetMessageSink(&recorder);
-    // The declined cases ran first: one reset each means they sent nothing.
-    EXPECT_EQ(a->Stats().factoryResets, 1);
-    EXPECT_EQ(b->Stats().factoryResets, 1);
-
+    // Each adapter answers in the order it hears: these answers come after the reset.
     std::vector<LanAnswer> answers;
     ASSERT_TRUE(QueryLanAnswers(&answers));
     ASSERT_EQ(answers.size(), 2u);
@@ -253,6 +251,9 @@ TEST_F(LanSettingsTest, FactoryResetAfterTheTwoQuestions) {
       EXPECT_EQ(AnswerGateway(answer), (Ipv4Address{0, 0, 0, 0}));
       EXPECT_TRUE(AnswerDhcpActive(answer));
     }
+    // The declined cases ran first: one reset each means they sent nothing.
+    EXPECT_EQ(a->Stats().factoryResets, 1);
+    EXPECT_EQ(b->Stats().factoryResets, 1);
   });
 }
 
@@ -265,6 +266,7 @@ TEST_F(LanSettingsTest, SetForAHardwareAddressKeepsWhatIsNotGiven) {
     RecordMessages();
     sim::LanAdapterConfig config = Adapter(6, "KEEP ME");
     config.gateway = {198, 18, 0, 250};
+    config.broadcastAnswers = true;  // the question and the confirmation take broadcast answers
     auto adapter = testing::StartAdapterIn(lab.Device(1), lab.Pc(), config);
     ASSERT_TRUE(adapter);
     const MacAddress mac = adapter->Facts().hardwareAddress;

@@ -216,7 +216,8 @@ TEST(SimLanAdapter, CommandLine) {
   } cases[] = {
       {{}, true},
       {{"--kind", "5", "--version", "1.05", "--name", "X", "--ip", "10.0.0.1", "--mask", "255.0.0.0", "--mac",
-        "02-00-00-01-02-03", "--dhcp", "on", "--answer-twice", "--answer-port", "40600", "--refuse-tcp"},
+        "02-00-00-01-02-03", "--dhcp", "on", "--answer-twice", "--answer-port", "40600", "--refuse-tcp",
+        "--broadcast-answers"},
        true},
       {{"--kind", "4"}, false},
       {{"--version", "1.5"}, false},
@@ -242,6 +243,7 @@ TEST(SimLanAdapter, CommandLine) {
   EXPECT_EQ(full.config.answerCopies, 2);
   EXPECT_EQ(full.config.answerPort, 40600);
   EXPECT_TRUE(full.config.refuseStream);
+  EXPECT_TRUE(full.config.broadcastAnswers);
   EXPECT_TRUE(full.config.dhcp);
 }
 
