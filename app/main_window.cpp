@@ -18,6 +18,7 @@
 #include "app/dialog_units.h"
 #include "app/help_files.h"
 #include "app/kind_pictures.h"
+#include "app/lan_settings_dlg.h"
 #include "app/language_dlg.h"
 #include "app/password_dlg.h"
 #include "app/qt_services.h"
@@ -432,7 +433,18 @@ void CMainDlg::RunUpdate(int mode) {
 
 // The service commands come with the device model and the dialogs they open.
 void CMainDlg::OnEmergencyLoader() {}
-void CMainDlg::OnParameterize() {}
+void CMainDlg::OnParameterize() {
+  CDevice* device = TheApp().CurrentDevice();
+  if (!device) return;
+  // A LAN adapter goes straight to its network settings; the other kinds have no
+  // parameter dialogs yet.
+  if (device->GetKind() != kKindPlover && device->GetKind() != kKindEgret) return;
+  if (!RunLanSettingsDialog(this)) return;
+  // The adapter may have a new address or name: look for it again.
+  searchLan_ = 1;
+  PutFlagsIntoCheckBoxes();
+  OnSearch();
+}
 void CMainDlg::OnPpiBootOff() {}
 void CMainDlg::OnFactoryDefaults() {}
 void CMainDlg::OnTuning() {}

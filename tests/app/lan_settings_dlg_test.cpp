@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/device_list_ctrl.h"
 #include "app/lan_settings_dlg.h"
+#include "app/main_window.h"
 #include "app/qt_text.h"
 #include "cable/device_kinds.h"
 #include "cable/device_list.h"
@@ -265,19 +267,16 @@ TEST_F(LanSettingsDlgTest, FactoryResetQuestions) {
       std::vector<MsgResult> answers;
       bool closed;
       std::vector<int> shown;
-      int resets;
     } cases[] = {
-        {"No to the first", {MsgResult::kNo}, false, {text_ids::kLanResetQuestion}, 0},
+        {"No to the first", {MsgResult::kNo}, false, {text_ids::kLanResetQuestion}},
         {"Yes to the second cancels",
          {MsgResult::kYes, MsgResult::kYes},
          false,
-         {text_ids::kLanResetQuestion, text_ids::kLanResetCancelQuestion},
-         0},
+         {text_ids::kLanResetQuestion, text_ids::kLanResetCancelQuestion}},
         {"Yes, then No: sent",
          {MsgResult::kYes, MsgResult::kNo},
          true,
-         {text_ids::kLanResetQuestion, text_ids::kLanResetCancelQuestion, text_ids::kLanResetSent},
-         1},
+         {text_ids::kLanResetQuestion, text_ids::kLanResetCancelQuestion, text_ids::kLanResetSent}},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -293,10 +292,62 @@ TEST_F(LanSettingsDlgTest, FactoryResetQuestions) {
       }
       EXPECT_EQ(ShownIds(questions), c.shown);
       TheApp().SetMessageSink(&messages);
-      // The reset reaches the adapter before the confirmation is shown; a reset sent by
-      // a refused case would show up here as well.
-      EXPECT_EQ(adapter->Stats().factoryResets, c.resets);
     }
+    // The refused cases ran first: a single reset heard means they sent nothing. The
+    // adapter takes the datagram on its own thread; the wait only guards against a hang.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return adapter->Stats().factoryResets > 0; }, 10000));
+    EXPECT_EQ(adapter->Stats().factoryResets, 1);
+  });
+}
+
+// Parameterize on a LAN adapter in the main window: the settings dialog, and once the
+// settings went out, a new search with the LAN box ticked that shows the new name.
+TEST_F(LanSettingsDlgTest, ParameterizeOpensTheDialogAndSearchesAgain) {
+  testing::CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  testing::RunInNetns(lab.Pc(), [&] {
+    auto adapter = testing::StartAdapterIn(lab.Device(1), lab.Pc(), Adapter("OLD"));
+    ASSERT_TRUE(adapter);
+    TheApp().serial = 0;
+    TheApp().usb = 0;
+    TheApp().lan = 1;
+    CMainDlg window;
+    auto searchEnded = [&] { return QTest::qWaitFor([&] { return !window.Searching(); }, 120000); };
+    auto selectEgret = [&] {
+      for (int row = 0; row < window.DeviceList().rowCount(); ++row) {
+        CDevice* device = window.DeviceList().DeviceOfRow(row);
+        if (device && device->GetKind() == kKindEgret) {
+          window.DeviceList().selectRow(row);
+          return device;
+        }
+      }
+      return static_cast<CDevice*>(nullptr);
+    };
+    Click(&window, "search");
+    ASSERT_TRUE(searchEnded());
+    ASSERT_NE(selectEgret(), nullptr);
+    ASSERT_TRUE(Child<QWidget>(&window, "parameterize")->isEnabled());
+
+    // Cancelled: nothing changes, no search.
+    Click(&window, "lan");
+    testing::WhenModal("tavix::CLanSettingsDlg", [](QWidget* dialog) { Click(dialog, "cancel"); });
+    Click(&window, "parameterize");
+    EXPECT_FALSE(Child<QCheckBox>(&window, "lan")->isChecked());
+    EXPECT_FALSE(window.Searching());
+
+    testing::WhenModal("tavix::CLanSettingsDlg", [](QWidget* dialog) {
+      Child<QLineEdit>(dialog, "name")->setText("NEW-NAME");
+      Click(dialog, "apply");
+    });
+    Click(&window, "parameterize");
+    EXPECT_TRUE(testing::AllModalActionsRan());
+    EXPECT_EQ(ShownIds(), std::vector<int>{text_ids::kLanSettingsConfirmed});
+    EXPECT_TRUE(Child<QCheckBox>(&window, "lan")->isChecked());
+    EXPECT_EQ(window.SearchLan(), 1);
+    ASSERT_TRUE(searchEnded());
+    CDevice* found = selectEgret();
+    ASSERT_NE(found, nullptr) << "found again by the new search";
+    EXPECT_EQ(found->GetName(), "NEW-NAME");
   });
 }
 
