@@ -17,9 +17,9 @@ bool ApplySocketTimeout(int socket, int option, int ms) {
 
 void CloseWithoutLinger(int* socket) {
   if (*socket == kInvalidSocket) return;
-  // A datagram socket or an unconnected stream answers ENOTCONN to the shutdown; the
-  // close below is what matters.
-  shutdown(*socket, SHUT_RDWR);
+  // No shutdown first: on Linux a FIN already acknowledged turns the close into an
+  // orderly one that leaves the port in TIME-WAIT; closing with linger 0 alone resets
+  // the connection and frees the port at once.
   linger noLinger{};
   noLinger.l_onoff = 1;
   noLinger.l_linger = 0;

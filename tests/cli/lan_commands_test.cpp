@@ -2,6 +2,9 @@
 // of a lab, the real program run in the PC's namespace.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 
 #include "sim/lan/sim_lan_adapter.h"
@@ -170,6 +173,11 @@ TEST(CliLan, FactoryResetAsksTwiceUnlessYes) {
         EXPECT_EQ(LastLine(r), "TAVIX: Factory defaults sent.");
       } else {
         EXPECT_EQ(LastLine(r), "tavix-cli: lan factory-reset: reset to factory defaults cancelled; nothing was sent");
+      }
+      // The adapters count a reset on their own threads, after the program has exited.
+      for (int waited = 0; waited < 100 && (a->Stats().factoryResets < c.resets ||
+                                            b->Stats().factoryResets < c.resets); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
       EXPECT_EQ(a->Stats().factoryResets, c.resets);
       EXPECT_EQ(b->Stats().factoryResets, c.resets);
