@@ -58,7 +58,7 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
   const std::uint32_t base = image.GetBase();
   const int kind = image.GetKind();
 
-  // The stub first: it prepares the device for the RAM loader.
+  // The stub goes to RAM first and is started there; the RAM loader follows.
   channel_->SetLoaderMode(0);
   channel_->Purge();
   LoaderSend(kLoaderWriteMemory, kStubAddress, kStub.data(), kind);
@@ -75,8 +75,8 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
   progress.Start(image.GetTotalBytes(mode) + kBlockSize, text_ids::kBurnSendLoader);
   std::uint32_t done = 0;
 
-  // The RAM loader, to its place below the kind's address base.
-  // Below the base the addresses wrap: taken as 24 bits they lie at the top of memory.
+  // The RAM loader goes below the kind's address base: the addresses wrap, and taken
+  // as 24 bits they lie at the top of memory.
   const std::uint32_t ramFirst = ramLoader.address - base;
   for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize, done += kBlockSize) {
     const std::uint32_t a = ramFirst + offset;
