@@ -215,14 +215,14 @@ TEST(SimLanAdapter, CommandLine) {
     bool ok;
   } cases[] = {
       {{}, true},
-      {{"--kind", "5", "--version", "1.05", "--name", "X", "--ip", "10.0.0.1", "--mask", "255.0.0.0", "--mac",
+      {{"--kind", "5", "--version", "1.05", "--name", "X", "--ip", "198.18.0.9", "--mask", "255.254.0.0", "--mac",
         "02-00-00-01-02-03", "--dhcp", "on", "--answer-twice", "--answer-port", "40600", "--refuse-tcp",
         "--broadcast-answers"},
        true},
       {{"--kind", "4"}, false},
       {{"--version", "1.5"}, false},
       {{"--name", "seventeen-letters"}, false},
-      {{"--ip", "10.0.0"}, false},
+      {{"--ip", "198.18.0"}, false},
       {{"--mac", "02:00:00:01:02"}, false},
       {{"--dhcp", "yes"}, false},
       {{"--answer-port", "292"}, false},
