@@ -1,13 +1,11 @@
 // tavix-sim: plays the devices' side of every exchange, for tests, benchmarks and the
 // demo. Prints the cables' pseudo-terminals and the settings lines that give them COM
 // numbers, then runs until SIGINT or SIGTERM.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sim/stop_signals.h"
 #include "sim/options.h"
 #include "sim/simulator.h"
 
@@ -24,14 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The signals are taken by sigwait below; blocked before any cable thread starts, so
-  // every thread inherits the mask and none is interrupted by them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  const sigset_t stopSignals = BlockStopSignals();
 
   CSimulator simulator;
   std::string error;
@@ -50,8 +41,7 @@ int main(int argc, char** argv) {
   std::puts("; tavix-sim ready: stop with SIGINT or SIGTERM");
   std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&stopSignals, &received);
+  WaitForStopSignal(stopSignals);
   simulator.Stop();
   return 0;
 }

@@ -2,13 +2,11 @@
 // benchmarks and the demo. Prints one line describing the adapter, then "ready", and
 // runs until SIGINT or SIGTERM. Start it only inside a namespace made for it
 // (scripts/netns.sh): it answers broadcasts.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sim/stop_signals.h"
 #include "sim/lan/lan_options.h"
 #include "sim/lan/sim_lan_adapter.h"
 
@@ -24,13 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Taken by sigwait below; blocked before any thread starts, so every thread inherits it.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  const sigset_t stopSignals = BlockStopSignals();
 
   CSimLanAdapter adapter(parsed.config);
   if (parsed.trace) {
@@ -43,8 +35,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%s\ntavix-sim-lan ready: stop with SIGINT or SIGTERM\n", adapter.Describe().c_str());
   std::fflush(stdout);
-  int received = 0;
-  sigwait(&stopSignals, &received);
+  WaitForStopSignal(stopSignals);
   adapter.Stop();
   return 0;
 }
