@@ -17,7 +17,7 @@
 #include "app/kind_pictures.h"
 #include "cable/device.h"
 #include "cable/device_list.h"
-#include "core/command_states.h"
+#include "session/command_states.h"
 
 namespace tavix {
 

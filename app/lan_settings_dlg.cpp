@@ -10,6 +10,8 @@
 #include "app/qt_text.h"
 #include "core/tavix_app.h"
 #include "lan/lan_text_ids.h"
+#include "session/current_device.h"
+#include "lan/lan_answer.h"
 
 namespace tavix {
 namespace {
@@ -147,7 +149,7 @@ void CLanSettingsDlg::EndWith(int result) {
 }
 
 bool RunLanSettingsDialog(QWidget* parent) {
-  CLanSettingsDlg dialog(TheApp().CurrentDevice(), TheApp().LanAnswers(), parent);
+  CLanSettingsDlg dialog(CurrentDevice(), SharedLanAnswers().All(), parent);
   return dialog.exec() == kLanDialogSearchAgain;
 }
 

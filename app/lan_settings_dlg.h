@@ -3,7 +3,7 @@
 // which fills the fields from the LAN answer list and runs Apply and the factory reset.
 #include <QDialog>
 
-#include "lan/lan_settings_model.h"
+#include "session/lan_settings_model.h"
 
 class QCheckBox;
 class QLabel;

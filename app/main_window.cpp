@@ -24,13 +24,18 @@
 #include "app/qt_services.h"
 #include "app/qt_text.h"
 #include "app/text_progress_ctrl.h"
+#include "app/qt_message_sink.h"
 #include "cable/device.h"
-#include "cable/search.h"
+#include "cable/kind_profiles.h"
 #include "core/fixed_texts.h"
 #include "core/service_password.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "lan/lan_subnet.h"
+#include "session/search_session.h"
+#include "session/update_session.h"
+#include "session/current_device.h"
+#include "lan/lan_answer.h"
 
 namespace tavix {
 namespace {
@@ -83,15 +88,22 @@ CMainDlg::CMainDlg(const COemLogo* logo, QWidget* parent)
 CMainDlg::~CMainDlg() {
   // The list's selection reports must not reach a window that is half gone.
   deviceList_->disconnect(this);
+  // A thread that waits for an answer to a message box would wait for this thread,
+  // which is about to wait for it: such questions get their safe answer meanwhile.
+  CQtMessageSink::ReleaseOtherThreads(true);
+  // An update outlives no window: the close waited for it, but a window destroyed
+  // without closing still waits here.
+  if (updateJob_) updateJob_->Wait();
   StopSearch();
+  CQtMessageSink::ReleaseOtherThreads(false);
   if (TheApp().Progress() == progress_) TheApp().SetProgress(nullptr);
-  TheApp().SetCurrentDevice(nullptr);
+  SetCurrentDevice(nullptr);
 }
 
 void CMainDlg::StopSearch() {
   closing_ = true;
   // The probes run into time-outs at worst; the window is already hidden then.
-  if (searchRun_) searchRun_->Wait();
+  if (searchSession_) searchSession_->Wait();
   searching_ = false;
 }
 
@@ -227,7 +239,7 @@ void CMainDlg::ApplyLanguage() {
 
   // The rows go with the old columns; so does the device they pointed at.
   deviceList_->SetupColumns();
-  TheApp().SetCurrentDevice(nullptr);
+  SetCurrentDevice(nullptr);
   setWindowTitle(Txt(text_ids::kMainTitle));
   helpPath_ = HelpFilePath(TheApp().LanguageOffset() != kLanguageGerman);
   update();
@@ -271,9 +283,9 @@ void CMainDlg::OnTransportClicked(QCheckBox* clicked) {
 }
 
 void CMainDlg::OnSearch() {
-  // Old discovery answers must not name adapters of a search that finds nothing.
-  TheApp().ClearLanAnswers();
   if (searchSerial_ != 1 && searchUsb_ != 1 && searchLan_ != 1) {
+    // Old discovery answers must not name adapters of a search that finds nothing.
+    SharedLanAnswers().Clear();
     TheApp().MessageBoxId(text_ids::kNoTransportChosen, MsgButtons::kOk);
     return;
   }
@@ -281,13 +293,7 @@ void CMainDlg::OnSearch() {
 }
 
 void CMainDlg::StartSearch() {
-  TheApp().RefreshPortixGuard();
-  progress_->SetRange(0, 100);
-  progress_->SetStep(1);
-  progress_->SetPos(0);
-  progress_->SetAddress(0);
-  progress_->SetLabel(LoadText(text_ids::kSearch));
-  progress_->Show();
+  CSearchSession::Begin(*progress_);
   commands_.SearchStarts();
   ApplyCommandStates();
   busy = 1;
@@ -296,56 +302,38 @@ void CMainDlg::StartSearch() {
   transports.serial = searchSerial_ == 1;
   transports.usb = searchUsb_ == 1;
   transports.lan = searchLan_ == 1;
-  CChannelList candidates = BuildCandidateList(transports, [this] { StartEmergencyListenerForSearch(); });
+  CChannelList candidates = CSearchSession::Candidates(transports, [this] { StartEmergencyListenerForSearch(); });
 
   deviceList_->DeleteAllRows();
-  TheApp().SetCurrentDevice(nullptr);
+  SetCurrentDevice(nullptr);
 
-  const auto count = static_cast<std::int32_t>(candidates.GetCount());
-  if (count == 0) {
+  if (candidates.IsEmpty()) {
     commands_.SearchWithoutCandidates();
     ApplyCommandStates();
     progress_->Hide();
     busy = 0;
     return;
   }
-  // Each probe steps the bar twice; the probe whose second step fills it ends the search.
-  progress_->SetPos(0);
-  progress_->SetAddress(0);
-  progress_->SetRange(0, 2 * count);
-  // The probes of the search before have all reported; only their threads' ends are left.
-  if (searchRun_) {
-    searchRun_->Wait();
-  } else {
-    searchRun_ = std::make_unique<CSearchRun>();
-  }
+  if (!searchSession_) searchSession_ = std::make_unique<CSearchSession>();
   const int generation = ++searchGeneration_;
   searching_ = true;
-  CTextProgressCtrl* bar = progress_;
-  CSearchRun::Hooks hooks;
+  CSearchSession::Hooks hooks;
   // On the probe threads. The bar takes calls from any thread; the window only a
   // queued call, which is dropped if the window is gone by then.
-  hooks.step = [this, bar] {
+  hooks.barAlive = [this] { return !closing_; };
+  hooks.finished = [this, generation] {
     if (closing_) return;
-    bar->StepIt();
-    bar->RepaintNow();
-  };
-  hooks.probeFinished = [this, bar, generation] {
-    if (closing_) return;
-    const bool done = bar->IsComplete();
     QMetaObject::invokeMethod(
-        this, [this, generation, done] { OnProbeFinished(generation, done); }, Qt::QueuedConnection);
+        this, [this, generation] { OnSearchFinished(generation); }, Qt::QueuedConnection);
   };
-  searchRun_->Start(candidates, *deviceList_, std::move(hooks));
+  searchSession_->StartProbes(candidates, *deviceList_, *progress_, std::move(hooks));
 }
 
 void CMainDlg::StartEmergencyListenerForSearch() {}
 
-void CMainDlg::OnProbeFinished(int generation, bool done) {
-  // A probe that did not see the bar complete changes nothing: the controls stay
-  // disabled from the search's start, and its report may arrive after the one that
-  // ended the search.
-  if (!done || generation != searchGeneration_ || !searching_) return;
+void CMainDlg::OnSearchFinished(int generation) {
+  // A report of an earlier search changes nothing.
+  if (generation != searchGeneration_ || !searching_) return;
   searching_ = false;
   std::optional<DeviceFacts> selected;
   const int mark = deviceList_->SelectionMark();
@@ -356,7 +344,7 @@ void CMainDlg::OnProbeFinished(int generation, bool done) {
 }
 
 std::optional<int> CMainDlg::CurrentKind() const {
-  const CDevice* current = TheApp().CurrentDevice();
+  const CDevice* current = CurrentDevice();
   if (!current) return std::nullopt;
   return current->GetKind();
 }
@@ -364,7 +352,7 @@ std::optional<int> CMainDlg::CurrentKind() const {
 void CMainDlg::OnUpdate() { RunUpdate(kModeUpdate); }
 
 void CMainDlg::OnUpdateWithDefaults() {
-  if (TheApp().MessageBoxId(text_ids::kConfirmUpdateWithDefaults, MsgButtons::kYesNo) != MsgResult::kYes) return;
+  if (!ConfirmUpdateMode(kModeUpdateWithDefaults)) return;
   RunUpdate(kModeUpdateWithDefaults);
 }
 
@@ -378,67 +366,70 @@ void CMainDlg::OnBootstrap() {
   }
   // A wrong password ends the command without a word.
   if (!passwordOk) return;
-  if (TheApp().MessageBoxId(text_ids::kConfirmBootstrap, MsgButtons::kYesNo) != MsgResult::kYes) return;
+  if (!ConfirmUpdateMode(kModeBootstrap)) return;
   RunUpdate(kModeBootstrap);
 }
 
 bool CMainDlg::DeviceInLocalSubnet(const CDevice& device) { return IsInLocalSubnet(device) == kInLocalSubnet; }
 
 void CMainDlg::RunUpdate(int mode) {
+  if (updateJob_ && updateJob_->Running()) return;
   busy = 1;
   const int row = deviceList_->SelectionMark();
   CDevice* device = deviceList_->DeviceOfRow(row);
-  if (device) {
-    if (device->GetAccessText().find("IP:") != std::string::npos && !DeviceInLocalSubnet(*device)) {
-      TheApp().MessageBoxId(text_ids::kOutsideSubnet);
-      busy = 0;
-      return;
-    }
-    device->SetProgress(progress_);
-    device->SetBusy(true);
-    deviceList_->RefreshRow(row);
-    deviceList_->viewport()->repaint();
-
-    progress_->Show();
-    progress_->SetPos(0);
-    progress_->SetRange(0, 1);
-    progress_->SetAddress(0);
-    progress_->SetLabel(LoadText(text_ids::kStartingUpdate));
-    progress_->RepaintNow();
-
-    commands_.UpdateStarts();
+  if (!device) {
+    busy = 0;
+    commands_.UpdateEnds(std::nullopt, CurrentKind());
     ApplyCommandStates();
-    // The window stays open until the burn is over (a close waits), and the language
-    // cannot change, which would delete the row and its device.
-    SetUpdateRunning(true);
-    const int result = device->Update(mode);
-    if (result == 1) TheApp().MessageBoxId(text_ids::kUpdateDone);
-
-    device->SetBusy(false);
-    device->SetProgress(nullptr);
-    // A failed update may stop before it reached its own end of the bar.
-    progress_->Hide();
-    // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.
-    deviceList_->RefreshRow(deviceList_->RowOf(device));
-    deviceList_->viewport()->repaint();
+    return;
   }
+  if (device->GetAccessText().find("IP:") != std::string::npos && !DeviceInLocalSubnet(*device)) {
+    TheApp().MessageBoxId(text_ids::kOutsideSubnet);
+    busy = 0;
+    return;
+  }
+  commands_.UpdateStarts();
+  ApplyCommandStates();
+  // The window stays open until the burn is over (a close waits), and the language
+  // cannot change, which would delete the row and its device.
+  SetUpdateRunning(true);
+  // The row turns busy before the first byte is sent.
+  device->SetBusy(true);
+  deviceList_->RefreshRow(row);
+  deviceList_->viewport()->repaint();
+
+  if (!updateJob_) updateJob_ = std::make_unique<CUpdateJob>();
+  // The burn runs on the job's thread; the bar repaints itself from there, and the
+  // window goes on painting and answering meanwhile.
+  updateJob_->Start(*device, mode, *progress_, [this, device](const UpdateOutcome& outcome) {
+    QMetaObject::invokeMethod(
+        this, [this, device, outcome] { OnUpdateFinished(device, outcome); }, Qt::QueuedConnection);
+  });
+}
+
+void CMainDlg::OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome) {
+  updateJob_->Wait();
+  if (outcome.Succeeded()) TheApp().MessageBoxId(text_ids::kUpdateDone);
+  // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.
+  deviceList_->RefreshRow(deviceList_->RowOf(device));
+  deviceList_->viewport()->repaint();
   busy = 0;
-  std::optional<DeviceFacts> facts;
-  if (device) facts = DeviceFacts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
+  const DeviceFacts facts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
   commands_.UpdateEnds(facts, CurrentKind());
   ApplyCommandStates();
   // Last: a close asked for during the update takes effect here.
-  if (device) SetUpdateRunning(false);
+  SetUpdateRunning(false);
+  emit UpdateFinished(outcome.Succeeded());
 }
 
 // The service commands come with the device model and the dialogs they open.
 void CMainDlg::OnEmergencyLoader() {}
 void CMainDlg::OnParameterize() {
-  CDevice* device = TheApp().CurrentDevice();
+  CDevice* device = CurrentDevice();
   if (!device) return;
   // A LAN adapter goes straight to its network settings; the other kinds have no
   // parameter dialogs yet.
-  if (device->GetKind() != kKindPlover && device->GetKind() != kKindEgret) return;
+  if (ProfileOf(device->GetKind()).foundOn != FoundOn::kLan) return;
   if (!RunLanSettingsDialog(this)) return;
   // The adapter may have a new address or name: look for it again.
   searchLan_ = 1;
@@ -507,7 +498,7 @@ void CMainDlg::OnHelpKey() { OpenHelp(TheApp().LanguageOffset() != kLanguageGerm
 
 void CMainDlg::OnItemChanged(int row, bool selected) {
   if (selected) {
-    TheApp().SetCurrentDevice(deviceList_->DeviceOfRow(row));
+    SetCurrentDevice(deviceList_->DeviceOfRow(row));
     // A row without a device is ignored by the button rules.
     if (std::optional<DeviceFacts> facts = deviceList_->FactsOfRow(row)) {
       commands_.RowSelected(*facts, busy.load() != 0);
@@ -516,7 +507,7 @@ void CMainDlg::OnItemChanged(int row, bool selected) {
   } else {
     commands_.RowDeselected();
     ApplyCommandStates();
-    TheApp().SetCurrentDevice(nullptr);
+    SetCurrentDevice(nullptr);
   }
 }
 

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "core/command_states.h"
+#include "firmware/update_outcome.h"
+#include "session/command_states.h"
 
 class QAction;
 class QCheckBox;
@@ -25,7 +26,8 @@ namespace tavix {
 class CDevice;
 class CDeviceListCtrl;
 class COemLogo;
-class CSearchRun;
+class CSearchSession;
+class CUpdateJob;
 class CTextProgressCtrl;
 
 class CMainDlg : public QDialog {
@@ -67,7 +69,7 @@ class CMainDlg : public QDialog {
 
   // 1 while a search or an update runs; then selecting a row changes no button.
   std::atomic<int> busy{0};
-  // True from the start of a search with candidates until a probe saw the bar complete.
+  // True from the start of a search with candidates until its last probe ended.
   bool Searching() const { return searching_; }
 
   // While an update runs the window stays open (a close waits for the update's end)
@@ -98,9 +100,14 @@ class CMainDlg : public QDialog {
  public:
   void done(int result) override;
 
+ signals:
+  // An update started from this window has ended and the window shows its result.
+  void UpdateFinished(bool succeeded);
+
  protected:
-  // Runs the selected device's firmware update in the given mode on the UI thread,
-  // with its progress, message and button states.
+  // Starts the selected device's firmware update in the given mode on a thread of its
+  // own and returns; the window shows its progress, and its message and button states
+  // when it ends. No second update starts meanwhile.
   virtual void RunUpdate(int mode);
   // Builds the candidates of the chosen transports and starts one probe thread each;
   // returns at once. The last probe to finish gives the controls back.
@@ -119,8 +126,10 @@ class CMainDlg : public QDialog {
   void OnTransportClicked(QCheckBox* clicked);
   void ReadCheckBoxes();
   void OpenHelp(bool english);
-  // On the UI thread, for each finished probe: done when the probe saw the bar complete.
-  void OnProbeFinished(int generation, bool done);
+  // On the UI thread, once the last probe of a search has ended.
+  void OnSearchFinished(int generation);
+  // On the UI thread, once the update's thread has torn it down.
+  void OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome);
   // Keeps the probes of a running search away from the widgets and waits for them.
   void StopSearch();
   std::optional<int> CurrentKind() const;
@@ -164,7 +173,8 @@ class CMainDlg : public QDialog {
 
   // The probes of the last search. Each search gets a new generation, so a late report
   // of an earlier one changes nothing.
-  std::unique_ptr<CSearchRun> searchRun_;
+  std::unique_ptr<CSearchSession> searchSession_;
+  std::unique_ptr<CUpdateJob> updateJob_;
   int searchGeneration_ = 0;
   bool searching_ = false;
   // Set when the window goes away: the probes still running then leave the widgets alone.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QThread>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/qt_text.h"
 
@@ -41,6 +43,25 @@ QMessageBox::StandardButton FirstButtonOf(MsgButtons buttons) {
     default: return QMessageBox::Ok;
   }
 }
+
+// The questions other threads wait on, and whether the UI thread still answers them.
+struct CrossThreadQuestions {
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool released = false;
+};
+
+CrossThreadQuestions& Questions() {
+  static CrossThreadQuestions questions;
+  return questions;
+}
+
+// One question from another thread: answered by the UI thread or given up.
+struct PendingQuestion {
+  bool done = false;
+  bool abandoned = false;
+  MsgResult result = MsgResult::kCancel;
+};
 
 void Relabel(QMessageBox& box, QMessageBox::StandardButton which, const std::string& text) {
   if (QAbstractButton* button = box.button(which); button && !text.empty()) button->setText(ToQt(text));
@@ -91,10 +112,49 @@ MsgResult CQtMessageSink::Show(const MessageBoxRequest& request) {
   // Without an application object there is no window to ask: take the first button.
   if (!app) return ResultOf(FirstButtonOf(request.buttons));
   if (QThread::currentThread() == app->thread()) return ShowOnUiThread(request);
-  MsgResult result = MsgResult::kCancel;
+
+  CrossThreadQuestions& questions = Questions();
+  auto pending = std::make_shared<PendingQuestion>();
+  {
+    std::lock_guard lock(questions.mutex);
+    if (questions.released) return SafeAnswer(request.buttons);
+  }
   QMetaObject::invokeMethod(
-      app, [&result, &request] { result = ShowOnUiThread(request); }, Qt::BlockingQueuedConnection);
-  return result;
+      app,
+      [pending, request] {
+        CrossThreadQuestions& q = Questions();
+        {
+          std::lock_guard lock(q.mutex);
+          if (q.released || pending->abandoned) return;
+        }
+        const MsgResult result = ShowOnUiThread(request);
+        std::lock_guard lock(q.mutex);
+        pending->result = result;
+        pending->done = true;
+        q.answered.notify_all();
+      },
+      Qt::QueuedConnection);
+  std::unique_lock lock(questions.mutex);
+  questions.answered.wait(lock, [&] { return pending->done || questions.released; });
+  if (pending->done) return pending->result;
+  pending->abandoned = true;
+  return SafeAnswer(request.buttons);
+}
+
+void CQtMessageSink::ReleaseOtherThreads(bool released) {
+  CrossThreadQuestions& questions = Questions();
+  std::lock_guard lock(questions.mutex);
+  questions.released = released;
+  questions.answered.notify_all();
+}
+
+MsgResult CQtMessageSink::SafeAnswer(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::kOk: return MsgResult::kOk;
+    case MsgButtons::kYesNo: return MsgResult::kNo;
+    case MsgButtons::kAbortRetryIgnore: return MsgResult::kAbort;
+    default: return MsgResult::kCancel;
+  }
 }
 
 }  // namespace tavix

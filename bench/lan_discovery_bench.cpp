@@ -29,6 +29,7 @@
 #include "lan/lan_discovery.h"
 #include "lan/lan_layout.h"
 #include "sim/lan/sim_lan_adapter.h"
+#include "lan/lan_answer.h"
 
 namespace tavix {
 namespace {
@@ -125,7 +126,7 @@ int TimedQuestion(double* ms) {
 // The discovery as the search runs it: every answer becomes a device of the list after
 // its identity was read over the stream.
 int TimedDiscovery(double* ms) {
-  TheApp().ClearLanAnswers();
+  SharedLanAnswers().Clear();
   CDeviceListModel list;
   CDevice prober;
   prober.Record().port = LanCandidatePort();

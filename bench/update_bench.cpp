@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--kind") == 0) kinds = {std::atoi(argv[i + 1])};
     if (std::strcmp(argv[i], "--baud") == 0) bauds = {static_cast<unsigned>(std::atoi(argv[i + 1]))};
   }
-  RegisterChannelClass(kPortCom, [] { return std::unique_ptr<CChannel>(new CCountingComChannel); });
+  RegisterChannelClass(kPortCom, [](const PortEnvironment&) { return std::unique_ptr<CChannel>(new CCountingComChannel); });
 
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("tavix-bench-update-" + std::to_string(::getpid()));

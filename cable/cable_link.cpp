@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cable/command_frame.h"
+#include "cable/kind_profiles.h"
 #include "cable/loader_frame.h"
 #include "core/shared_values.h"
 
@@ -31,7 +32,7 @@ bool AckEndsLoaderCommand(std::uint8_t code) {
 }
 
 // Images whose start command is not answered.
-bool StartIsSilent(int imageKind) { return imageKind == 5 || imageKind == 6 || imageKind == 8; }
+bool StartIsSilent(int imageKind) { return ProfileOf(imageKind).silentStart; }
 
 }  // namespace
 

@@ -14,7 +14,6 @@
 
 namespace tavix {
 
-class CFirmwareImage;
 class IProgressDisplay;
 
 class CCableLink {
@@ -41,6 +40,12 @@ class CCableLink {
   int SetProgress(IProgressDisplay* display);
   IProgressDisplay* Progress() const { return progress_; }
   void SetPauseFunction(PauseFunction pause);
+  // Waits through the pause function.
+  void Pause(int ms);
+  // Longest wait of one read from now on.
+  void SetTimeouts(int ms);
+  // One byte within the read time-out.
+  bool ReadOne(std::uint8_t* byte);
 
   // Command protocol.
   // One complete frame (doubled DLEs and the closing DLE ETX included); the link adds
@@ -86,18 +91,7 @@ class CCableLink {
   // empty one.
   bool WaitForAnyByte(int seconds, int tries);
 
-  // Firmware burn procedures; the device must be held in its boot loader.
-  // Kinds 2 to 8: stub, RAM loader, then the image's regions for the update mode (3, 4
-  // or 5). `image` is a private copy: its RAM loader is prepared in place. 1 when every
-  // region was written.
-  int BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers);
-  // Kind 1: the whole 128 KiB image in 128-byte blocks. 1 when every block was taken.
-  int BurnKind1Firmware(const CFirmwareImage& image);
-
  private:
-  bool ReadOne(std::uint8_t* byte);
-  void SetTimeouts(int ms);
-  void Pause(int ms);
   bool ReadLoaderReply(std::uint8_t replyCode, std::uint8_t* data);
   void DrainAfterFailedLoaderAttempt();
 

@@ -2,25 +2,32 @@
 
 #include <atomic>
 
-#include "cable/device_kinds.h"
-#include "core/tavix_app.h"
 #include "cable/cable_text_ids.h"
+#include "cable/device_kinds.h"
+#include "cable/kind_profiles.h"
+#include "core/tavix_app.h"
+#include "cable/version_text.h"
 #include "core/texts.h"
-#include "firmware/hardware_type.h"
 
 namespace tavix {
 
 CDevice::CDevice() = default;
 CDevice::~CDevice() = default;
 
-int CDevice::Update(int) { return 0; }
-
 int CDevice::LookUpFirmware() {
-  int result = firmware_.Load(configImage_);
-  availableVersion_ = static_cast<std::int32_t>(firmware_.GetVersion());
+  FirmwareLookUp lookUp = InstalledFirmwareLookUp();
+  offer_ = lookUp ? lookUp(firmwareKind_, configImage_) : nullptr;
+  availableVersion_ = static_cast<std::int32_t>(OfferedVersion());
   record_.updateAvailable = record_.version < static_cast<std::uint32_t>(availableVersion_) ? 1 : 0;
   record_.busy = 0;
-  return result;
+  return offer_ ? 1 : 0;
+}
+
+void CDevice::SetFirmwareOffer(std::unique_ptr<IFirmwareOffer> offer) { offer_ = std::move(offer); }
+
+void CDevice::FirmwareReplaced() {
+  record_.version = OfferedVersion();
+  record_.updateAvailable = 0;
 }
 
 int CDevice::Probe(IDeviceList& list) { return Identify(list); }
@@ -54,17 +61,17 @@ int CDevice::ProbeCable(IDeviceList& list, int defaultKind) {
   } else {
     record_.kind = defaultKind;
   }
-  firmware_.SetKind(record_.kind >= 1 && record_.kind <= 8 ? record_.kind : 0);
+  firmwareKind_ = IsKnownKind(record_.kind) ? record_.kind : kKindUnknown;
   list.AddDevice(*this);
   return 1;
 }
 
-std::string CDevice::GetKindName() const { return LoadText(kKindNameTextBase + record_.kind); }
+std::string CDevice::GetKindName() const { return LoadText(KindNameTextId(record_.kind)); }
 
 std::string CDevice::GetVersionText() const { return FormatFirmwareVersion(record_.version); }
 
 std::string CDevice::GetAvailableVersionText() {
-  availableVersion_ = static_cast<std::int32_t>(firmware_.GetVersion());
+  availableVersion_ = static_cast<std::int32_t>(OfferedVersion());
   if (availableVersion_ == 0) return LoadText(text_ids::kNotFound);
   return FormatFirmwareVersion(static_cast<std::uint32_t>(availableVersion_));
 }
@@ -73,11 +80,9 @@ bool CDevice::IsUpdateable() const {
   return TheApp().HasOption(options::kUpdateAll) || record_.updateAvailable == 1;
 }
 
-std::string CDevice::GetHistoryText() const {
-  return firmware_.GetHistoryText(record_.version, firmware_.GetVersion());
-}
+std::string CDevice::GetHistoryText() const { return offer_ ? offer_->HistoryText(record_.version) : std::string(); }
 
-bool CDevice::BootIdDiffers() const { return firmware_.Image().BootIdDiffers(bootIdentity_); }
+bool CDevice::BootIdDiffers() const { return offer_ && offer_->BootIdDiffers(bootIdentity_); }
 
 int CDevice::KindFromHardwareType(std::uint8_t hardwareType) { return KindOfHardwareType(hardwareType); }
 
@@ -90,7 +95,8 @@ std::unique_ptr<CDevice> CDevice::CloneAsKind() const {
 void CDevice::CopyFrom(const CDevice& other) {
   if (&other == this) return;
   record_ = other.record_;
-  firmware_ = other.firmware_;
+  firmwareKind_ = other.firmwareKind_;
+  offer_ = other.offer_ ? other.offer_->Clone() : nullptr;
   bootIdentity_ = other.bootIdentity_;
 }
 
@@ -108,6 +114,16 @@ std::unique_ptr<CDevice> CreateDeviceOfKind(int kind) {
   }
 }
 
+int CPloverDevice::Probe(IDeviceList& list) {
+  LanProbeFunction probe = InstalledLanProbe();
+  return probe ? probe(*this, list) : 0;
+}
+
+int CEgretDevice::Probe(IDeviceList& list) {
+  LanProbeFunction probe = InstalledLanProbe();
+  return probe ? probe(*this, list) : 0;
+}
+
 namespace {
 std::atomic<LanProbeFunction>& LanProbeSlot() {
   static std::atomic<LanProbeFunction> slot{nullptr};
@@ -121,5 +137,19 @@ bool RegisterLanProbe(LanProbeFunction probe) {
 }
 
 LanProbeFunction InstalledLanProbe() { return LanProbeSlot().load(); }
+
+namespace {
+std::atomic<FirmwareLookUp>& FirmwareLookUpSlot() {
+  static std::atomic<FirmwareLookUp> slot{nullptr};
+  return slot;
+}
+}  // namespace
+
+bool InstallFirmwareLookUp(FirmwareLookUp lookUp) {
+  FirmwareLookUpSlot() = lookUp;
+  return true;
+}
+
+FirmwareLookUp InstalledFirmwareLookUp() { return FirmwareLookUpSlot().load(); }
 
 }  // namespace tavix

@@ -9,7 +9,7 @@
 
 #include "cable/cable_link.h"
 #include "cable/device_record.h"
-#include "firmware/firmware_entry.h"
+#include "cable/firmware_offer.h"
 
 namespace tavix {
 
@@ -34,10 +34,9 @@ class CDevice {
   CDevice(const CDevice&) = delete;
   CDevice& operator=(const CDevice&) = delete;
 
-  // 1 when the new firmware runs. The base class has nothing to update.
-  virtual int Update(int mode);
-  // Loads the catalogue entry of the device's kind and sets the update-available flag.
-  virtual int LookUpFirmware();
+  // Asks the installed firmware catalogue for the firmware of the device's firmware
+  // kind and sets the update-available flag. 1 when the folder has usable firmware.
+  int LookUpFirmware();
   // 1 when a device was found and added to list. The base class probes by port kind.
   virtual int Probe(IDeviceList& list);
   virtual std::string GetAccessText() const;
@@ -70,6 +69,20 @@ class CDevice {
 
   static int KindFromHardwareType(std::uint8_t hardwareType);
 
+  // The kind whose firmware the catalogue is asked for; set when the device is
+  // identified (0 for a kind outside the table).
+  int FirmwareKind() const { return firmwareKind_; }
+  void SetFirmwareKind(int kind) { firmwareKind_ = kind; }
+  // What the catalogue offered at the last look-up; null before it or when the folder
+  // had nothing for the kind.
+  const IFirmwareOffer* FirmwareOffer() const { return offer_.get(); }
+  IFirmwareOffer* FirmwareOffer() { return offer_.get(); }
+  void SetFirmwareOffer(std::unique_ptr<IFirmwareOffer> offer);
+  // The version of the offered firmware; 0 when nothing usable was offered.
+  std::uint32_t OfferedVersion() const { return offer_ ? offer_->Version() : 0; }
+  // The device runs the offered firmware now.
+  void FirmwareReplaced();
+
   // A new object of the class of the record's kind holding a copy of this one.
   std::unique_ptr<CDevice> CloneAsKind() const;
   // Copies the record, the catalogue entry and the boot identity; not the link, the
@@ -81,8 +94,6 @@ class CDevice {
   CDeviceRecord& Record() { return record_; }
   const CDeviceRecord& Record() const { return record_; }
   CCableLink& Link() { return link_; }
-  CFirmwareEntry& Firmware() { return firmware_; }
-  const CFirmwareEntry& Firmware() const { return firmware_; }
   std::int32_t AvailableVersion() const { return availableVersion_; }
   IProgressDisplay* Progress() const { return progress_; }
   std::array<std::uint8_t, link::kConfigImageSize>& ConfigImage() { return configImage_; }
@@ -98,7 +109,8 @@ class CDevice {
   CCableLink link_;
   CDeviceRecord record_;
   std::int32_t availableVersion_ = -1;
-  CFirmwareEntry firmware_;
+  int firmwareKind_ = 0;
+  std::unique_ptr<IFirmwareOffer> offer_;
   IProgressDisplay* progress_ = nullptr;
   // Zero until read: the configuration fields a new image carries over then stay 0.
   std::array<std::uint8_t, link::kConfigImageSize> configImage_{};

@@ -1,6 +1,7 @@
 #pragma once
 // The device classes, one per kind.
 #include "cable/device.h"
+#include "cable/kind_profiles.h"
 
 namespace tavix {
 
@@ -12,9 +13,8 @@ class CUnknownDevice : public CDevice {
 // A cable: identified by its answer to 'V' on a serial port or USB.
 class CCableDevice : public CDevice {
  public:
-  explicit CCableDevice(int kind, int defaultKind) : defaultKind_(defaultKind) { record_.kind = kind; }
+  explicit CCableDevice(int kind) : defaultKind_(ProfileOf(kind).defaultKind) { record_.kind = kind; }
   int Probe(IDeviceList& list) override { return ProbeCable(list, defaultKind_); }
-  int Update(int mode) override;
 
  private:
   int defaultKind_;
@@ -22,47 +22,44 @@ class CCableDevice : public CDevice {
 
 class CFinchDevice : public CCableDevice {
  public:
-  CFinchDevice() : CCableDevice(kKindFinch, kKindFinch) {}
-  int Update(int mode) override;
+  CFinchDevice() : CCableDevice(kKindFinch) {}
 };
 
 class CHeronDevice : public CCableDevice {
  public:
-  CHeronDevice() : CCableDevice(kKindHeron, kKindFinch) {}
+  CHeronDevice() : CCableDevice(kKindHeron) {}
 };
 
 class COspreyDevice : public CCableDevice {
  public:
-  COspreyDevice() : CCableDevice(kKindOsprey, kKindFinch) {}
+  COspreyDevice() : CCableDevice(kKindOsprey) {}
 };
 
 class CMerlinDevice : public CCableDevice {
  public:
-  CMerlinDevice() : CCableDevice(kKindMerlin, kKindFinch) {}
+  CMerlinDevice() : CCableDevice(kKindMerlin) {}
 };
 
 class CWrenDevice : public CCableDevice {
  public:
-  CWrenDevice() : CCableDevice(kKindWren, kKindFinch) {}
+  CWrenDevice() : CCableDevice(kKindWren) {}
 };
 
 class CKestrelDevice : public CCableDevice {
  public:
-  CKestrelDevice() : CCableDevice(kKindKestrel, kKindKestrel) {}
+  CKestrelDevice() : CCableDevice(kKindKestrel) {}
 };
 
 // LAN adapters: found by the LAN discovery.
 class CPloverDevice : public CDevice {
  public:
   CPloverDevice() { record_.kind = kKindPlover; }
-  int Update(int mode) override;
   int Probe(IDeviceList& list) override;
 };
 
 class CEgretDevice : public CDevice {
  public:
   CEgretDevice() { record_.kind = kKindEgret; }
-  int Update(int mode) override;
   int Probe(IDeviceList& list) override;
 };
 

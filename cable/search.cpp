@@ -43,8 +43,9 @@ void CSearchRun::Start(const CChannelList& candidates, IDeviceList& list, Hooks 
       device.Record().busy = 0;
       device.Identify(list);
       if (hooks.step) hooks.step();
-      --running_;
+      const bool last = --running_ == 0;
       if (hooks.probeFinished) hooks.probeFinished();
+      if (last && hooks.allFinished) hooks.allFinished();
     });
   }
 }

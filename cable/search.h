@@ -34,6 +34,8 @@ class CSearchRun {
     std::function<void()> step;
     // After a probe's second step, on the probe's thread.
     std::function<void()> probeFinished;
+    // Once, after the probeFinished of the last probe still running, on its thread.
+    std::function<void()> allFinished;
   };
 
   CSearchRun() = default;

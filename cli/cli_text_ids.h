@@ -41,6 +41,20 @@ inline constexpr int kUpdateFailed = 6134;
 inline constexpr int kNotUpdateableHere = 6135;
 inline constexpr int kNoFreeComNumber = 6140;
 
+// Where and why an update stopped, after its failure line.
+inline constexpr int kStoppedNoFirmware = 6170;
+inline constexpr int kStoppedNotACableUpdate = 6171;
+inline constexpr int kStoppedNoChannel = 6172;
+inline constexpr int kStoppedBootLoader = 6173;
+inline constexpr int kStoppedStub = 6174;
+inline constexpr int kStoppedReopen = 6175;
+inline constexpr int kStoppedSection = 6176;
+inline constexpr int kStoppedBlock = 6177;
+inline constexpr int kStoppedAtAddress = 6178;
+inline constexpr int kCauseNoAnswer = 6179;
+inline constexpr int kCauseRefused = 6180;
+inline constexpr int kCauseImageUnusable = 6181;
+
 // The LAN commands and PORT IP:a.b.c.d.
 inline constexpr int kHelpLan = 6150;
 inline constexpr int kLanNeedsCommand = 6151;

@@ -7,7 +7,7 @@
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "core/texts.h"
-#include "lan/lan_settings_commands.h"
+#include "session/lan_settings_commands.h"
 
 namespace tavix::cli {
 namespace {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "cable/device_list.h"
-#include "cable/search.h"
 #include "cli/cli_text_ids.h"
 #include "cli/commands.h"
 #include "cli/device_output.h"
@@ -13,6 +12,8 @@
 #include "cli/terminal_progress.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "session/search_session.h"
+#include "lan/lan_answer.h"
 
 namespace tavix::cli {
 namespace {
@@ -47,36 +48,23 @@ void PrintDevices(const CliContext& context, const std::vector<DeviceFacts>& dev
 
 int RunSearch(const CliContext& context) {
   CTerminalProgress& progress = context.progress;
-  // Old discovery answers must not name adapters this search does not find.
-  TheApp().ClearLanAnswers();
   const SearchTransports transports = ChosenTransports(context.options);
-  if (!transports.Any()) return Fail(context, kExitUsage, LoadText(text_ids::kNoTransportChosen));
-  TheApp().RefreshPortixGuard();
-
-  progress.SetRange(0, 100);
-  progress.SetStep(1);
-  progress.SetPos(0);
-  progress.SetAddress(0);
-  progress.SetLabel(LoadText(text_ids::kSearchLabel));
-  progress.Show();
+  if (!transports.Any()) {
+    // Old discovery answers must not name adapters of a search that finds nothing.
+    SharedLanAnswers().Clear();
+    return Fail(context, kExitUsage, LoadText(text_ids::kNoTransportChosen));
+  }
+  CSearchSession::Begin(progress);
 
   // The terminal program has no window for the emergency loader's findings, so it
   // starts no listener after the LAN candidates.
-  CChannelList candidates = BuildCandidateList(transports);
+  CChannelList candidates = CSearchSession::Candidates(transports);
   CDeviceListModel list;
-  if (!candidates.IsEmpty()) {
-    // Each probe steps the bar twice; the last step completes and hides it.
-    progress.SetPos(0);
-    progress.SetRange(0, static_cast<std::int32_t>(2 * candidates.GetCount()));
-    CSearchRun run;
-    CSearchRun::Hooks hooks;
-    hooks.step = [&progress] {
-      progress.StepIt();
-      progress.RepaintNow();
-    };
-    run.Start(candidates, list, hooks);
+  {
+    CSearchSession search;
+    search.StartProbes(candidates, list, progress, {});
     candidates.RemoveAll();
-    run.Wait();
+    search.Wait();
   }
   progress.Hide();
 

@@ -17,6 +17,8 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
+#include "session/update_session.h"
+#include "cli/update_failure.h"
 
 namespace tavix::cli {
 namespace {
@@ -58,38 +60,24 @@ int CheckServicePassword(const CliContext& context) {
   return kExitSuccess;
 }
 
-// Why this device cannot get this update; empty when it can.
-std::string Refusal(CDevice& device, int mode, const ResolvedPort& port) {
+// Why this device cannot get this update, in the terminal's words; empty when it can.
+std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
   const std::string kind = device.GetKindName();
   const char* com = port.comName.c_str();
   const char* path = port.path.c_str();
-  // An unknown device has no firmware to burn, and the Egret is updated over the LAN.
-  if (device.GetKind() == kKindUnknown || device.GetKind() == kKindEgret) {
-    return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
-  }
-  // Even with -UPD: burning an empty catalogue entry would destroy the firmware.
-  if (device.Firmware().GetVersion() == 0) {
-    return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
-  }
-  if (!device.IsUpdateable()) {
-    return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
-                      device.GetAvailableVersionText().c_str());
-  }
-  // The desktop offers no update with factory defaults for kind 1.
-  if (mode == kUpdateFactoryDefaults && device.GetKind() == kKindFinch) {
-    return FormatText(LoadText(text_ids::kNoFactoryDefaultsUpdate), kind.c_str());
+  switch (RefusalOf(device, mode)) {
+    case UpdateRefusal::kNone: return {};
+    case UpdateRefusal::kNotACableUpdate:
+      return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
+    case UpdateRefusal::kNoUsableFirmware:
+      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
+    case UpdateRefusal::kAlreadyCurrent:
+      return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
+                        device.GetAvailableVersionText().c_str());
+    case UpdateRefusal::kNoFactoryDefaults:
+      return FormatText(LoadText(text_ids::kNoFactoryDefaultsUpdate), kind.c_str());
   }
   return {};
-}
-
-bool Confirmed(int mode) {
-  if (mode == kUpdateFactoryDefaults) {
-    return TheApp().MessageBoxId(text_ids::kConfirmUpdateWithDefaults, MsgButtons::kYesNo) == MsgResult::kYes;
-  }
-  if (mode == kUpdateBootstrap) {
-    return TheApp().MessageBoxId(text_ids::kConfirmBootstrap, MsgButtons::kYesNo) == MsgResult::kYes;
-  }
-  return true;
 }
 
 void PrintOutcome(const CliContext& context, bool ok, const std::string& from, const std::string& to) {
@@ -102,28 +90,16 @@ void PrintOutcome(const CliContext& context, bool ok, const std::string& from, c
   }
 }
 
-// What the desktop does around the device's Update: the device reports to the bar,
-// counts as busy, and the bar starts with "starting update".
-bool RunDeviceUpdate(CDevice& device, int mode, CTerminalProgress& progress) {
+// The update as the desktop runs it, with Ctrl-C held off until it has ended.
+UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, CTerminalProgress& progress) {
   TheApp().SetProgress(&progress);
-  device.SetProgress(&progress);
-  device.SetBusy(true);
-  progress.Show();
-  progress.SetPos(0);
-  progress.SetRange(0, 1);
-  progress.SetAddress(0);
-  progress.SetLabel(LoadText(text_ids::kStartingUpdate));
-  progress.RepaintNow();
-  int result = 0;
+  UpdateOutcome outcome;
   {
     CInterruptsIgnored noInterrupts;
-    result = device.Update(mode);
+    outcome = RunDeviceUpdate(device, mode, progress);
   }
-  device.SetBusy(false);
-  device.SetProgress(nullptr);
-  progress.Hide();
   TheApp().SetProgress(nullptr);
-  return result == 1;
+  return outcome;
 }
 
 }  // namespace
@@ -146,20 +122,23 @@ int RunUpdate(const CliContext& context) {
   const std::string from = device->GetVersionText();
   const std::string to = device->GetAvailableVersionText();
   const std::string kind = device->GetKindName();
-  if (std::string refusal = Refusal(*device, mode, resolved); !refusal.empty()) {
+  if (std::string refusal = RefusalText(*device, mode, resolved); !refusal.empty()) {
     PrintOutcome(context, false, from, to);
     return Fail(context, kExitFailed, refusal);
   }
-  if (!Confirmed(mode)) {
+  if (!ConfirmUpdateMode(mode)) {
     PrintOutcome(context, false, from, to);
     return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kUpdateCancelled), kind.c_str(),
                                                  resolved.comName.c_str(), resolved.path.c_str()));
   }
-  const bool ok = RunDeviceUpdate(*device, mode, context.progress);
+  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context.progress);
+  const bool ok = outcome.Succeeded();
   PrintOutcome(context, ok, from, ok ? device->GetVersionText() : to);
   if (!ok) {
-    return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(),
-                                                 resolved.comName.c_str(), resolved.path.c_str()));
+    return Fail(context, kExitFailed,
+                FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(), resolved.comName.c_str(),
+                           resolved.path.c_str()) +
+                    UpdateFailureDetail(outcome));
   }
   return kExitSuccess;
 }

@@ -1,7 +1,7 @@
 # The core must stay usable without a window toolkit: the command-line program,
 # the simulator and the tests link it on machines without a display. Refuse to
 # configure when a core source pulls in a Qt header.
-set(_tavix_core_dirs core transport cable firmware lan param)
+set(_tavix_core_dirs core transport cable firmware lan param session)
 foreach(_dir IN LISTS _tavix_core_dirs)
   file(GLOB_RECURSE _files "${CMAKE_SOURCE_DIR}/${_dir}/*.h" "${CMAKE_SOURCE_DIR}/${_dir}/*.cpp")
   foreach(_file IN LISTS _files)

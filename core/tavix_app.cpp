@@ -89,21 +89,6 @@ MsgResult CTavixApp::MessageBoxId(int textId, MsgButtons buttons, MsgIcon icon) 
   return MessageBox(LoadText(textId), buttons, icon);
 }
 
-void CTavixApp::AddLanAnswer(const LanAnswer& answer) {
-  std::lock_guard lock(lanAnswersMutex_);
-  lanAnswers_.push_back(answer);
-}
-
-std::vector<LanAnswer> CTavixApp::LanAnswers() const {
-  std::lock_guard lock(lanAnswersMutex_);
-  return lanAnswers_;
-}
-
-void CTavixApp::ClearLanAnswers() {
-  std::lock_guard lock(lanAnswersMutex_);
-  lanAnswers_.clear();
-}
-
 void CTavixApp::ResetForTests() {
   SetLanguageOffset(kLanguageGerman);
   commandLine_ = CCommandLine();
@@ -115,8 +100,6 @@ void CTavixApp::ResetForTests() {
   progress_ = nullptr;
   pump_ = nullptr;
   busy_ = nullptr;
-  currentDevice_ = nullptr;
-  ClearLanAnswers();
   SetSerialPorts(CSerialPortTable());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: the services every part of the program uses (language,
-// command line, settings, Portix guard, message boxes) and the state several parts
-// share (current device, LAN answers, the main progress bar). One per process.
+// command line, settings, serial port table, Portix guard, message boxes, the main
+// progress bar). One per process. It knows nothing of devices or transports: the
+// layers above are given what they need of it.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -17,11 +18,6 @@
 #include "core/ui.h"
 
 namespace tavix {
-
-class CDevice;
-
-inline constexpr std::size_t kLanAnswerSize = 122;
-using LanAnswer = std::array<std::uint8_t, kLanAnswerSize>;
 
 class CTavixApp {
  public:
@@ -79,15 +75,6 @@ class CTavixApp {
   void SetBusyIndicator(IBusyIndicator* busy) { busy_ = busy; }
   IBusyIndicator* BusyIndicator() const { return busy_; }
 
-  // The device of the selected row; the list owns it.
-  CDevice* CurrentDevice() const { return currentDevice_; }
-  void SetCurrentDevice(CDevice* device) { currentDevice_ = device; }
-
-  // Answers of the LAN discovery; probe threads add, each search empties.
-  void AddLanAnswer(const LanAnswer& answer);
-  std::vector<LanAnswer> LanAnswers() const;
-  void ClearLanAnswers();
-
   // Puts every member back to its state at construction (tests).
   void ResetForTests();
 
@@ -104,9 +91,6 @@ class CTavixApp {
   IProgressDisplay* progress_ = nullptr;
   IPump* pump_ = nullptr;
   IBusyIndicator* busy_ = nullptr;
-  CDevice* currentDevice_ = nullptr;
-  mutable std::mutex lanAnswersMutex_;
-  std::vector<LanAnswer> lanAnswers_;
 };
 
 inline CTavixApp& TheApp() { return CTavixApp::Instance(); }

@@ -113,6 +113,8 @@ std::string LoadTextFor(int baseId, int languageOffset) {
   return CStringTable::BuiltIn().Find(baseId + languageOffset).value_or(std::string{});
 }
 
-std::string LoadText(int baseId) { return LoadTextFor(baseId, TheApp().LanguageOffset()); }
+std::string LoadText(int baseId) { return LoadTextFor(baseId, CurrentLanguageOffset()); }
+
+int CurrentLanguageOffset() { return TheApp().LanguageOffset(); }
 
 }  // namespace tavix

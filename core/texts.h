@@ -38,6 +38,8 @@ std::string LoadTextFor(int baseId, int languageOffset);
 
 // Text of base id in the program's current language.
 std::string LoadText(int baseId);
+// The language the program shows its texts in now: kLanguageGerman or kLanguageEnglish.
+int CurrentLanguageOffset();
 
 // printf-style formatting of a loaded text with its arguments.
 template <typename... Args>

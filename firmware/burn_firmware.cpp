@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "firmware/burn.h"
+
 #include "cable/cable_link.h"
 #include "cable/device.h"
-#include "core/tavix_app.h"
+#include "cable/kind_profiles.h"
 #include "firmware/burn_layout.h"
 #include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
@@ -44,34 +46,37 @@ bool MainImageCoversRegions(const CFirmwareImage& image, int mode) {
   return image.MainImage().size() >= needed;
 }
 
+// A frame the device only ever refused is not in its memory, however often the link
+// counts a refusal as done: the firmware would have a hole.
+UpdateCause Taken(CCableLink& link, std::uint8_t code, std::uint32_t address, std::uint8_t* data, int replyMs) {
+  if (!link.LoaderTransact(code, address, data, replyMs)) return UpdateCause::kNoAnswer;
+  return link.LoaderRefused() ? UpdateCause::kRefused : UpdateCause::kNone;
+}
+
 }  // namespace
 
-int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers) {
-  if (!channel_) return 0;
+UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bool bootIdDiffers) {
+  CChannel* channel = link.Channel();
+  if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
+  const UpdateOutcome unusable = UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
   const SectionTable& table = image.GetSectionTable();
   const SSection& ramLoader = table[0];
-  if (ramLoader.level != kLevelRamLoader) return 0;  // a kind without sections
+  if (ramLoader.level != kLevelRamLoader) return unusable;  // a kind without sections
   std::vector<std::uint8_t>& loader = image.LoaderImage();
-  if (loader.empty() || !PrepareRamLoader(loader, *channel_)) return 0;
-  if (!image.HasMainImage() || !MainImageCoversRegions(image, mode)) return 0;
+  if (loader.empty() || !PrepareRamLoader(loader, *channel)) return unusable;
+  if (!image.HasMainImage() || !MainImageCoversRegions(image, mode)) return unusable;
   std::vector<std::uint8_t>& main = image.MainImage();
   const std::uint32_t base = image.GetBase();
   const int kind = image.GetKind();
 
   // The stub goes to RAM first and is started there; the RAM loader follows.
-  channel_->SetLoaderMode(0);
-  channel_->Purge();
-  LoaderSend(kLoaderWriteMemory, kStubAddress, kStub.data(), kind);
-  Pause(kStubStartDelayMs);
-  LoaderTransact(kLoaderStart, kStubAddress, nullptr, kStubStartReplyMs);
+  channel->SetLoaderMode(0);
+  channel->Purge();
+  link.LoaderSend(kLoaderWriteMemory, kStubAddress, kStub.data(), kind);
+  link.Pause(kStubStartDelayMs);
+  link.LoaderTransact(kLoaderStart, kStubAddress, nullptr, kStubStartReplyMs);
 
-  // A frame the device only ever refused is not in its memory, however often the link
-  // counts a refusal as done: the firmware would have a hole.
-  auto taken = [this](std::uint8_t code, std::uint32_t address, std::uint8_t* data, int replyMs) {
-    return LoaderTransact(code, address, data, replyMs) && !LoaderRefused();
-  };
-
-  CBurnProgress progress(progress_);
+  CBurnProgress progress(link.Progress());
   progress.Start(image.GetTotalBytes(mode) + kBlockSize, text_ids::kBurnSendLoader);
   std::uint32_t done = 0;
 
@@ -80,37 +85,37 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
   const std::uint32_t ramFirst = ramLoader.address - base;
   for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize, done += kBlockSize) {
     const std::uint32_t a = ramFirst + offset;
-    TheApp().PumpMessages();
     progress.SetBlock(done, (a + kBlockSize) & kAddressMask);
-    if (!taken(kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + done, kBlockReplyMs)) {
+    const UpdateCause cause = Taken(link, kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + done, kBlockReplyMs);
+    if (cause != UpdateCause::kNone) {
       progress.Hide();
-      return 0;
+      return UpdateOutcome::Failed(UpdateStep::kStub, cause, a & kAddressMask);
     }
   }
 
   // The RAM loader restarts the line: reopen it the loader's way.
   progress.SetLabel(text_ids::kBurnStartLoader);
   progress.SetValue(0);
-  LoaderSend(kLoaderStart, kRamLoaderStart, nullptr, kind);
-  Close();
-  channel_->SetLoaderMode(1);
-  if (channel_->GetPortKind() == kPortUsb && kind != kKindWithoutUsbRestart) {
-    Pause(kUsbReenumerateMs);
+  link.LoaderSend(kLoaderStart, kRamLoaderStart, nullptr, kind);
+  link.Close();
+  channel->SetLoaderMode(1);
+  if (channel->GetPortKind() == kPortUsb && ProfileOf(kind).usbRestartAfterRamLoader) {
+    link.Pause(kUsbReenumerateMs);
     progress.SetLabel(text_ids::kBurnConnect);
-    Pause(kUsbSettleMs);
+    link.Pause(kUsbSettleMs);
   }
   for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
-    if (Open()) break;
+    if (link.Open()) break;
     progress.SetLabel(text_ids::kBurnStartLoader);
-    Pause(kReopenPauseMs);
+    link.Pause(kReopenPauseMs);
     progress.SetLabel(text_ids::kBurnConnect);
   }
-  if (!WaitForGreeting()) {
+  if (!link.WaitForGreeting()) {
     progress.Hide();
-    return 0;
+    return UpdateOutcome::Failed(UpdateStep::kReopen, UpdateCause::kNoAnswer);
   }
-  channel_->WriteByte(kFlashLoaderGo);
-  Pause(kFlashLoaderGoPauseMs);
+  channel->WriteByte(kFlashLoaderGo);
+  link.Pause(kFlashLoaderGoPauseMs);
   const std::span<const std::uint8_t> tag(main.data() + kMainImageTag, kDescriptorTagSize);
   progress.SetLabel(text_ids::kBurnAddress);
 
@@ -124,13 +129,13 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
       }
       continue;
     }
-    TheApp().PumpMessages();
     progress.SetValue(section.address);
     progress.SetLabel(text_ids::kBurnAddress);
     SectionDescriptor descriptor = BuildSectionDescriptor(section.address, section.length, tag);
-    if (!taken(kLoaderBeginSection, kSectionDescriptorAddress, descriptor.data(), kBlockReplyMs)) {
+    const UpdateCause begun = Taken(link, kLoaderBeginSection, kSectionDescriptorAddress, descriptor.data(), kBlockReplyMs);
+    if (begun != UpdateCause::kNone) {
       progress.Hide();
-      return 0;
+      return UpdateOutcome::Failed(UpdateStep::kSection, begun, section.address);
     }
     for (std::uint32_t a = section.address; a < end; a += kBlockSize, done += kBlockSize) {
       int replyMs = kBlockReplyMs;
@@ -140,14 +145,15 @@ int CCableLink::BurnFirmware(CFirmwareImage& image, int mode, bool bootIdDiffers
         progress.SetLabel(text_ids::kBurnBurning);
       }
       progress.SetBlock(done, a + kBlockSize);
-      if (!taken(kLoaderProgramFlash, a, main.data() + a, replyMs)) {
+      const UpdateCause cause = Taken(link, kLoaderProgramFlash, a, main.data() + a, replyMs);
+      if (cause != UpdateCause::kNone) {
         progress.Hide();
-        return 0;
+        return UpdateOutcome::Failed(UpdateStep::kBlock, cause, a);
       }
     }
   }
   progress.Hide();
-  return 1;
+  return UpdateOutcome{};
 }
 
 }  // namespace tavix

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "firmware/burn.h"
+
 #include "cable/cable_link.h"
-#include "core/tavix_app.h"
 #include "firmware/burn_layout.h"
 #include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
@@ -27,24 +28,26 @@ std::uint16_t BlockSum(const std::uint8_t* block) {
 
 }  // namespace
 
-int CCableLink::BurnKind1Firmware(const CFirmwareImage& image) {
-  if (!channel_) return 0;
-  if (!image.HasMainImage() || image.MainImage().size() < kKind1FlashSize) return 0;
+UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image) {
+  CChannel* channel = link.Channel();
+  if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
+  if (!image.HasMainImage() || image.MainImage().size() < kKind1FlashSize) {
+    return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kImageUnusable);
+  }
   const std::uint8_t* main = image.MainImage().data();
-  SetTimeouts(kKind1ReplyMs);
+  link.SetTimeouts(kKind1ReplyMs);
 
-  CBurnProgress progress(progress_);
+  CBurnProgress progress(link.Progress());
   progress.Start(kKind1FlashSize, text_ids::kBurnUpdate);
 
-  auto announceTransfer = [this] {
-    channel_->WriteByte(kKind1LastBlockHigh);
-    channel_->WriteByte(kKind1LastBlockLow);
+  auto announceTransfer = [channel] {
+    channel->WriteByte(kKind1LastBlockHigh);
+    channel->WriteByte(kKind1LastBlockLow);
   };
-  channel_->Purge();
+  channel->Purge();
   announceTransfer();
 
   for (std::uint32_t a = 0; a <= kKind1LastBlock; a += kBlockSize) {
-    TheApp().PumpMessages();
     progress.SetBlock(a, a);
     if (Skipped(a)) continue;
     const bool last = a == kKind1LastBlock;
@@ -52,35 +55,35 @@ int CCableLink::BurnKind1Firmware(const CFirmwareImage& image) {
     int failures = 0;
     int restarts = 0;
     for (;;) {
-      channel_->WriteByte(static_cast<int>(a >> 16));
-      channel_->WriteByte(static_cast<int>(a >> 8));
-      channel_->WriteByte(static_cast<int>(a));
-      if (channel_->Write(block, kBlockSize)) {
+      channel->WriteByte(static_cast<int>(a >> 16));
+      channel->WriteByte(static_cast<int>(a >> 8));
+      channel->WriteByte(static_cast<int>(a));
+      if (channel->Write(block, kBlockSize)) {
         const std::uint16_t sum = BlockSum(block);
-        channel_->WriteByte(sum >> 8);
-        channel_->WriteByte(sum);
+        channel->WriteByte(sum >> 8);
+        channel->WriteByte(sum);
       }
       std::uint8_t answer = 0;
-      const bool answered = ReadOne(&answer);
+      const bool answered = link.ReadOne(&answer);
       if (answered && (answer == kKind1Ack || last)) break;
       if (answered && answer == kKind1Restarted && ++restarts <= kKind1MaxRestartsPerBlock) {
         // The cable restarted and greets: keep it in its loader, announce the transfer
         // again and repeat the block.
-        Pause(kKind1RestartPauseMs);
-        channel_->Purge();
-        channel_->WriteByte(kBootRequest);
+        link.Pause(kKind1RestartPauseMs);
+        channel->Purge();
+        channel->WriteByte(kBootRequest);
         announceTransfer();
         continue;
       }
       if (failures >= kKind1Retries) {
         progress.Hide();
-        return 0;
+        return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kNoAnswer, a);
       }
       ++failures;
     }
   }
   progress.Hide();
-  return 1;
+  return UpdateOutcome{};
 }
 
 }  // namespace tavix

@@ -40,10 +40,9 @@ inline constexpr std::uint8_t kFlashLoaderGo = 'n';        // answers its greeti
 inline constexpr int kFlashLoaderGoPauseMs = 10;
 inline constexpr int kReopenAttempts = 30;
 inline constexpr int kReopenPauseMs = 1000;
-// A USB cable (other than kind 4) disappears and comes back after the RAM loader starts.
+// A USB cable that leaves the bus after its RAM loader starts is back after these.
 inline constexpr int kUsbReenumerateMs = 3000;
 inline constexpr int kUsbSettleMs = 1000;
-inline constexpr int kKindWithoutUsbRestart = 4;
 
 // The section descriptor: the data of loader command 0x02, sent to this address.
 inline constexpr std::uint32_t kSectionDescriptorAddress = 0x010000;

@@ -7,9 +7,9 @@
 
 #include "core/shared_values.h"
 #include "firmware/firmware_layout.h"
-#include "firmware/hardware_type.h"
-#include "param/config_checksum.h"
-#include "param/config_layout.h"
+#include "cable/kind_profiles.h"
+#include "cable/config_checksum.h"
+#include "cable/config_layout.h"
 
 namespace tavix {
 namespace {

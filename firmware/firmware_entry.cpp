@@ -1,5 +1,7 @@
 #include "firmware/firmware_entry.h"
 
+#include "cable/device.h"
+
 #include "firmware/file_finder.h"
 #include "firmware/firmware_folder.h"
 #include "firmware/firmware_layout.h"
@@ -66,5 +68,22 @@ std::string CFirmwareEntry::GetHistoryText(std::uint32_t from, std::uint32_t to)
   if (path.empty() || !ReadHistoryFile(path, &content)) return {};
   return HistoryTextOf(SplitHistoryLines(content), from, to);
 }
+
+CFirmwareEntry* FirmwareEntryOf(CDevice& device) { return dynamic_cast<CFirmwareEntry*>(device.FirmwareOffer()); }
+
+const CFirmwareEntry* FirmwareEntryOf(const CDevice& device) {
+  return dynamic_cast<const CFirmwareEntry*>(device.FirmwareOffer());
+}
+
+std::unique_ptr<IFirmwareOffer> LookUpFirmwareEntry(int kind, std::span<const std::uint8_t> currentConfig) {
+  auto entry = std::make_unique<CFirmwareEntry>(kind);
+  if (entry->Load(currentConfig) != 1) return nullptr;
+  return entry;
+}
+
+namespace {
+// Every program that links the catalogue lists devices with their firmware.
+[[maybe_unused]] const bool kLookUpInstalled = InstallFirmwareLookUp(&LookUpFirmwareEntry);
+}  // namespace
 
 }  // namespace tavix

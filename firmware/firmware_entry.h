@@ -5,15 +5,18 @@
 #include <span>
 #include <string>
 
+#include "cable/firmware_offer.h"
 #include "firmware/config_blocks.h"
 #include "firmware/firmware_image.h"
 
 namespace tavix {
 
-class CFirmwareEntry {
+class CDevice;
+
+class CFirmwareEntry : public IFirmwareOffer {
  public:
   explicit CFirmwareEntry(int kind = 0) : image_(kind) {}
-  virtual ~CFirmwareEntry() = default;
+  ~CFirmwareEntry() override = default;
   CFirmwareEntry(const CFirmwareEntry&) = default;  // deep: the image owns its buffers
   CFirmwareEntry& operator=(const CFirmwareEntry&) = default;
   CFirmwareEntry(CFirmwareEntry&&) = default;
@@ -46,11 +49,27 @@ class CFirmwareEntry {
   const CFirmwareImage& Image() const { return image_; }
   CFirmwareImage& Image() { return image_; }
 
+  // What the device model asks of an offer.
+  std::unique_ptr<IFirmwareOffer> Clone() const override { return std::make_unique<CFirmwareEntry>(*this); }
+  std::uint32_t Version() const override { return GetVersion(); }
+  std::string HistoryText(std::uint32_t from) const override { return GetHistoryText(from, GetVersion()); }
+  bool BootIdDiffers(std::span<const std::uint8_t, link::kBootIdentitySize> bootIdentity) const override {
+    return image_.BootIdDiffers(bootIdentity);
+  }
+
  private:
   // Reads one file into a buffer; on failure empties the whole entry.
   bool ReadInto(const std::string& path, std::uint8_t fill, std::vector<std::uint8_t>* buffer);
 
   CFirmwareImage image_;
 };
+
+// The catalogue entry the device was offered; null when it has none.
+CFirmwareEntry* FirmwareEntryOf(CDevice& device);
+const CFirmwareEntry* FirmwareEntryOf(const CDevice& device);
+
+// The look-up the device model uses: the kind's entry from the firmware folder, null
+// when the folder has nothing usable for it.
+std::unique_ptr<IFirmwareOffer> LookUpFirmwareEntry(int kind, std::span<const std::uint8_t> currentConfig);
 
 }  // namespace tavix

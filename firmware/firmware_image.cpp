@@ -27,9 +27,5 @@ bool CFirmwareImage::BootIdDiffers(std::span<const std::uint8_t> bootIdentity) c
                      bootIdentity.begin() + kDeviceBootIdentityOffset);
 }
 
-std::string FormatFirmwareVersion(std::uint32_t version) {
-  return FormatText(fixed::kVersionFormat, static_cast<int>((version >> 8) & 15),
-                    static_cast<int>((version >> 4) & 15), static_cast<int>(version & 15));
-}
 
 }  // namespace tavix

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/version_text.h"
 #include "firmware/section_table.h"
 
 namespace tavix {
@@ -59,7 +60,5 @@ class CFirmwareImage {
   std::uint32_t version_ = 0;
 };
 
-// "%1d.%1d%1d" of a packed version: (v >> 8) & 15, (v >> 4) & 15, v & 15.
-std::string FormatFirmwareVersion(std::uint32_t version);
 
 }  // namespace tavix

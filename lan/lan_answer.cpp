@@ -8,6 +8,27 @@
 #include "transport/port_info.h"
 
 namespace tavix {
+
+void CLanAnswerList::Add(const LanAnswer& answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(answer);
+}
+
+std::vector<LanAnswer> CLanAnswerList::All() const {
+  std::lock_guard lock(mutex_);
+  return answers_;
+}
+
+void CLanAnswerList::Clear() {
+  std::lock_guard lock(mutex_);
+  answers_.clear();
+}
+
+CLanAnswerList& SharedLanAnswers() {
+  static CLanAnswerList list;
+  return list;
+}
+
 namespace {
 
 template <std::size_t N>

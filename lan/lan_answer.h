@@ -1,14 +1,35 @@
 #pragma once
 // Reading a discovery answer. An answer is kept as its first 122 bytes (the LAN answer
 // list of the application); a shorter one counts its missing bytes as 0.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "core/tavix_app.h"
 #include "transport/ipv4.h"
 
 namespace tavix {
+
+inline constexpr std::size_t kLanAnswerSize = 122;
+using LanAnswer = std::array<std::uint8_t, kLanAnswerSize>;
+
+// The answers of the last LAN discovery: probe threads add, each search empties it,
+// the commands on a LAN adapter read it (the subnet check, the settings dialog).
+class CLanAnswerList {
+ public:
+  void Add(const LanAnswer& answer);
+  std::vector<LanAnswer> All() const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<LanAnswer> answers_;
+};
+
+// The program's one list.
+CLanAnswerList& SharedLanAnswers();
 
 // The first 122 bytes of a received answer, zero-filled when it was shorter.
 LanAnswer StoreLanAnswer(const std::uint8_t* data, std::size_t length);

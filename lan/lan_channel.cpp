@@ -13,7 +13,7 @@ bool StartsWith(const std::uint8_t* data, std::size_t length, std::string_view p
 }
 
 // Every search and every link made for a LAN descriptor gets this class.
-std::unique_ptr<CChannel> MakeLanChannel() { return std::make_unique<CLanChannel>(); }
+std::unique_ptr<CChannel> MakeLanChannel(const PortEnvironment&) { return std::make_unique<CLanChannel>(); }
 [[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortLan, &MakeLanChannel);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cable/device_kinds.h"
+#include "cable/kind_profiles.h"
 #include "cable/link_protocol.h"
 #include "lan/answer_reader.h"
 #include "lan/lan_answer.h"
@@ -59,7 +60,7 @@ void TakeLanAnswer(const LanAnswer& answer, CPortInfo port, CDevice& device) {
   record.version = AnswerVersion(answer);
   record.name = AnswerListName(answer);
   record.kind = AnswerDeviceKind(answer);
-  device.Firmware().SetKind(record.kind >= 1 && record.kind <= 8 ? record.kind : 0);
+  device.SetFirmwareKind(IsKnownKind(record.kind) ? record.kind : kKindUnknown);
   ReadAdapterIdentity(device, port);
 }
 
@@ -69,7 +70,7 @@ int ProbeLanAdapters(CDevice& prober, IDeviceList& list) {
   if (!socket.Open(candidate.noBind, SocketInterfaceIndex(candidate), lan::kDatagramPort)) return 0;
   // One device object for every answer; the list keeps a copy of each.
   const int answers = AskAndCollect(socket, [&](const LanAnswer& answer) {
-    TheApp().AddLanAnswer(answer);
+    SharedLanAnswers().Add(answer);
     TakeLanAnswer(answer, candidate, prober);
     list.AddDevice(prober);
   });
@@ -110,7 +111,7 @@ int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list) {
   if (!device.Link().Attach(port) || !device.Link().QueryVersion(&version, &extended)) return 0;
   record.version = static_cast<std::uint32_t>(version);
   record.kind = CDevice::KindFromHardwareType(device.Link().ReadHardwareType());
-  device.Firmware().SetKind(record.kind >= 1 && record.kind <= 8 ? record.kind : 0);
+  device.SetFirmwareKind(IsKnownKind(record.kind) ? record.kind : kKindUnknown);
   ReadAdapterIdentity(device, port);
   list.AddDevice(device);
   return 1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cable/device.h"
-#include "core/tavix_app.h"
+#include "lan/lan_answer.h"
 #include "transport/ipv4.h"
 
 namespace tavix {

@@ -3,9 +3,7 @@
 #include <net/if.h>
 
 #include "cable/device.h"
-#include "core/texts.h"
 #include "lan/lan_answer.h"
-#include "lan/lan_text_ids.h"
 #include "transport/net_interface_source.h"
 
 namespace tavix {
@@ -47,19 +45,7 @@ bool ReadLocalSubnets(std::vector<LocalSubnet>* interfaces) {
 int IsInLocalSubnet(const CDevice& device) {
   std::vector<LocalSubnet> interfaces;
   if (!ReadLocalSubnets(&interfaces)) return kNoInterfaceList;
-  return IsInLocalSubnet(device.GetSerialText(), TheApp().LanAnswers(), interfaces);
-}
-
-int IsInLocalSubnet() {
-  const CDevice* device = TheApp().CurrentDevice();
-  return device ? IsInLocalSubnet(*device) : kOutsideLocalSubnets;
-}
-
-bool ConfirmLocalSubnet(const CDevice& device) {
-  if (device.GetAccessText().find("IP:") == std::string::npos) return true;
-  if (IsInLocalSubnet(device) == kInLocalSubnet) return true;
-  TheApp().MessageBoxId(text_ids::kLanOutsideSubnet);
-  return false;
+  return IsInLocalSubnet(device.GetSerialText(), SharedLanAnswers().All(), interfaces);
 }
 
 }  // namespace tavix

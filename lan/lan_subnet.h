@@ -1,11 +1,10 @@
 #pragma once
-// The subnet check that guards the commands on a LAN adapter: an adapter outside every
-// local subnet cannot be reached by the commands, and the user is told to set its
-// network settings first.
+// The subnet rule that guards the commands on a LAN adapter: an adapter outside every
+// local subnet cannot be reached by the commands.
 #include <string>
 #include <vector>
 
-#include "core/tavix_app.h"
+#include "lan/lan_answer.h"
 #include "transport/ipv4.h"
 
 namespace tavix {
@@ -30,15 +29,8 @@ int IsInLocalSubnet(const std::string& serialText, const std::vector<LanAnswer>&
 // not be asked.
 bool ReadLocalSubnets(std::vector<LocalSubnet>* interfaces);
 
-// The check for a device against the application's LAN answer list and the PC's
+// The check for a device against the program's LAN answer list and the PC's
 // interfaces: 1, -3 when the interfaces could not be read, -4 otherwise.
 int IsInLocalSubnet(const CDevice& device);
-// The same for the application's current device (-4 without one).
-int IsInLocalSubnet();
-
-// What a command runs first on device d: true when it may go on. A device whose access
-// text holds "IP:" and that the check does not find in a local subnet gives message
-// 2003 and false.
-bool ConfirmLocalSubnet(const CDevice& device);
 
 }  // namespace tavix

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/shared_values.h"
-#include "param/config_checksum.h"
+#include "cable/config_checksum.h"
 
 namespace tavix {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "param/config_layout.h"
+#include "cable/config_layout.h"
 
 namespace tavix {
 

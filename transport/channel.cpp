@@ -31,6 +31,16 @@ int CChannel::FillLoaderParams(LoaderParams block) {
 
 namespace {
 
+struct DefaultEnvironment {
+  std::mutex mutex;
+  PortEnvironment environment;
+};
+
+DefaultEnvironment& TheDefaultEnvironment() {
+  static DefaultEnvironment instance;
+  return instance;
+}
+
 struct Registry {
   std::mutex mutex;
   std::map<std::int32_t, ChannelMaker> makers;
@@ -43,6 +53,18 @@ Registry& TheRegistry() {
 
 }  // namespace
 
+void SetDefaultPortEnvironment(PortEnvironment environment) {
+  DefaultEnvironment& d = TheDefaultEnvironment();
+  std::lock_guard lock(d.mutex);
+  d.environment = std::move(environment);
+}
+
+PortEnvironment DefaultPortEnvironment() {
+  DefaultEnvironment& d = TheDefaultEnvironment();
+  std::lock_guard lock(d.mutex);
+  return d.environment;
+}
+
 bool RegisterChannelClass(std::int32_t portKind, ChannelMaker maker) {
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
@@ -51,6 +73,10 @@ bool RegisterChannelClass(std::int32_t portKind, ChannelMaker maker) {
 }
 
 std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor) {
+  return CreateChannel(descriptor, DefaultPortEnvironment());
+}
+
+std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor, const PortEnvironment& environment) {
   ChannelMaker maker = nullptr;
   {
     Registry& r = TheRegistry();
@@ -59,7 +85,7 @@ std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor) {
     if (it != r.makers.end()) maker = it->second;
   }
   if (!maker) return nullptr;
-  std::unique_ptr<CChannel> channel = maker();
+  std::unique_ptr<CChannel> channel = maker(environment);
   if (channel) channel->SetPortInfo(descriptor);
   return channel;
 }

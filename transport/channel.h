@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "transport/port_environment.h"
 #include "transport/port_info.h"
 
 namespace tavix {
@@ -87,11 +88,13 @@ class CChannelList {
 
 // Channel classes announce themselves for their port kind; a kind without a
 // registered class gives no channel.
-using ChannelMaker = std::unique_ptr<CChannel> (*)();
+using ChannelMaker = std::unique_ptr<CChannel> (*)(const PortEnvironment& environment);
 bool RegisterChannelClass(std::int32_t portKind, ChannelMaker maker);
 
 // A new, closed channel of the class for descriptor.portKind holding a copy of the
-// descriptor; none for an unknown kind or one whose class is not present.
+// descriptor; none for an unknown kind or one whose class is not present. Without an
+// environment the channel gets the installed default.
 std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor);
+std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor, const PortEnvironment& environment);
 
 }  // namespace tavix

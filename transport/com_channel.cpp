@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/serial_port_table.h"
-#include "core/tavix_app.h"
 #include "transport/serial_line_settings.h"
 
 namespace tavix {
@@ -52,7 +51,9 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-std::unique_ptr<CChannel> MakeComChannel() { return std::make_unique<CComChannel>(); }
+std::unique_ptr<CChannel> MakeComChannel(const PortEnvironment& environment) {
+  return std::make_unique<CComChannel>(environment);
+}
 
 [[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortCom, &MakeComChannel);
 
@@ -67,18 +68,18 @@ std::uint16_t LoaderBaudSetting(int baudRate) {
   }
 }
 
-CComChannel::CComChannel() : CChannel(kPortCom) {}
+CComChannel::CComChannel(PortEnvironment environment) : CChannel(kPortCom), environment_(std::move(environment)) {}
 
 CComChannel::~CComChannel() { Close(); }
 
 std::string CComChannel::DevicePath() const {
-  return TheApp().SerialPorts()->DevicePath(portInfo_.comIndex);
+  return environment_.DevicePath(portInfo_.comIndex);
 }
 
 bool CComChannel::Open() {
   if (IsOpen()) Close();
   // The Portix product's port is never touched, so the product keeps it.
-  int guarded = TheApp().PortixGuard().GetComIndex();
+  int guarded = environment_.GuardedComIndex();
   if (guarded >= 0 && portInfo_.comIndex == guarded) return false;
 
   std::string path = DevicePath();
@@ -214,7 +215,7 @@ int CComChannel::Purge() {
 int CComChannel::Enumerate(CChannelList& list) {
   list.RemoveAll();
   for (int i = 0; i < kMaxComPorts; ++i) {
-    auto candidate = std::make_shared<CComChannel>();
+    auto candidate = std::make_shared<CComChannel>(environment_);
     CPortInfo info = candidate->GetPortInfo();
     info.comIndex = i;
     info.baudRate = com_channel::kEnumerateBaud;

@@ -21,7 +21,7 @@ inline constexpr int kCloseSettleMs = 10;      // pause between draining and clo
 
 class CComChannel : public CChannel {
  public:
-  CComChannel();
+  explicit CComChannel(PortEnvironment environment = DefaultPortEnvironment());
   ~CComChannel() override;
 
   // Longest wait of one ReadByte; 0 returns at once when nothing was received.
@@ -51,6 +51,7 @@ class CComChannel : public CChannel {
   void ApplyLineSettings();
   void DrainOutput();
 
+  PortEnvironment environment_;
   int fd_ = -1;
   int readTimeoutMs_ = 0;
   std::optional<termios> requested_;

@@ -5,8 +5,7 @@
 #include <net/if.h>
 #include <net/if_arp.h>
 
-#include "core/tavix_app.h"
-#include "transport/net_text_ids.h"
+#include "transport/network_notices.h"
 #include "transport/socket_options.h"
 
 namespace tavix {
@@ -83,7 +82,7 @@ int CNetInterfaceList::Count() {
   if (!snapshot.haveData) return 1;
   int count = static_cast<int>(std::min<std::size_t>(snapshot.entries.size(), kMaxInterfaces + 1));
   if (count > kMaxInterfaces) {
-    TheApp().MessageBoxId(text_ids::kTooManyNetworkCards);
+    if (INetworkNotices* notices = NetworkNotices()) notices->TooManyInterfaces();
     return kMaxInterfaces;
   }
   return count;

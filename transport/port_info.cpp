@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/fixed_texts.h"
-#include "core/tavix_app.h"
 #include "core/text_ids.h"
 #include "core/texts.h"
 
@@ -23,7 +22,7 @@ std::string CPortInfo::GetAccessText(int languageOffset) const {
   }
 }
 
-std::string CPortInfo::GetAccessText() const { return GetAccessText(TheApp().LanguageOffset()); }
+std::string CPortInfo::GetAccessText() const { return GetAccessText(CurrentLanguageOffset()); }
 
 std::uint32_t CPortInfo::SerialNumber() const {
   return (std::uint32_t{macAddress[3]} << 16) | (std::uint32_t{macAddress[4]} << 8) | macAddress[5];

@@ -6,10 +6,7 @@
 
 #include <sys/socket.h>
 
-#include "core/fixed_texts.h"
-#include "core/tavix_app.h"
-#include "core/texts.h"
-#include "transport/net_text_ids.h"
+#include "transport/network_notices.h"
 #include "transport/socket_errors.h"
 
 namespace tavix {
@@ -20,14 +17,15 @@ CUDPSocket::CUDPSocket(CNetInterfaceList& interfaces) : interfaces_(interfaces) 
 
 CUDPSocket::~CUDPSocket() { Close(); }
 
-void CUDPSocket::ShowOpenFailure(int socketError, bool creating) {
+void CUDPSocket::ReportOpenFailure(int socketError, bool creating) {
+  INetworkNotices* notices = NetworkNotices();
   if (socket_error::MeansNoNetwork(socketError)) {
-    // A probe opens the same object again and again; one box is enough.
-    if (networkMessageShown_) return;
-    networkMessageShown_ = true;
-    TheApp().MessageBoxId(text_ids::kNoNetwork);
+    // A probe opens the same object again and again; one report is enough.
+    if (noNetworkReported_) return;
+    noNetworkReported_ = true;
+    if (notices) notices->NoNetwork();
   } else if (creating) {
-    TheApp().MessageBox(FormatText(fixed::kUdpSocketOpenError, socketError));
+    if (notices) notices->SocketNotCreated(socketError);
   }
 }
 
@@ -39,7 +37,7 @@ bool CUDPSocket::Open(int noBind, int ifIndex, std::uint16_t port) {
 
   int created = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (created < 0) {
-    ShowOpenFailure(socket_error::Last(), true);
+    ReportOpenFailure(socket_error::Last(), true);
     return false;
   }
   socket_ = created;
@@ -52,7 +50,7 @@ bool CUDPSocket::Open(int noBind, int ifIndex, std::uint16_t port) {
   sockaddr_in address = MakeSocketAddress(local, port);
   if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     int error = socket_error::Last();
-    ShowOpenFailure(error, false);
+    ReportOpenFailure(error, false);
     Close();
     return false;
   }

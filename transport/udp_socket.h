@@ -30,8 +30,8 @@ class CUDPSocket {
   CUDPSocket& operator=(const CUDPSocket&) = delete;
 
   // Binds to the address of interface ifIndex (any address in no-bind mode or
-  // when the list knows none) and the port. Failures are shown as a message box:
-  // "no network" at most once per object. False when not bound.
+  // when the list knows none) and the port. Failures go to the installed network
+  // notices: "no network" at most once per object. False when not bound.
   bool Open(int noBind, int ifIndex, std::uint16_t port = kDefaultUdpPort);
   // Aborts at once: unsent data is discarded. Returns 1.
   int Close();
@@ -75,7 +75,7 @@ class CUDPSocket {
   int Handle() const { return socket_; }
 
  private:
-  void ShowOpenFailure(int socketError, bool creating);
+  void ReportOpenFailure(int socketError, bool creating);
   bool SendToAddress(const Ipv4Address& address, std::uint16_t port, const std::uint8_t* data,
                      std::size_t length);
 
@@ -91,7 +91,7 @@ class CUDPSocket {
   int socket_ = kInvalidSocket;
   Ipv4Address localAddress_{};
   std::uint16_t localPort_ = 0;
-  bool networkMessageShown_ = false;
+  bool noNetworkReported_ = false;
 };
 
 }  // namespace tavix

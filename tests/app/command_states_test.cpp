@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "core/command_states.h"
+#include "session/command_states.h"
 
 namespace tavix {
 namespace {

@@ -26,6 +26,7 @@
 #include "tests/lan/lan_lab.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
+#include "session/current_device.h"
 
 namespace tavix {
 namespace {
@@ -74,14 +75,14 @@ class LanSettingsDlgTest : public ::testing::Test {
   }
   // A discovery as the search runs it; the adapter's row becomes the current device.
   CDevice* DiscoverAndSelect(const Ipv4Address& address) {
-    TheApp().ClearLanAnswers();
+    SharedLanAnswers().Clear();
     list.DeleteAllRows();
     CDevice probe;
     probe.Record().port = LanCandidatePort();
     probe.Identify(list);
     for (std::size_t i = 0; i < list.Count(); ++i) {
       if (list.DeviceAt(i)->Record().port.ipAddress == address) {
-        TheApp().SetCurrentDevice(list.DeviceAt(i));
+        SetCurrentDevice(list.DeviceAt(i));
         return list.DeviceAt(i);
       }
     }
@@ -283,7 +284,7 @@ TEST_F(LanSettingsDlgTest, FactoryResetQuestions) {
       testing::CMessageRecorder questions;
       TheApp().SetMessageSink(&questions);
       for (MsgResult answer : c.answers) questions.QueueAnswer(answer);
-      CLanSettingsDlg dialog(TheApp().CurrentDevice(), TheApp().LanAnswers());
+      CLanSettingsDlg dialog(CurrentDevice(), SharedLanAnswers().All());
       dialog.show();
       Click(&dialog, "factoryDefaults");
       EXPECT_EQ(dialog.isVisible(), !c.closed);

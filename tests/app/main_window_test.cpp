@@ -24,6 +24,8 @@
 #include "core/texts.h"
 #include "tests/app/qt_environment.h"
 #include "tests/support/recorders.h"
+#include "lan/lan_answer.h"
+#include "session/current_device.h"
 
 namespace tavix {
 namespace {
@@ -260,10 +262,10 @@ TEST_F(MainWindowTest, SearchWithoutATransportShowsMessage1903) {
     TheApp().serial = c.serial;
     CMainDlg window;
     LanAnswer answer{};
-    TheApp().AddLanAnswer(answer);
+    SharedLanAnswers().Add(answer);
     std::size_t before = messages.Shown().size();
     window.OnSearch();
-    EXPECT_TRUE(TheApp().LanAnswers().empty()) << "emptied first, refused or not";
+    EXPECT_TRUE(SharedLanAnswers().All().empty()) << "emptied first, refused or not";
     EXPECT_EQ(messages.Shown().size(), before + (c.refused ? 1 : 0));
     if (c.refused) {
       EXPECT_EQ(messages.Shown().back().text, "Keine einzige Schnittstelle zur Suche ausgewählt.");
@@ -461,7 +463,7 @@ TEST_F(MainWindowTest, DeselectingARowDisablesTheDeviceButtons) {
   }
   EXPECT_TRUE(Child<QWidget>(&window, "ppiBootOff")->isEnabled());
   EXPECT_TRUE(Child<QWidget>(&window, "emergencyLoader")->isEnabled());
-  EXPECT_EQ(TheApp().CurrentDevice(), nullptr);
+  EXPECT_EQ(CurrentDevice(), nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/app/qt_environment.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
+#include "session/current_device.h"
 
 namespace tavix {
 namespace {
@@ -221,7 +222,7 @@ TEST_F(SearchWindowTest, TheSelectedRowDecidesTheButtons) {
     int row = RowOfKind(list, c.kind);
     ASSERT_GE(row, 0);
     list.selectRow(row);
-    EXPECT_EQ(TheApp().CurrentDevice(), list.DeviceOfRow(row));
+    EXPECT_EQ(CurrentDevice(), list.DeviceOfRow(row));
     EXPECT_EQ(ButtonsOf(*window), c.buttons);
     if (c.updateAll) {
       EXPECT_EQ(list.item(row, kKind)->background().color(), CDeviceListCtrl::kUpdateableColour);
@@ -236,14 +237,14 @@ TEST_F(SearchWindowTest, ALanguageChangeEmptiesTheListAndForgetsTheCurrentDevice
   ASSERT_TRUE(WaitForSearchEnd(window));
   ASSERT_EQ(window.DeviceList().rowCount(), 1);
   window.DeviceList().selectRow(0);
-  ASSERT_NE(TheApp().CurrentDevice(), nullptr);
+  ASSERT_NE(CurrentDevice(), nullptr);
   testing::WhenModal("tavix::CLanguageDlg", [](QWidget* w) {
     QTest::mouseClick(w->findChild<QRadioButton*>("english"), Qt::LeftButton);
     QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
   });
   window.OnLanguage();
   EXPECT_EQ(window.DeviceList().rowCount(), 0);
-  EXPECT_EQ(TheApp().CurrentDevice(), nullptr);
+  EXPECT_EQ(CurrentDevice(), nullptr);
   EXPECT_EQ(ButtonsOf(window), (Buttons{false, false, false, false, false, false, false}));
 }
 

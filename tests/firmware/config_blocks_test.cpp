@@ -6,7 +6,7 @@
 
 #include "core/shared_values.h"
 #include "firmware/config_blocks.h"
-#include "param/config_checksum.h"
+#include "cable/config_checksum.h"
 #include "sim/fwgen/fwgen.h"
 
 namespace tavix {

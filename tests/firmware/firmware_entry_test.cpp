@@ -8,7 +8,7 @@
 #include "core/shared_values.h"
 #include "firmware/firmware_entry.h"
 #include "firmware/image_file.h"
-#include "param/config_checksum.h"
+#include "cable/config_checksum.h"
 #include "sim/fwgen/fwgen.h"
 #include "tests/firmware/firmware_folder.h"
 

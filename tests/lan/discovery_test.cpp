@@ -95,7 +95,7 @@ TEST_F(LanDiscoveryTest, TwoAdaptersOfBothKindsWithTheirIdentity) {
       EXPECT_GE(e.adapter->Stats().streamConnections, 1);
     }
 
-    const std::vector<LanAnswer> answers = TheApp().LanAnswers();
+    const std::vector<LanAnswer> answers = SharedLanAnswers().All();
     ASSERT_EQ(answers.size(), 2u);
     std::set<Ipv4Address> answered = {AnswerIpAddress(answers[0]), AnswerIpAddress(answers[1])};
     EXPECT_EQ(answered, (std::set<Ipv4Address>{lab.DeviceAddress(1), lab.DeviceAddress(2)}));
@@ -115,7 +115,7 @@ TEST_F(LanDiscoveryTest, AnAdapterAnsweringTwiceGivesTwoAnswersAndOneRow) {
     CDeviceListModel list;
     EXPECT_EQ(Discover(list), 1);
     EXPECT_EQ(list.Count(), 1u);
-    const std::vector<LanAnswer> answers = TheApp().LanAnswers();
+    const std::vector<LanAnswer> answers = SharedLanAnswers().All();
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0], answers[1]);
   });
@@ -135,13 +135,13 @@ TEST_F(LanDiscoveryTest, AnswersFromAnotherPortAreIgnoredAndTheRoundGoesOn) {
     EXPECT_EQ(Discover(list), 1);
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.DeviceAt(0)->GetName(), "GOOD");
-    EXPECT_EQ(TheApp().LanAnswers().size(), 1u);
+    EXPECT_EQ(SharedLanAnswers().All().size(), 1u);
     EXPECT_EQ(other->Stats().answersSent, 1) << "it did answer, from the wrong port";
 
     // Alone, the stray adapter gives nothing at all.
     good->Stop();
     CDeviceListModel alone;
-    TheApp().ClearLanAnswers();
+    SharedLanAnswers().Clear();
     EXPECT_EQ(Discover(alone), 0);
     EXPECT_EQ(alone.Count(), 0u);
   });
@@ -183,7 +183,7 @@ TEST_F(LanDiscoveryTest, NoAdapterAnswers) {
     CDeviceListModel list;
     EXPECT_EQ(Discover(list), 0);
     EXPECT_EQ(list.Count(), 0u);
-    EXPECT_TRUE(TheApp().LanAnswers().empty());
+    EXPECT_TRUE(SharedLanAnswers().All().empty());
     EXPECT_TRUE(recorder.Shown().empty());
   });
 }
@@ -227,7 +227,7 @@ TEST_F(LanDiscoveryTest, MalformedAnswers) {
     RecordMessages();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
-      TheApp().ClearLanAnswers();
+      SharedLanAnswers().Clear();
       ASSERT_TRUE(testing::EnterNetns(lab.Device(1)));
       auto scripted = std::make_unique<testing::CScriptedAdapter>(c.replies, c.stream);
       ASSERT_TRUE(testing::EnterNetns(lab.Pc()));
@@ -235,7 +235,7 @@ TEST_F(LanDiscoveryTest, MalformedAnswers) {
       CDeviceListModel list;
       EXPECT_EQ(Discover(list), c.probeResult);
       EXPECT_EQ(list.Count(), c.rows);
-      EXPECT_EQ(TheApp().LanAnswers().size(), c.answers);
+      EXPECT_EQ(SharedLanAnswers().All().size(), c.answers);
       EXPECT_EQ(scripted->QuestionsHeard(), 1);
       EXPECT_EQ(scripted->Connections(), c.stream.empty() ? 0 : 1);
       if (list.Count() > 0) {
@@ -287,7 +287,7 @@ TEST_F(LanDiscoveryTest, IdentifyAtAnAddress) {
       EXPECT_EQ(row.Record().port.macAddress, c.mac);
       EXPECT_NE(row.BootIdentity(), (std::array<std::uint8_t, 16>{})) << "read over the stream";
     }
-    EXPECT_TRUE(TheApp().LanAnswers().empty());
+    EXPECT_TRUE(SharedLanAnswers().All().empty());
     EXPECT_TRUE(recorder.Shown().empty());
   });
 }
@@ -324,7 +324,7 @@ TEST_F(LanDiscoveryTest, SearchFindsTheAdapters) {
     std::set<std::string> names;
     for (std::size_t i = 0; i < list.Count(); ++i) names.insert(list.DeviceAt(i)->GetName());
     EXPECT_EQ(names, (std::set<std::string>{"ONE", "TWO"}));
-    EXPECT_EQ(TheApp().LanAnswers().size(), 2u);
+    EXPECT_EQ(SharedLanAnswers().All().size(), 2u);
   });
 }
 

@@ -12,12 +12,13 @@
 #include "lan/lan_answer.h"
 #include "lan/lan_channel.h"
 #include "lan/lan_discovery.h"
-#include "lan/lan_settings_model.h"
+#include "session/lan_settings_model.h"
 #include "lan/lan_text_ids.h"
 #include "tests/lan/lan_lab.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
 #include "transport/udp_socket.h"
+#include "session/current_device.h"
 
 namespace tavix {
 namespace {
@@ -30,7 +31,7 @@ class LanSettingsTest : public ::testing::Test {
 
   // A discovery as the search runs it; the rows stay in `list`.
   void Discover() {
-    TheApp().ClearLanAnswers();
+    SharedLanAnswers().Clear();
     list.DeleteAllRows();
     CDevice device;
     device.Record().port = LanCandidatePort();
@@ -122,10 +123,10 @@ TEST_F(LanSettingsTest, ChangeIsConfirmedAndReportedByTheNextDiscovery) {
     Discover();
     CDevice* row = RowAt(lab.DeviceAddress(1));
     ASSERT_NE(row, nullptr);
-    TheApp().SetCurrentDevice(row);
+    SetCurrentDevice(row);
 
     CLanSettingsModel model;
-    model.Load(TheApp().CurrentDevice(), TheApp().LanAnswers());
+    model.Load(CurrentDevice(), SharedLanAnswers().All());
     ASSERT_TRUE(model.Matched());
     EXPECT_EQ(model.CurrentName(), "OLD");
     EXPECT_EQ(model.Settings().ipAddress, lab.DeviceAddress(1));
@@ -150,7 +151,7 @@ TEST_F(LanSettingsTest, ChangeIsConfirmedAndReportedByTheNextDiscovery) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetName(), "NEW-NAME");
     bool reported = false;
-    for (const LanAnswer& answer : TheApp().LanAnswers()) {
+    for (const LanAnswer& answer : SharedLanAnswers().All()) {
       if (AnswerIpAddress(answer) != lab.DeviceAddress(1)) continue;
       reported = true;
       EXPECT_EQ(AnswerSubnetMask(answer), (Ipv4Address{255, 255, 0, 0}));
@@ -173,7 +174,7 @@ TEST_F(LanSettingsTest, NoConfirmationAfterThreeAttempts) {
     Discover();
     ASSERT_EQ(list.Count(), 1u);
     CLanSettingsModel model;
-    model.Load(list.DeviceAt(0), TheApp().LanAnswers());
+    model.Load(list.DeviceAt(0), SharedLanAnswers().All());
     ASSERT_TRUE(model.Matched());
     model.Settings().name = "CHANGED";
     EXPECT_EQ(model.Apply(), kLanDialogCancelled);

@@ -9,6 +9,8 @@
 #include "lan/lan_text_ids.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
+#include "lan/lan_answer.h"
+#include "session/current_device.h"
 
 namespace tavix {
 namespace {
@@ -68,21 +70,21 @@ TEST(LanSubnet, CommandGuardShowsMessage2003) {
     adapter.Record().port.macAddress = kMac;
     adapter.Record().port.ipAddress = {198, 18, 0, 7};
     EXPECT_EQ(IsInLocalSubnet(), -4) << "no current device";
-    TheApp().SetCurrentDevice(&adapter);
+    SetCurrentDevice(&adapter);
 
-    TheApp().AddLanAnswer(Answer(kMac, {198, 19, 5, 7}, {255, 255, 255, 0}));
+    SharedLanAnswers().Add(Answer(kMac, {198, 19, 5, 7}, {255, 255, 255, 0}));
     EXPECT_EQ(IsInLocalSubnet(), -4);
     EXPECT_FALSE(ConfirmLocalSubnet(adapter));
     ASSERT_EQ(recorder.Texts().size(), 1u);
     EXPECT_EQ(recorder.Texts()[0], LoadText(text_ids::kLanOutsideSubnet));
 
-    TheApp().AddLanAnswer(Answer(kMac, {198, 18, 0, 7}, {255, 255, 255, 0}));
+    SharedLanAnswers().Add(Answer(kMac, {198, 18, 0, 7}, {255, 255, 255, 0}));
     EXPECT_EQ(IsInLocalSubnet(), 1);
     EXPECT_TRUE(ConfirmLocalSubnet(adapter));
 
     CFinchDevice cable;  // no "IP:" in its access text: never checked
     cable.Record().port.portKind = kPortCom;
-    TheApp().ClearLanAnswers();
+    SharedLanAnswers().Clear();
     EXPECT_TRUE(ConfirmLocalSubnet(cable));
     EXPECT_EQ(recorder.Texts().size(), 1u);
     TheApp().ResetForTests();

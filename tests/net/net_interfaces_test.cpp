@@ -13,7 +13,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
 #include "transport/net_interfaces.h"
-#include "transport/net_text_ids.h"
+#include "session/network_text_ids.h"
 #include "transport/socket_options.h"
 
 namespace tavix {

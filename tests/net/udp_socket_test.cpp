@@ -15,7 +15,7 @@
 #include "tests/net/interface_table.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
-#include "transport/net_text_ids.h"
+#include "session/network_text_ids.h"
 #include "transport/udp_socket.h"
 
 namespace tavix {

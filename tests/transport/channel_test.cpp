@@ -72,7 +72,7 @@ TEST(ChannelFactory, UnknownKindsGiveNoChannel) {
 
 TEST(ChannelFactory, RegisteredClassGetsACopyOfTheDescriptor) {
   constexpr std::int32_t kTestKind = 77;
-  RegisterChannelClass(kTestKind, [] { return std::unique_ptr<CChannel>(new RecordingChannel); });
+  RegisterChannelClass(kTestKind, [](const PortEnvironment&) { return std::unique_ptr<CChannel>(new RecordingChannel); });
   CPortInfo info;
   info.portKind = kTestKind;
   info.baudRate = 38400;

@@ -10,7 +10,7 @@
 #include "core/texts.h"
 #include "firmware/firmware_entry.h"
 #include "param/bus_rate.h"
-#include "param/config_checksum.h"
+#include "cable/config_checksum.h"
 #include "param/config_image.h"
 #include "param/parameter_area.h"
 #include "sim/fwgen/fwgen.h"

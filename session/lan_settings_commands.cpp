@@ -1,5 +1,6 @@
-#include "lan/lan_settings_commands.h"
+#include "session/lan_settings_commands.h"
 
+#include "core/tavix_app.h"
 #include "core/texts.h"
 #include "core/ui.h"
 #include "lan/lan_answer.h"

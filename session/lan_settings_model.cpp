@@ -1,4 +1,4 @@
-#include "lan/lan_settings_model.h"
+#include "session/lan_settings_model.h"
 
 #include "cable/device.h"
 #include "lan/lan_answer.h"

@@ -1,6 +1,15 @@
-#include "core/command_states.h"
+#include "session/command_states.h"
+
+#include "cable/kind_profiles.h"
 
 namespace tavix {
+namespace {
+
+// Whether the update with factory defaults applies to the current device's kind; with
+// no current device it follows the firmware buttons.
+bool WithDefaultsFor(std::optional<int> kind) { return !kind || ProfileOf(*kind).updateWithDefaults; }
+
+}  // namespace
 
 void CCommandStateModel::WindowStart() { states_ = CommandStates{}; }
 
@@ -29,22 +38,22 @@ void CCommandStateModel::SearchCompleted(const std::optional<DeviceFacts>& selec
   const DeviceFacts& d = *selectedRow;
   bool firmware = d.updateable && !d.busy;
   states_.update = firmware;
-  states_.updateWithDefaults = currentKind == kKindFinch ? false : firmware;
+  states_.updateWithDefaults = WithDefaultsFor(currentKind) && firmware;
   states_.bootstrap = firmware;
   states_.ppiBootOff = states_.factoryDefaults = states_.tuning = !d.busy;
-  states_.parameterize = !d.busy && currentKind != kKindWren;
+  states_.parameterize = !d.busy && (!currentKind || ProfileOf(*currentKind).parameterize);
 }
 
 void CCommandStateModel::RowSelected(const DeviceFacts& d, bool windowBusy) {
   if (windowBusy || d.kind == kKindUnknown) return;
   bool firmware = d.updateable && !d.busy;
   states_.update = firmware;
-  states_.updateWithDefaults = d.kind == kKindFinch ? false : firmware;
+  states_.updateWithDefaults = ProfileOf(d.kind).updateWithDefaults && firmware;
   states_.bootstrap = firmware;
   states_.ppiBootOff = true;
   states_.tuning = true;
-  states_.factoryDefaults = d.kind != kKindFinch && d.kind != kKindWren;
-  states_.parameterize = d.kind != kKindWren;
+  states_.factoryDefaults = ProfileOf(d.kind).factoryDefaults;
+  states_.parameterize = ProfileOf(d.kind).parameterize;
 }
 
 void CCommandStateModel::RowDeselected() { DisableFirmwareAndDevice(); }
@@ -59,7 +68,7 @@ void CCommandStateModel::UpdateEnds(const std::optional<DeviceFacts>& device, st
   states_.search = true;
   if (!device) return;
   states_.update = device->updateable;
-  states_.updateWithDefaults = currentKind == kKindFinch ? false : device->updateable;
+  states_.updateWithDefaults = WithDefaultsFor(currentKind) && device->updateable;
   states_.bootstrap = device->updateable;
   states_.ppiBootOff = states_.parameterize = states_.factoryDefaults = states_.tuning = true;
 }

@@ -1,4 +1,4 @@
-#include "param/config_checksum.h"
+#include "cable/config_checksum.h"
 
 namespace tavix {
 

@@ -4,7 +4,7 @@
 // window, where a table of cases can check them.
 #include <optional>
 
-#include "cable/device_record.h"  // the device kinds
+#include "cable/device_record.h"
 
 namespace tavix {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lan/lan_settings_commands.h"
+#include "session/lan_settings_commands.h"
 
 namespace tavix {
 

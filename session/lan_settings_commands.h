@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/tavix_app.h"
+#include "lan/lan_answer.h"
 #include "lan/lan_settings_exchange.h"
 
 namespace tavix {

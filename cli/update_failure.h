@@ -1,0 +1,12 @@
+#pragma once
+// The detail the terminal adds to a failed update's line: where it stopped and why.
+#include <string>
+
+#include "firmware/update_outcome.h"
+
+namespace tavix::cli {
+
+// ": <step>[ at address 0x...][ (<cause>)]"; empty for an update that succeeded.
+std::string UpdateFailureDetail(const UpdateOutcome& outcome);
+
+}  // namespace tavix::cli

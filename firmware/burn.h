@@ -1,0 +1,17 @@
+#pragma once
+// The firmware burn procedures. Each drives a link whose device is held in its boot
+// loader, and reports where it stopped.
+#include "firmware/update_outcome.h"
+
+namespace tavix {
+
+class CCableLink;
+class CFirmwareImage;
+
+// Kinds 2 to 8: stub, RAM loader, then the image's regions for the update mode (3, 4
+// or 5). `image` is a private copy: its RAM loader is prepared in place.
+UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bool bootIdDiffers);
+// Kind 1: the whole 128 KiB image in 128-byte blocks.
+UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image);
+
+}  // namespace tavix

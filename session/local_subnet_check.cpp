@@ -1,0 +1,25 @@
+#include "session/local_subnet_check.h"
+
+#include <string>
+
+#include "cable/device.h"
+#include "core/tavix_app.h"
+#include "lan/lan_subnet.h"
+#include "lan/lan_text_ids.h"
+#include "session/current_device.h"
+
+namespace tavix {
+
+int IsCurrentDeviceInLocalSubnet() {
+  const CDevice* device = CurrentDevice();
+  return device ? IsInLocalSubnet(*device) : kOutsideLocalSubnets;
+}
+
+bool ConfirmLocalSubnet(const CDevice& device) {
+  if (device.GetAccessText().find("IP:") == std::string::npos) return true;
+  if (IsInLocalSubnet(device) == kInLocalSubnet) return true;
+  TheApp().MessageBoxId(text_ids::kLanOutsideSubnet);
+  return false;
+}
+
+}  // namespace tavix

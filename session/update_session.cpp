@@ -1,0 +1,72 @@
+#include "session/update_session.h"
+
+#include <atomic>
+
+#include "cable/device.h"
+#include "cable/kind_profiles.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "core/ui.h"
+#include "firmware/device_update.h"
+#include "session/session_text_ids.h"
+
+namespace tavix {
+
+UpdateRefusal RefusalOf(const CDevice& device, int mode) {
+  const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
+  if (path == UpdatePath::kNone || path == UpdatePath::kOverLan) return UpdateRefusal::kNotACableUpdate;
+  // Burning an empty offer would destroy the firmware the device has.
+  if (device.OfferedVersion() == 0) return UpdateRefusal::kNoUsableFirmware;
+  if (!device.IsUpdateable()) return UpdateRefusal::kAlreadyCurrent;
+  if (mode == kUpdateFactoryDefaults && !ProfileOf(device.GetKind()).updateWithDefaults) {
+    return UpdateRefusal::kNoFactoryDefaults;
+  }
+  return UpdateRefusal::kNone;
+}
+
+bool ConfirmUpdateMode(int mode) {
+  int question = 0;
+  if (mode == kUpdateFactoryDefaults) question = text_ids::kConfirmUpdateWithDefaults;
+  if (mode == kUpdateBootstrap) question = text_ids::kConfirmBootstrap;
+  if (question == 0) return true;
+  return TheApp().MessageBoxId(question, MsgButtons::kYesNo) == MsgResult::kYes;
+}
+
+UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress) {
+  device.SetProgress(&progress);
+  device.SetBusy(true);
+  progress.Show();
+  progress.SetPos(0);
+  progress.SetRange(0, 1);
+  progress.SetAddress(0);
+  progress.SetLabel(LoadText(text_ids::kStartingUpdate));
+  progress.RepaintNow();
+  const UpdateOutcome outcome = UpdateDevice(device, mode);
+  device.SetBusy(false);
+  device.SetProgress(nullptr);
+  // A failed update may stop before it reached its own end of the bar.
+  progress.Hide();
+  return outcome;
+}
+
+CUpdateJob::~CUpdateJob() { Wait(); }
+
+bool CUpdateJob::Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished) {
+  if (Running()) return false;
+  Wait();
+  *running_ = true;
+  thread_ = std::thread([&device, mode, &progress, finished = std::move(finished), running = running_] {
+    const UpdateOutcome outcome = RunDeviceUpdate(device, mode, progress);
+    *running = false;
+    if (finished) finished(outcome);
+  });
+  return true;
+}
+
+void CUpdateJob::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool CUpdateJob::Running() const { return running_->load(); }
+
+}  // namespace tavix

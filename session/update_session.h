@@ -1,0 +1,59 @@
+#pragma once
+// One firmware update of a found device as both front ends run it. Around the update
+// itself: the checks that refuse it before anything is sent, the question a mode asks,
+// the device's busy state, and the progress bar from "starting update" to hidden,
+// whatever happened in between.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "firmware/update_outcome.h"
+
+namespace tavix {
+
+class CDevice;
+class IProgressDisplay;
+
+// Why a device cannot get an update in a mode, in the order the checks run.
+enum class UpdateRefusal {
+  kNone,
+  kNotACableUpdate,     // unknown device, or one that is updated over the LAN
+  kNoUsableFirmware,    // the folder offers nothing usable, even with -UPD
+  kAlreadyCurrent,      // not newer than what runs, and no -UPD
+  kNoFactoryDefaults,   // the kind has no update with factory defaults
+};
+
+UpdateRefusal RefusalOf(const CDevice& device, int mode);
+
+// The question of modes 4 and 5, through the message box; true for mode 3.
+bool ConfirmUpdateMode(int mode);
+
+// Runs the update on the calling thread: set-up, UpdateDevice, tear-down.
+UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress);
+
+// The same on a thread of its own, so a window stays responsive through the long
+// waits of a burn. `finished` runs on that thread once the tear-down is done.
+class CUpdateJob {
+ public:
+  using Finished = std::function<void(const UpdateOutcome&)>;
+
+  CUpdateJob() = default;
+  // Waits for the update: a burn is never cut short.
+  ~CUpdateJob();
+  CUpdateJob(const CUpdateJob&) = delete;
+  CUpdateJob& operator=(const CUpdateJob&) = delete;
+
+  // device and progress must stay usable until `finished` has run. False when an
+  // update of this job still runs.
+  bool Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished);
+  // Joins the thread of the last update.
+  void Wait();
+  bool Running() const;
+
+ private:
+  std::thread thread_;
+  std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace tavix
