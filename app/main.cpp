@@ -17,10 +17,8 @@ int main(int argc, char** argv) {
   app.SetCommandLine(tavix::CCommandLine::FromArgs(argc, argv));
   app.RefreshPortixGuard();
   tavix::CQtMessageSink messages;
-  tavix::CQtPump pump;
   tavix::CWaitCursor waitCursor;
   app.SetMessageSink(&messages);
-  app.SetPump(&pump);
   app.SetBusyIndicator(&waitCursor);
 
   tavix::COemLogo logo;
@@ -31,7 +29,6 @@ int main(int argc, char** argv) {
   bool saved = tavix::ExitInstance();
 
   app.SetBusyIndicator(nullptr);
-  app.SetPump(nullptr);
   app.SetMessageSink(nullptr);
   return saved ? 0 : 1;
 }

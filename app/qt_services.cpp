@@ -25,10 +25,6 @@ void RunOnUiThread(F call) {
 
 }  // namespace
 
-void CQtPump::PumpMessages() {
-  if (OnUiThread()) QCoreApplication::processEvents();
-}
-
 void CWaitCursor::Begin() {
   RunOnUiThread([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
 }

@@ -1,18 +1,11 @@
 #pragma once
-// The small services the core asks of the desktop: letting the window paint during
-// a long exchange, and the wait cursor.
+// The small services the core asks of the desktop: the wait cursor, and the
+// tooltips' timing.
 #include <QProxyStyle>
 
 #include "core/ui.h"
 
 namespace tavix {
-
-// Dispatches the waiting window events. Only the UI thread can do that; a call from
-// another thread does nothing.
-class CQtPump : public IPump {
- public:
-  void PumpMessages() override;
-};
 
 // The wait cursor over the whole program while a scope is busy; nested scopes stack.
 class CWaitCursor : public IBusyIndicator {

@@ -22,6 +22,7 @@
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
 #include "transport/com_channel.h"
+#include "firmware/device_update.h"
 
 namespace tavix {
 namespace {
@@ -121,7 +122,7 @@ bool RunOnce(const SRun& run, const std::string& firmwareDir) {
   g_count.Reset();
   const double cpuBefore = ThreadCpuSeconds();
   const Clock::time_point start = Clock::now();
-  const int result = device.Update(3);
+  const int result = UpdateDevice(device, 3).Succeeded() ? 1 : 0;
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = ThreadCpuSeconds() - cpuBefore;
 

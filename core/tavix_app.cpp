@@ -98,9 +98,19 @@ void CTavixApp::ResetForTests() {
   RefreshPortixGuard();
   messageSink_ = nullptr;
   progress_ = nullptr;
-  pump_ = nullptr;
   busy_ = nullptr;
   SetSerialPorts(CSerialPortTable());
+  std::vector<std::function<void()>> resets;
+  {
+    std::lock_guard lock(resetsMutex_);
+    resets = resets_;
+  }
+  for (const auto& reset : resets) reset();
+}
+
+void CTavixApp::AddResetForTests(std::function<void()> reset) {
+  std::lock_guard lock(resetsMutex_);
+  resets_.push_back(std::move(reset));
 }
 
 }  // namespace tavix

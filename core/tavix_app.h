@@ -4,6 +4,7 @@
 // progress bar). One per process. It knows nothing of devices or transports: the
 // layers above are given what they need of it.
 #include <array>
+#include <functional>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -70,13 +71,13 @@ class CTavixApp {
   IMessageSink* MessageSink() const { return messageSink_; }
   void SetProgress(IProgressDisplay* progress) { progress_ = progress; }
   IProgressDisplay* Progress() const { return progress_; }
-  void SetPump(IPump* pump) { pump_ = pump; }
-  void PumpMessages() { if (pump_) pump_->PumpMessages(); }
   void SetBusyIndicator(IBusyIndicator* busy) { busy_ = busy; }
   IBusyIndicator* BusyIndicator() const { return busy_; }
 
-  // Puts every member back to its state at construction (tests).
+  // Puts every member back to its state at construction, and runs the resets the
+  // layers above added for the state they keep (tests).
   void ResetForTests();
+  void AddResetForTests(std::function<void()> reset);
 
  private:
   std::atomic<int> languageOffset_{0};
@@ -89,8 +90,9 @@ class CTavixApp {
   std::unique_ptr<IPortixProbe> portixProbe_;
   IMessageSink* messageSink_ = nullptr;
   IProgressDisplay* progress_ = nullptr;
-  IPump* pump_ = nullptr;
   IBusyIndicator* busy_ = nullptr;
+  std::mutex resetsMutex_;
+  std::vector<std::function<void()>> resets_;
 };
 
 inline CTavixApp& TheApp() { return CTavixApp::Instance(); }

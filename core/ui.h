@@ -45,13 +45,6 @@ class IProgressDisplay {
   virtual bool IsComplete() const = 0;
 };
 
-// Lets the window paint and react while the UI thread is busy with a long exchange.
-class IPump {
- public:
-  virtual ~IPump() = default;
-  virtual void PumpMessages() = 0;
-};
-
 // Shows that the program is busy (a wait cursor on the desktop).
 class IBusyIndicator {
  public:

@@ -3,6 +3,8 @@
 // network transports' events. Every program and test links the session layer, so
 // the lower layers never reach up for these themselves.
 #include "core/tavix_app.h"
+#include "lan/lan_answer.h"
+#include "session/current_device.h"
 #include "session/network_messages.h"
 #include "transport/channel.h"
 
@@ -20,6 +22,10 @@ bool InstallProgramServices() {
   static CNetworkMessages networkMessages;
   SetDefaultPortEnvironment(ProgramPortEnvironment());
   SetNetworkNotices(&networkMessages);
+  TheApp().AddResetForTests([] {
+    SharedLanAnswers().Clear();
+    SetCurrentDevice(nullptr);
+  });
   return true;
 }
 

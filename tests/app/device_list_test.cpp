@@ -30,7 +30,7 @@ std::unique_ptr<CDevice> FoundCable(int kind, std::uint32_t version, int comInde
   device->Record().version = version;
   device->Record().port.portKind = kPortCom;
   device->Record().port.comIndex = comIndex;
-  device->Firmware().SetKind(kind);
+  device->SetFirmwareKind(kind);
   return device;
 }
 

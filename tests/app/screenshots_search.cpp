@@ -26,24 +26,6 @@ bool Grab(QWidget& window, const QString& folder, const QString& name) {
   return ok;
 }
 
-// Takes one picture of the window in the middle of the burn.
-class CPictureDuringBurn : public IPump {
- public:
-  CPictureDuringBurn(QWidget& window, QString folder, QString name)
-      : window_(window), folder_(std::move(folder)), name_(std::move(name)) {}
-  void PumpMessages() override {
-    QCoreApplication::processEvents();
-    if (++pumps_ == kPictureAtPump) saved = Grab(window_, folder_, name_);
-  }
-  bool saved = false;
-
- private:
-  static constexpr int kPictureAtPump = 40;
-  QWidget& window_;
-  QString folder_, name_;
-  int pumps_ = 0;
-};
-
 }  // namespace
 
 bool SaveSearchAndUpdate(const QString& folder, const QString& suffix) {
@@ -96,11 +78,11 @@ bool SaveSearchAndUpdate(const QString& folder, const QString& suffix) {
     QTest::qWait(200);
     ok = Grab(window, folder, "main_search_" + suffix) && ok;
 
-    CPictureDuringBurn picture(window, folder, "main_update_" + suffix);
-    TheApp().SetPump(&picture);
+    // One picture in the middle of the burn, which runs on a thread of its own.
     window.OnUpdate();
-    TheApp().SetPump(nullptr);
-    ok = picture.saved && ok;
+    QTest::qWait(2000);
+    ok = Grab(window, folder, "main_update_" + suffix) && ok;
+    ok = QTest::qWaitFor([&] { return !window.UpdateRunning(); }, 600000) && ok;
   }
   SetFirmwareDirectory("");
   TheApp().SetSerialPorts(CSerialPortTable());

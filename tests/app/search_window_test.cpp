@@ -41,6 +41,12 @@ bool WaitForSearchEnd(CMainDlg& window) {
   return QTest::qWaitFor([&] { return !window.Searching(); }, kHangGuardMs);
 }
 
+// Starts the update of the selected row and waits until the window has shown its end.
+bool UpdateToTheEnd(CMainDlg& window) {
+  window.OnUpdate();
+  return QTest::qWaitFor([&] { return !window.UpdateRunning(); }, kHangGuardMs);
+}
+
 int RowOfKind(CDeviceListCtrl& list, int kind) {
   for (int row = 0; row < list.rowCount(); ++row) {
     if (list.DeviceOfRow(row) && list.DeviceOfRow(row)->GetKind() == kind) return row;
@@ -297,28 +303,52 @@ TEST_F(SearchWindowTest, ClosingTheWindowDuringASearchIsSafe) {
   }
 }
 
-// Looks at the window each time the burn lets it paint.
-class CUpdateWatcher : public IPump {
+// Counts the paint events a widget gets.
+class CPaintCounter : public QObject {
  public:
-  explicit CUpdateWatcher(CMainDlg& window, int row) : window_(window), row_(row) {}
-  void PumpMessages() override {
-    ++pumps;
-    QCoreApplication::processEvents();
-    QTableWidgetItem* cell = window_.DeviceList().item(row_, kKind);
-    rowWasYellow = rowWasYellow || (cell && cell->background().color() == CDeviceListCtrl::kBusyColour);
-    barWasShown = barWasShown || window_.ProgressBar().isVisible();
-    buttonsWereEnabled = buttonsWereEnabled || Enabled(window_, "search") || Enabled(window_, "update") ||
-                         Enabled(window_, "ppiBootOff");
+  explicit CPaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
   }
-  int pumps = 0;
+  int paints = 0;
+};
+
+// Looks at the window while the burn runs on its own thread: the UI thread is free
+// to paint and to answer, and the window shows the update as it goes.
+struct SUpdateWatch {
+  int paintsDuringBurn = 0;
   bool rowWasYellow = false;
   bool barWasShown = false;
   bool buttonsWereEnabled = false;
-
- private:
-  CMainDlg& window_;
-  int row_;
+  bool ended = false;
 };
+
+SUpdateWatch WatchUpdate(CMainDlg& window, int row) {
+  SUpdateWatch watch;
+  CPaintCounter paints(*window.DeviceList().viewport());
+  CPaintCounter barPaints(window.ProgressBar());
+  bool finished = false;
+  QObject::connect(&window, &CMainDlg::UpdateFinished, &window, [&finished](bool) { finished = true; });
+  QTest::mouseClick(window.findChild<QPushButton*>("update"), Qt::LeftButton);
+  watch.ended = QTest::qWaitFor(
+      [&] {
+        QTableWidgetItem* cell = window.DeviceList().item(row, kKind);
+        watch.rowWasYellow =
+            watch.rowWasYellow || (cell && cell->background().color() == CDeviceListCtrl::kBusyColour);
+        watch.barWasShown = watch.barWasShown || window.ProgressBar().isVisible();
+        watch.buttonsWereEnabled = watch.buttonsWereEnabled || Enabled(window, "search") ||
+                                   Enabled(window, "update") || Enabled(window, "ppiBootOff");
+        if (window.UpdateRunning()) {
+          // Ask for a repaint as a user's window manager would; it must be served now.
+          window.DeviceList().viewport()->update();
+          watch.paintsDuringBurn = paints.paints + barPaints.paints;
+        }
+        return finished;
+      },
+      kHangGuardMs);
+  return watch;
+}
 
 TEST_F(SearchWindowTest, UpdatingABlueRowBringsItToTheCataloguesVersion) {
   AddCable(0, 2, 0x105);
@@ -331,19 +361,17 @@ TEST_F(SearchWindowTest, UpdatingABlueRowBringsItToTheCataloguesVersion) {
   list.selectRow(0);
   ASSERT_TRUE(Enabled(window, "update"));
 
-  CUpdateWatcher watcher(window, 0);
-  TheApp().SetPump(&watcher);
-  QTest::mouseClick(window.findChild<QPushButton*>("update"), Qt::LeftButton);
-  TheApp().SetPump(nullptr);
+  const SUpdateWatch watch = WatchUpdate(window, 0);
+  ASSERT_TRUE(watch.ended);
 
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Aktualisierung erfolgreich ausgeführt"});
   EXPECT_EQ(list.item(0, kVersion)->text(), "1.12");
   EXPECT_EQ(list.item(0, kAvailable)->text(), "1.12");
   EXPECT_EQ(list.item(0, kKind)->background().color(), CDeviceListCtrl::kPlainColour);
-  EXPECT_GT(watcher.pumps, 0) << "the window was let paint during the burn";
-  EXPECT_TRUE(watcher.rowWasYellow);
-  EXPECT_TRUE(watcher.barWasShown);
-  EXPECT_FALSE(watcher.buttonsWereEnabled);
+  EXPECT_GT(watch.paintsDuringBurn, 0) << "the window painted during the burn";
+  EXPECT_TRUE(watch.rowWasYellow);
+  EXPECT_TRUE(watch.barWasShown);
+  EXPECT_FALSE(watch.buttonsWereEnabled);
   EXPECT_TRUE(window.ProgressBar().isHidden());
   EXPECT_EQ(window.busy.load(), 0);
   EXPECT_TRUE(SearchControlsEnabled(window));
@@ -362,7 +390,7 @@ TEST_F(SearchWindowTest, AFailedUpdateSaysNothingAndGivesTheButtonsBack) {
   list.selectRow(0);
   cable.Stop();  // the cable is unplugged
 
-  window.OnUpdate();
+  ASSERT_TRUE(UpdateToTheEnd(window));
   EXPECT_TRUE(messages.Shown().empty());
   EXPECT_EQ(list.item(0, kVersion)->text(), "1.05");
   EXPECT_EQ(list.item(0, kKind)->background().color(), CDeviceListCtrl::kUpdateableColour);
@@ -388,7 +416,7 @@ TEST_F(SearchWindowTest, AnAdapterOutsideEveryLocalSubnetIsNotUpdated) {
   const Buttons before = ButtonsOf(window);
 
   // No discovery answer names it, so no local subnet holds it.
-  window.OnUpdate();
+  ASSERT_TRUE(UpdateToTheEnd(window));
   ASSERT_EQ(messages.Shown().size(), 1u);
   EXPECT_EQ(messages.Shown()[0].text,
             "Sie wollen auf ein Gerät zugreifen, welches außerhalb ihres Subnetzes liegt.\nKlicken Sie auf "

@@ -124,7 +124,7 @@ TEST_F(DeviceModel, LookUpFirmwareSetsTheUpdateFlag) {
   };
   for (const Case& c : cases) {
     std::unique_ptr<CDevice> d = CreateDeviceOfKind(c.kind);
-    d->Firmware().SetKind(c.kind);
+    d->SetFirmwareKind(c.kind);
     d->Record().version = c.deviceVersion;
     d->SetBusy(true);
     EXPECT_EQ(d->LookUpFirmware(), c.result) << c.kind;
@@ -145,7 +145,7 @@ TEST_F(DeviceModel, UpdOptionMakesEveryDeviceUpdateable) {
 TEST_F(DeviceModel, HistoryBetweenDeviceAndCatalogue) {
   MakeFolder({{2, 0x112}});
   CHeronDevice d;
-  d.Firmware().SetKind(2);
+  d.SetFirmwareKind(2);
   d.Record().version = 0x109;
   d.LookUpFirmware();
   std::string history = d.GetHistoryText();

@@ -41,7 +41,7 @@ TEST(Search, ProbesEveryCandidateAndListsWhatAnswers) {
   std::atomic<int> steps{0}, finished{0};
   {
     CSearchRun run;
-    run.Start(candidates, list, {[&] { ++steps; }, [&] { ++finished; }});
+    run.Start(candidates, list, {[&] { ++steps; }, [&] { ++finished; }, {}});
     candidates.RemoveAll();
     run.Wait();
     EXPECT_FALSE(run.Running());

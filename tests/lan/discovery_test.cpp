@@ -87,7 +87,7 @@ TEST_F(LanDiscoveryTest, TwoAdaptersOfBothKindsWithTheirIdentity) {
       EXPECT_EQ(row.Record().port.portKind, kPortLan);
       EXPECT_EQ(row.Record().port.noBind, 1) << "the candidate's bind mode stays";
       EXPECT_EQ(row.Record().port.macAddress, e.adapter->Facts().hardwareAddress);
-      EXPECT_EQ(row.Firmware().GetKind(), e.kind);
+      EXPECT_EQ(row.FirmwareKind(), e.kind);
       // Read over the TCP stream from the adapter's command processor.
       const sim::BootIdentity boot = e.adapter->CommandProcessor().GetBootIdentity();
       EXPECT_TRUE(std::equal(boot.begin(), boot.end(), row.BootIdentity().begin()));

@@ -11,6 +11,7 @@
 #include "tests/support/recorders.h"
 #include "lan/lan_answer.h"
 #include "session/current_device.h"
+#include "session/local_subnet_check.h"
 
 namespace tavix {
 namespace {
@@ -69,17 +70,17 @@ TEST(LanSubnet, CommandGuardShowsMessage2003) {
     adapter.Record().port.portKind = kPortLan;
     adapter.Record().port.macAddress = kMac;
     adapter.Record().port.ipAddress = {198, 18, 0, 7};
-    EXPECT_EQ(IsInLocalSubnet(), -4) << "no current device";
+    EXPECT_EQ(IsCurrentDeviceInLocalSubnet(), -4) << "no current device";
     SetCurrentDevice(&adapter);
 
     SharedLanAnswers().Add(Answer(kMac, {198, 19, 5, 7}, {255, 255, 255, 0}));
-    EXPECT_EQ(IsInLocalSubnet(), -4);
+    EXPECT_EQ(IsCurrentDeviceInLocalSubnet(), -4);
     EXPECT_FALSE(ConfirmLocalSubnet(adapter));
     ASSERT_EQ(recorder.Texts().size(), 1u);
     EXPECT_EQ(recorder.Texts()[0], LoadText(text_ids::kLanOutsideSubnet));
 
     SharedLanAnswers().Add(Answer(kMac, {198, 18, 0, 7}, {255, 255, 255, 0}));
-    EXPECT_EQ(IsInLocalSubnet(), 1);
+    EXPECT_EQ(IsCurrentDeviceInLocalSubnet(), 1);
     EXPECT_TRUE(ConfirmLocalSubnet(adapter));
 
     CFinchDevice cable;  // no "IP:" in its access text: never checked

@@ -47,10 +47,4 @@ class CProgressRecorder : public IProgressDisplay {
   std::vector<std::string> painted_;
 };
 
-class CPumpCounter : public IPump {
- public:
-  void PumpMessages() override { ++count; }
-  int count = 0;
-};
-
 }  // namespace tavix::testing

@@ -13,6 +13,7 @@
 #include "tests/update/loader_peer.h"
 #include "tests/update/observed_channel.h"
 #include "tests/update/progress_log.h"
+#include "firmware/burn.h"
 
 namespace tavix {
 namespace {
@@ -53,7 +54,6 @@ class BurnFirmware : public ::testing::Test {
   void SetUp() override {
     TheApp().ResetForTests();
     testing::MapComPorts({{0, pty_.SlavePath()}});
-    TheApp().SetPump(&pump_);
     link_.SetPauseFunction([this](int ms) { pauses_.push_back(ms); });
     link_.SetProgress(&progress_);
   }
@@ -88,7 +88,6 @@ class BurnFirmware : public ::testing::Test {
   testing::CPtyDevice pty_;
   CCableLink link_;
   CProgressLog progress_;
-  testing::CPumpCounter pump_;
   std::vector<int> pauses_;
 };
 
@@ -124,13 +123,12 @@ TEST_F(BurnFirmware, WritesTheRegionsOfEachKindAndModeInTableOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     progress_ = CProgressLog();
-    pump_.count = 0;
     pauses_.clear();
     CFirmwareImage image = testing::PatternImage(c.kind, c.kind == 2 ? kSmallFlash : kLargeFlash);
     const CFirmwareImage original = image;
     AttachOpen();
     auto peer = StartPeer(c.kind);
-    EXPECT_EQ(link_.BurnFirmware(image, c.mode, c.bootIdDiffers), 1);
+    EXPECT_TRUE(tavix::BurnFirmware(link_, image, c.mode, c.bootIdDiffers).Succeeded());
     peer->Finish();
     EXPECT_EQ(testing::CompareFrames(peer->Frames(),
                                      testing::ExpectedBurnFrames(original, SerialParams19200(), c.ramFirst, c.regions)),
@@ -148,8 +146,6 @@ TEST_F(BurnFirmware, WritesTheRegionsOfEachKindAndModeInTableOrder) {
     EXPECT_EQ(progress_.Shows(), 1);
     EXPECT_FALSE(progress_.Visible());
     EXPECT_EQ(progress_.LabelRuns().front(), "Ladeprogramm übertragen");
-    // Pumped before every RAM loader block and before every written section.
-    EXPECT_EQ(pump_.count, static_cast<int>(0x2E00 / 128 + c.regions.size()));
     EXPECT_EQ(Count(1000), 1);  // between the stub and its start
     EXPECT_EQ(Count(10), 1);    // after 'n'
     link_.Close();
@@ -160,7 +156,7 @@ TEST_F(BurnFirmware, ProgressShowsLabelsAndAddresses) {
   CFirmwareImage image = testing::PatternImage(2, kSmallFlash);
   AttachOpen();
   auto peer = StartPeer(2);
-  ASSERT_EQ(link_.BurnFirmware(image, 3, false), 1);
+  ASSERT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
   peer->Finish();
   const std::vector<std::string> labels = {
       "Ladeprogramm übertragen", "Starte Loader, Bitte warten", "Adresse",
@@ -202,7 +198,7 @@ TEST_F(BurnFirmware, ProgressInEnglish) {
   CFirmwareImage image = testing::PatternImage(2, kSmallFlash);
   AttachOpen();
   auto peer = StartPeer(2);
-  ASSERT_EQ(link_.BurnFirmware(image, 3, false), 1);
+  ASSERT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
   peer->Finish();
   const std::vector<std::string> labels = progress_.LabelRuns();
   ASSERT_GE(labels.size(), 4u);
@@ -229,7 +225,7 @@ TEST_F(BurnFirmware, RefusedAndSlowBlocksAreSentAgain) {
   CFirmwareImage image = testing::PatternImage(2, kSmallFlash);
   AttachOpen();
   auto peer = StartPeer(2, responder);
-  EXPECT_EQ(link_.BurnFirmware(image, 3, false), 1);
+  EXPECT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
   peer->Finish();
   auto times = [&](std::uint32_t address) {
     const auto frames = peer->Frames();
@@ -285,7 +281,7 @@ TEST_F(BurnFirmware, EveryFailureReturnsZeroAndHidesTheBar) {
       };
     }
     auto peer = StartPeer(2, responder, c.greetingBytes);
-    EXPECT_EQ(link_.BurnFirmware(image, 3, false), 0);
+    EXPECT_FALSE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
     peer->Finish();
     const auto frames = peer->Frames();
     ASSERT_FALSE(frames.empty());
@@ -317,7 +313,7 @@ TEST_F(BurnFirmware, ImagesThatCannotBeBurntSendNothing) {
     c.spoil(image);
     AttachOpen();
     auto peer = StartPeer(2);
-    EXPECT_EQ(link_.BurnFirmware(image, 3, true), 0);
+    EXPECT_FALSE(tavix::BurnFirmware(link_, image, 3, true).Succeeded());
     peer->Finish(100);
     EXPECT_TRUE(peer->Line().empty());
     EXPECT_EQ(progress_.Shows(), 0);
@@ -352,7 +348,7 @@ TEST_F(BurnFirmware, ReopensUpToThirtyTimesAfterTheRamLoaderStarts) {
         channel.RefuseOpens(c.refused);
       }
     });
-    EXPECT_EQ(link_.BurnFirmware(image, 3, false), c.result);
+    EXPECT_EQ(tavix::BurnFirmware(link_, image, 3, false).Succeeded(), c.result == 1);
     peer->Finish();
     EXPECT_EQ(channel.RefusedOpens(), c.refused);
     EXPECT_EQ(Count(1000), 1 + c.refused);  // the stub's pause and one per refused open
@@ -384,7 +380,7 @@ TEST_F(BurnFirmware, UsbCablesWaitForTheirReturnExceptKind4) {
     const CFirmwareImage original = image;
     AttachOpen(kPortUsb);
     auto peer = StartPeer(c.kind);
-    ASSERT_EQ(link_.BurnFirmware(image, 3, false), 1);
+    ASSERT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
     peer->Finish();
     const std::vector<int> afterStub(std::find(pauses_.begin(), pauses_.end(), 1000) + 1, pauses_.end());
     if (c.waits) {

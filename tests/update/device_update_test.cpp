@@ -10,6 +10,8 @@
 #include "tests/update/expected_burn.h"
 #include "tests/update/loader_peer.h"
 #include "tests/update/progress_log.h"
+#include "firmware/device_update.h"
+#include "firmware/firmware_entry.h"
 
 namespace tavix {
 namespace {
@@ -30,7 +32,6 @@ class DeviceUpdate : public ::testing::Test {
   void SetUp() override {
     TheApp().ResetForTests();
     testing::MapComPorts({{0, pty_.SlavePath()}});
-    TheApp().SetPump(&pump_);
   }
   void TearDown() override { TheApp().ResetForTests(); }
 
@@ -42,7 +43,8 @@ class DeviceUpdate : public ::testing::Test {
     device->Record().version = kOldVersion;
     device->Record().updateAvailable = 1;
     const std::size_t flash = kind == 1 ? 0x20000 : (kind == 2 || kind == 3 || kind == 7 ? 0x40000 : 0x80000);
-    device->Firmware().Image() = testing::PatternImage(kind, flash, kNewVersion);
+    device->SetFirmwareOffer(std::make_unique<CFirmwareEntry>(kind));
+    FirmwareEntryOf(*device)->Image() = testing::PatternImage(kind, flash, kNewVersion);
     device->SetProgress(&progress_);
     device->Link().SetPauseFunction([](int) {});
     return device;
@@ -73,7 +75,6 @@ class DeviceUpdate : public ::testing::Test {
 
   testing::CPtyDevice pty_;
   testing::CProgressLog progress_;
-  testing::CPumpCounter pump_;
 };
 
 TEST_F(DeviceUpdate, EachKindUpdatesAndRecordsTheNewVersion) {
@@ -101,7 +102,7 @@ TEST_F(DeviceUpdate, EachKindUpdatesAndRecordsTheNewVersion) {
     progress_ = testing::CProgressLog();
     std::unique_ptr<CDevice> device = ListedDevice(c.kind);
     auto peer = StartPeer(c.kind, c.fault);
-    EXPECT_EQ(device->Update(kUpdatePlain), c.result);
+    EXPECT_EQ(UpdateDevice(*device, kUpdatePlain).Succeeded(), c.result == 1);
     peer->Finish();
     EXPECT_EQ(peer->BootRequests(), 1);
     EXPECT_EQ(StartedFirmware(peer->Frames()), c.startsFirmware);
@@ -112,7 +113,7 @@ TEST_F(DeviceUpdate, EachKindUpdatesAndRecordsTheNewVersion) {
     EXPECT_FALSE(progress_.Visible());
     EXPECT_FALSE(device->Link().Channel()->IsOpen());
     // The catalogue entry is not touched: the burn worked on a copy.
-    EXPECT_EQ(device->Firmware().Image().LoaderImage(), testing::PatternImage(c.kind, 0).LoaderImage());
+    EXPECT_EQ(FirmwareEntryOf(*device)->Image().LoaderImage(), testing::PatternImage(c.kind, 0).LoaderImage());
   }
 }
 
@@ -122,7 +123,7 @@ TEST_F(DeviceUpdate, NothingHappensWithoutADevice) {
     SCOPED_TRACE(kind);
     progress_ = testing::CProgressLog();
     std::unique_ptr<CDevice> device = ListedDevice(kind);
-    EXPECT_EQ(device->Update(kUpdatePlain), 0);
+    EXPECT_FALSE(UpdateDevice(*device, kUpdatePlain).Succeeded());
     EXPECT_EQ(progress_.Shows(), 0);
     EXPECT_EQ(device->Record().version, kOldVersion);
   }
@@ -151,11 +152,11 @@ TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
       return SPeerAnswer{{kAck}};
     });
     peer.Start();
-    EXPECT_EQ(device->Update(kUpdatePlain), 0);
+    EXPECT_FALSE(UpdateDevice(*device, kUpdatePlain).Succeeded());
     EXPECT_EQ(peer.Stage(), c.failsIn);  // the device waits in its loader
     EXPECT_FALSE(StartedFirmware(peer.Frames()));
     firstUpdate = false;
-    EXPECT_EQ(device->Update(kUpdatePlain), 1);
+    EXPECT_TRUE(UpdateDevice(*device, kUpdatePlain).Succeeded());
     peer.Finish();
     EXPECT_EQ(peer.Stage(), PeerStage::kStarted);
     EXPECT_EQ(peer.BootRequests(), 2);

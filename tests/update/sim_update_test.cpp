@@ -15,6 +15,8 @@
 #include "tests/support/temp_dir.h"
 #include "tests/update/expected_burn.h"
 #include "tests/update/progress_log.h"
+#include "firmware/device_update.h"
+#include "firmware/firmware_entry.h"
 
 namespace tavix {
 namespace {
@@ -44,7 +46,6 @@ class SimUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
     TheApp().ResetForTests();
-    TheApp().SetPump(&pump_);
     fwgen::SFolderOptions options;
     options.outDir = dir_.File("BS");
     for (int kind : {1, 2, 3, 4, 7, 8}) options.kinds.push_back({kind, kNewVersion});
@@ -119,7 +120,6 @@ class SimUpdate : public ::testing::Test {
   std::unique_ptr<sim::CSimCable> cable_;
   CDeviceListModel list_;
   testing::CProgressLog progress_;
-  testing::CPumpCounter pump_;
 };
 
 TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
@@ -145,11 +145,11 @@ TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
     CDevice& device = ListCable(c.kind, c.sameBootLoader);
     const Flash before = cable_->Flash();
     const sim::ConfigCopy copy1 = cable_->GetConfigCopy(1);
-    ASSERT_EQ(device.Update(c.mode), 1);
+    ASSERT_TRUE(UpdateDevice(device, c.mode).Succeeded());
 
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_EQ(device.Record().updateAvailable, 0);
-    const CFirmwareImage& image = device.Firmware().Image();
+    const CFirmwareImage& image = FirmwareEntryOf(device)->Image();
     ExpectFlash(before, image, c.regions);
     const sim::BurnLog burn = cable_->Burn();
     EXPECT_EQ(burn.written, Merged(c.regions));
@@ -181,7 +181,7 @@ TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
 TEST_F(SimUpdate, AnotherBootLoaderComesWithItsIdentity) {
   CDevice& device = ListCable(2, false);
   ASSERT_TRUE(device.BootIdDiffers());
-  ASSERT_EQ(device.Update(3), 1);
+  ASSERT_TRUE(UpdateDevice(device, 3).Succeeded());
   const sim::BootIdentity identity = cable_->GetBootIdentity();
   EXPECT_TRUE(std::equal(fwgen::kDefaultBootIdentity.begin(), fwgen::kDefaultBootIdentity.end(),
                          identity.begin() + 8));
@@ -190,8 +190,8 @@ TEST_F(SimUpdate, AnotherBootLoaderComesWithItsIdentity) {
 TEST_F(SimUpdate, Kind1WritesItsImageOutsideTheKeptRanges) {
   CDevice& device = ListCable(1, true);
   const Flash before = cable_->Flash();
-  ASSERT_EQ(device.Update(5), 1);
-  ExpectFlash(before, device.Firmware().Image(),
+  ASSERT_TRUE(UpdateDevice(device, 5).Succeeded());
+  ExpectFlash(before, FirmwareEntryOf(device)->Image(),
               {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
   EXPECT_EQ(cable_->Burn().written,
             (std::vector<sim::FlashRange>{{0x0000, 0x1000}, {0x2000, 0x7000}, {0x8000, 0xF000}, {0x10000, 0x20000}}));
@@ -226,9 +226,9 @@ TEST_F(SimUpdate, TheBurnRidesOutPassingFaults) {
         c.inject(cable_->Faults());
       }
     });
-    EXPECT_EQ(device.Update(3), 1);
+    EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
     EXPECT_TRUE(injected);
-    ExpectFlash(before, device.Firmware().Image(), testing::Regions({4, 5, 6, 7, 8}));
+    ExpectFlash(before, FirmwareEntryOf(device)->Image(), testing::Regions({4, 5, 6, 7, 8}));
   }
 }
 
@@ -254,7 +254,7 @@ class SimUpdateFailure : public SimUpdate {
         c.inject(cable_->Faults());
       }
     });
-    EXPECT_EQ(device.Update(3), 0);
+    EXPECT_FALSE(UpdateDevice(device, 3).Succeeded());
     EXPECT_TRUE(injected);
     EXPECT_EQ(device.Record().version, kOldVersion);
     EXPECT_EQ(device.Record().updateAvailable, 1);
@@ -268,8 +268,8 @@ class SimUpdateFailure : public SimUpdate {
     progress_.OnPaint({});
     cable_->Faults().Clear();
     cable_->ClearBurnLog();
-    EXPECT_EQ(device.Update(3), 1);
-    ExpectFlash(before, device.Firmware().Image(), testing::Regions({4, 5, 6, 7, 8}));
+    EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
+    ExpectFlash(before, FirmwareEntryOf(device)->Image(), testing::Regions({4, 5, 6, 7, 8}));
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
     EXPECT_EQ(cable_->FirmwareVersion(), kNewVersion);
@@ -305,14 +305,14 @@ TEST_F(SimUpdate, ACableThatNeverComesBackAfterTheRamLoaderIsUpdatedAfterAPowerC
   device.Link().SetPauseFunction([](int) {});  // the 30 reopen pauses
   const Flash before = cable_->Flash();
   cable_->Faults().LoseDeviceAfterRamLoader(true);
-  EXPECT_EQ(device.Update(3), 0);
+  EXPECT_FALSE(UpdateDevice(device, 3).Succeeded());
   EXPECT_EQ(cable_->Mode(), sim::DeviceModeId::Unresponsive);
   EXPECT_EQ(cable_->Flash(), before);
   cable_->PowerCycle();
   cable_->Faults().Clear();
   device.Link().SetPauseFunction([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-  EXPECT_EQ(device.Update(3), 1);
-  ExpectFlash(before, device.Firmware().Image(), testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
+  ExpectFlash(before, FirmwareEntryOf(device)->Image(), testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(SimUpdate, AFailedKind1TransferIsTakenUpAgainAfterAPowerCycle) {
@@ -325,15 +325,15 @@ TEST_F(SimUpdate, AFailedKind1TransferIsTakenUpAgainAfterAPowerCycle) {
       cable_->Faults().NakNextLoaderFrames(4);
     }
   });
-  EXPECT_EQ(device.Update(3), 0);
+  EXPECT_FALSE(UpdateDevice(device, 3).Succeeded());
   EXPECT_EQ(device.Record().version, kOldVersion);
   // The kind-1 loader knows nothing but its transfer: only a power cycle ends it, and
   // the boot loader that comes up over the unfinished transfer waits to be held.
   cable_->PowerCycle();
   EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::BootLoader, std::chrono::seconds(5)));
   progress_.OnPaint({});
-  EXPECT_EQ(device.Update(3), 1);
-  ExpectFlash(before, device.Firmware().Image(),
+  EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
+  ExpectFlash(before, FirmwareEntryOf(device)->Image(),
               {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
   EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
   EXPECT_EQ(cable_->FirmwareVersion(), kNewVersion);
