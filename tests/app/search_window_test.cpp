@@ -333,14 +333,14 @@ SUpdateWatch WatchUpdate(CMainDlg& window, int row) {
   QTest::mouseClick(window.findChild<QPushButton*>("update"), Qt::LeftButton);
   watch.ended = QTest::qWaitFor(
       [&] {
-        QTableWidgetItem* cell = window.DeviceList().item(row, kKind);
-        watch.rowWasYellow =
-            watch.rowWasYellow || (cell && cell->background().color() == CDeviceListCtrl::kBusyColour);
-        watch.barWasShown = watch.barWasShown || window.ProgressBar().isVisible();
-        watch.buttonsWereEnabled = watch.buttonsWereEnabled || Enabled(window, "search") ||
-                                   Enabled(window, "update") || Enabled(window, "ppiBootOff");
         if (window.UpdateRunning()) {
-          // Ask for a repaint as a user's window manager would; it must be served now.
+          QTableWidgetItem* cell = window.DeviceList().item(row, kKind);
+          watch.rowWasYellow =
+              watch.rowWasYellow || (cell && cell->background().color() == CDeviceListCtrl::kBusyColour);
+          watch.barWasShown = watch.barWasShown || window.ProgressBar().isVisible();
+          watch.buttonsWereEnabled = watch.buttonsWereEnabled || Enabled(window, "search") ||
+                                     Enabled(window, "update") || Enabled(window, "ppiBootOff");
+          // Ask for a repaint as a window system would; it must be served meanwhile.
           window.DeviceList().viewport()->update();
           watch.paintsDuringBurn = paints.paints + barPaints.paints;
         }

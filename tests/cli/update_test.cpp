@@ -241,7 +241,10 @@ TEST(CliUpdate, DeviceThatStopsAnsweringMidUpdateFailsAndStaysInItsLoader) {
   ExpectOutcome(r, "failed", "1.05", "1.10");
   EXPECT_NE(r.err.find("Default-Configuration ? [Yes/No] Yes\n"), std::string::npos) << "--yes answers the question";
   EXPECT_NE(r.err.find("\n0.0 % starting Update, please wait\n"), std::string::npos) << r.err;
-  EXPECT_EQ(LastLine(r), "tavix-cli: update: update of Heron or Ibis on COM3 (" + cable.DevicePath() + ") failed");
+  EXPECT_EQ(LastLine(r), "tavix-cli: update: update of Heron or Ibis on COM3 (" + cable.DevicePath() +
+                             ") failed: the stub or the RAM loader did not reach the device at address 0xF80200 "
+                             "(no answer)")
+      << "where and why it stopped";
   EXPECT_EQ(cable.Stats().restarts, 1);
   EXPECT_EQ(cable.Mode(), sim::DeviceModeId::BootLoaderHeld);
 }

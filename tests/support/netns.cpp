@@ -108,9 +108,9 @@ bool EnterNetns(const std::string& netns) {
 
 std::string NetnsScript() {
   if (const char* path = std::getenv("TAVIX_NETNS_SCRIPT")) return path;
-  // This file is tests/support/netns.cpp in the source tree.
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "scripts" / "netns.sh")
-      .string();
+  // Named by the build rather than taken from __FILE__, which a compiler cache may
+  // have made relative.
+  return (std::filesystem::path(TAVIX_SOURCE_DIR) / "scripts" / "netns.sh").string();
 }
 
 std::string RunCommand(const std::string& command, int* status) {
