@@ -1,10 +1,13 @@
 # Turns resources/strings.tsv into a C++ source that holds the file's bytes, so the
-# program carries its texts without depending on files at run time.
+# program carries its texts without depending on files at run time. The table's
+# placeholders are checked first: a row whose German and English texts disagree
+# stops the build instead of reaching a user.
 function(tavix_embed_text_file input output symbol)
   add_custom_command(
     OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -DTABLE=${input} -P ${CMAKE_SOURCE_DIR}/cmake/CheckTextPlaceholders.cmake
     COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
             -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
-    DEPENDS "${input}" ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
-    COMMENT "Embedding ${input}")
+    DEPENDS "${input}" ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake ${CMAKE_SOURCE_DIR}/cmake/CheckTextPlaceholders.cmake
+    COMMENT "Checking and embedding ${input}")
 endfunction()

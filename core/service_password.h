@@ -40,7 +40,8 @@ bool MatchesServicePasswordEntry(std::string_view typed, std::string_view entry)
 // key is absent).
 bool IsServicePassword(std::string_view typed, const CSettingsFile& settings);
 
-// Stores a new password with a fresh random salt.
+// Stores a new password with a fresh random salt from the kernel. Throws
+// std::system_error when the kernel cannot give one, rather than store a weak salt.
 void SetServicePassword(CSettingsFile& settings, std::string_view password);
 
 }  // namespace tavix

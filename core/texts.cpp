@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "core/tavix_app.h"
 
@@ -116,5 +117,13 @@ std::string LoadTextFor(int baseId, int languageOffset) {
 std::string LoadText(int baseId) { return LoadTextFor(baseId, CurrentLanguageOffset()); }
 
 int CurrentLanguageOffset() { return TheApp().LanguageOffset(); }
+
+std::string FormatTextWith(const std::string& format, fmt::printf_args args) {
+  try {
+    return fmt::vsprintf(format, args);
+  } catch (const fmt::format_error&) {
+    return format;
+  }
+}
 
 }  // namespace tavix

@@ -1,7 +1,8 @@
 #pragma once
 // The program's string table: every user-visible text, German and English.
 // A text is found by its German base id; the English one lives at id + 2000.
-#include <cstdio>
+#include <fmt/printf.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,22 +42,22 @@ std::string LoadText(int baseId);
 // The language the program shows its texts in now: kLanguageGerman or kLanguageEnglish.
 int CurrentLanguageOffset();
 
-// printf-style formatting of a loaded text with its arguments.
+// FormatText's work, compiled once here rather than in every caller.
+std::string FormatTextWith(const std::string& format, fmt::printf_args args);
+
+// printf-style formatting of a loaded text with its arguments, by fmt's printf
+// implementation: the argument types are known, so a placeholder that does not fit
+// its argument (%d for a string, one argument too few, a lone '%') is caught instead
+// of reading the stack. Such a text comes back unformatted, placeholders and all:
+// a message with a visible "%d" in it says more than none and cannot crash.
+// Surplus arguments are ignored, as printf ignores them. Without arguments the text
+// is returned as it is; "%%" then stays "%%".
 template <typename... Args>
-std::string FormatText(const std::string& format, Args... args) {
+std::string FormatText(const std::string& format, const Args&... args) {
   if constexpr (sizeof...(Args) == 0) {
     return format;
   } else {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    int needed = std::snprintf(nullptr, 0, format.c_str(), args...);
-    if (needed <= 0) return {};
-    std::string out(static_cast<std::size_t>(needed) + 1, '\0');
-    std::snprintf(out.data(), out.size(), format.c_str(), args...);
-#pragma GCC diagnostic pop
-    out.resize(static_cast<std::size_t>(needed));
-    return out;
+    return FormatTextWith(format, fmt::make_printf_args(args...));
   }
 }
 

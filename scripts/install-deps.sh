@@ -4,7 +4,8 @@
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config ccache git \
   qt6-base-dev libgl-dev libusb-1.0-0-dev \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  nettle-dev libfmt-dev nlohmann-json3-dev \
+  googletest libgtest-dev libgmock-dev \
   iproute2 util-linux xvfb xauth"
 
 missing=""

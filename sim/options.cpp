@@ -1,31 +1,14 @@
 #include "sim/options.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <sstream>
+
+#include "sim/program_options.h"
 
 namespace tavix::sim {
 namespace {
 
 constexpr int kMaxComNumber = 256;
-
-bool ParseNumber(const std::string& text, long minimum, long maximum, long* value, int base = 10) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  long parsed = std::strtol(text.c_str(), &end, base);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || parsed < minimum || parsed > maximum) return false;
-  *value = parsed;
-  return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 bool ParseHexByte(std::string text, std::uint8_t* value) {
   if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) text = text.substr(2);
@@ -33,17 +16,6 @@ bool ParseHexByte(std::string text, std::uint8_t* value) {
   long parsed = 0;
   if (!ParseNumber(text, 0, 255, &parsed, 16)) return false;
   *value = static_cast<std::uint8_t>(parsed);
-  return true;
-}
-
-bool ParseHexBytes(const std::string& text, BootIdentity* bytes) {
-  if (text.size() != bytes->size() * 2) return false;
-  for (std::size_t i = 0; i < bytes->size(); ++i) {
-    int high = HexDigit(text[2 * i]);
-    int low = HexDigit(text[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    (*bytes)[i] = static_cast<std::uint8_t>(high << 4 | low);
-  }
   return true;
 }
 
@@ -96,7 +68,7 @@ bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig
     config->hardwareType = type;
   } else if (key == "boot-id") {
     BootIdentity identity{};
-    if (!ParseHexBytes(value, &identity)) {
+    if (!ParseHexBytes(value, identity)) {
       *why = "boot-id needs 32 hexadecimal digits";
       return false;
     }
@@ -216,57 +188,63 @@ bool ParseCableSpec(const std::string& spec, CableConfig* config, std::string* e
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine parsed;
-  auto fail = [&](const std::string& error) {
-    parsed.ok = false;
-    parsed.error = error;
-    return parsed;
+  SimulatorOptions& options = parsed.options;
+  const std::vector<ProgramOption> known = {
+      ValueOption("--cable",
+                  [&](const std::string& value, std::string* error) {
+                    CableConfig config;
+                    std::string why;
+                    if (!ParseCableSpec(value, &config, &why)) {
+                      *error = "--cable " + value + ": " + why;
+                      return false;
+                    }
+                    options.cables.push_back(config);
+                    return true;
+                  }),
+      ValueOption(
+          "--link-dir",
+          [&](const std::string& value, std::string* error) {
+            if (value.empty()) {
+              *error = "--link-dir needs a folder";
+              return false;
+            }
+            options.linkDir = value;
+            return true;
+          },
+          "--link-dir needs a folder"),
+      ValueOption(
+          "--com-base",
+          [&](const std::string& value, std::string* error) {
+            long number = 0;
+            if (!ParseNumber(value, 1, kMaxComNumber, &number)) {
+              *error = "--com-base needs a COM number from 1 to 256";
+              return false;
+            }
+            options.comBase = static_cast<int>(number);
+            return true;
+          },
+          "--com-base needs a COM number from 1 to 256"),
+      FlagOption("--trace", [&] { options.trace = true; }),
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    bool hasValue = false;
-    if (arg.rfind("--", 0) == 0) {
-      const std::size_t equals = arg.find('=');
-      if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-        arg = arg.substr(0, equals);
-        hasValue = true;
-      }
-    }
-    auto takeValue = [&]() -> bool {
-      if (hasValue) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
+  auto unknown = [](const std::string& argument) { return "unknown option '" + argument + "'"; };
+
+  switch (ReadProgramOptions(args, known, unknown, &parsed.error)) {
+    case OptionsRead::kHelp:
       parsed.help = true;
       parsed.ok = true;
       return parsed;
-    } else if (arg == "--cable") {
-      if (!takeValue()) return fail("--cable needs a value");
-      CableConfig config;
-      std::string error;
-      if (!ParseCableSpec(value, &config, &error)) return fail("--cable " + value + ": " + error);
-      parsed.options.cables.push_back(config);
-    } else if (arg == "--link-dir") {
-      if (!takeValue() || value.empty()) return fail("--link-dir needs a folder");
-      parsed.options.linkDir = value;
-    } else if (arg == "--com-base") {
-      long number = 0;
-      if (!takeValue() || !ParseNumber(value, 1, kMaxComNumber, &number)) {
-        return fail("--com-base needs a COM number from 1 to 256");
-      }
-      parsed.options.comBase = static_cast<int>(number);
-    } else if (arg == "--trace") {
-      parsed.options.trace = true;
-    } else {
-      return fail("unknown option '" + args[i] + "'");
-    }
+    case OptionsRead::kRefused:
+      return parsed;
+    case OptionsRead::kDone:
+      break;
   }
-  if (parsed.options.cables.empty()) return fail("no cable given (--cable kind=N,version=D.DD)");
-  if (parsed.options.comBase + static_cast<int>(parsed.options.cables.size()) - 1 > kMaxComNumber) {
-    return fail("the cables do not fit below COM256 from --com-base");
+  if (options.cables.empty()) {
+    parsed.error = "no cable given (--cable kind=N,version=D.DD)";
+    return parsed;
+  }
+  if (options.comBase + static_cast<int>(options.cables.size()) - 1 > kMaxComNumber) {
+    parsed.error = "the cables do not fit below COM256 from --com-base";
+    return parsed;
   }
   parsed.ok = true;
   return parsed;

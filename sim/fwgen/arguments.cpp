@@ -1,47 +1,14 @@
 // The command line of tavix-fwgen.
 #include "sim/fwgen/fwgen.h"
 
+#include <functional>
+
+#include "sim/program_options.h"
+
 namespace tavix::fwgen {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool ParseHexBytes(std::string_view text, BootIdentity* out) {
-  if (text.size() != out->size() * 2) return false;
-  for (std::size_t i = 0; i < out->size(); ++i) {
-    int high = HexDigit(text[i * 2]);
-    int low = HexDigit(text[i * 2 + 1]);
-    if (high < 0 || low < 0) return false;
-    (*out)[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
-  return true;
-}
-
-// "--name VALUE" or "--name=VALUE".
-bool TakeValue(const std::vector<std::string>& args, std::size_t* i, std::string_view name, std::string* value) {
-  const std::string& arg = args[*i];
-  if (arg == name) {
-    if (*i + 1 >= args.size()) return false;
-    *value = args[++*i];
-    return true;
-  }
-  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
-    *value = arg.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
-
-bool Matches(const std::string& arg, std::string_view name) {
-  return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=');
-}
 
 }  // namespace
 
@@ -65,46 +32,53 @@ bool ParseVersion(std::string_view text, std::uint32_t* version) {
 
 bool ParseArguments(const std::vector<std::string>& args, SFolderOptions* options, bool* help, std::string* error) {
   *help = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string value;
-    if (arg == "--help" || arg == "-h") {
+  // Each option's value error is also the error when the value is missing.
+  auto option = [](std::string name, std::string refusal, std::function<bool(const std::string&)> take) {
+    return sim::ValueOption(
+        std::move(name),
+        [refusal, take](const std::string& value, std::string* why) {
+          if (take(value)) return true;
+          *why = refusal;
+          return false;
+        },
+        refusal);
+  };
+  const std::vector<sim::ProgramOption> known = {
+      sim::FlagOption("--masked", [&] { options->masked = true; }),
+      sim::FlagOption("--crlf", [&] { options->crlf = true; }),
+      option("--out", "--out needs a folder",
+             [&](const std::string& value) {
+               if (value.empty()) return false;
+               options->outDir = value;
+               return true;
+             }),
+      option("--kind", "--kind needs K=VERSION with K 0 to 8 and VERSION like 1.12 or 112",
+             [&](const std::string& value) {
+               // "K=VERSION" with one digit K.
+               SKindVersion entry;
+               if (value.size() < 2 || value[1] != '=' || !IsDigit(value[0]) || value[0] > '8' ||
+                   !ParseVersion(std::string_view(value).substr(2), &entry.version)) {
+                 return false;
+               }
+               entry.kind = value[0] - '0';
+               options->kinds.push_back(entry);
+               return true;
+             }),
+      option("--history-from", "--history-from needs a version like 1.00 or 100",
+             [&](const std::string& value) { return ParseVersion(value, &options->historyFrom); }),
+      option("--boot-id", "--boot-id needs 8 hexadecimal digits",
+             [&](const std::string& value) { return sim::ParseHexBytes(value, options->bootIdentity); }),
+  };
+  auto unknown = [](const std::string& argument) { return "unknown argument: " + argument; };
+
+  switch (sim::ReadProgramOptions(args, known, unknown, error)) {
+    case sim::OptionsRead::kHelp:
       *help = true;
       return true;
-    } else if (arg == "--masked") {
-      options->masked = true;
-    } else if (arg == "--crlf") {
-      options->crlf = true;
-    } else if (Matches(arg, "--out")) {
-      if (!TakeValue(args, &i, "--out", &value) || value.empty()) {
-        *error = "--out needs a folder";
-        return false;
-      }
-      options->outDir = value;
-    } else if (Matches(arg, "--kind")) {
-      std::size_t eq;
-      SKindVersion entry;
-      if (!TakeValue(args, &i, "--kind", &value) || (eq = value.find('=')) == std::string::npos || eq != 1 ||
-          !IsDigit(value[0]) || value[0] > '8' || !ParseVersion(std::string_view(value).substr(eq + 1), &entry.version)) {
-        *error = "--kind needs K=VERSION with K 0 to 8 and VERSION like 1.12 or 112";
-        return false;
-      }
-      entry.kind = value[0] - '0';
-      options->kinds.push_back(entry);
-    } else if (Matches(arg, "--history-from")) {
-      if (!TakeValue(args, &i, "--history-from", &value) || !ParseVersion(value, &options->historyFrom)) {
-        *error = "--history-from needs a version like 1.00 or 100";
-        return false;
-      }
-    } else if (Matches(arg, "--boot-id")) {
-      if (!TakeValue(args, &i, "--boot-id", &value) || !ParseHexBytes(value, &options->bootIdentity)) {
-        *error = "--boot-id needs 8 hexadecimal digits";
-        return false;
-      }
-    } else {
-      *error = "unknown argument: " + arg;
+    case sim::OptionsRead::kRefused:
       return false;
-    }
+    case sim::OptionsRead::kDone:
+      break;
   }
   if (options->outDir.empty()) {
     *error = "--out DIR is required";

@@ -1,23 +1,16 @@
 #include "sim/lan/lan_options.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "sim/options.h"
+#include "sim/program_options.h"
 
 namespace tavix::sim {
 namespace {
 
-bool ParseNumber(const std::string& text, long minimum, long maximum, long* value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long parsed = std::strtol(text.c_str(), &end, 0);
-  if (errno != 0 || end == text.c_str() || *end != '\0' || parsed < minimum || parsed > maximum) return false;
-  *value = parsed;
-  return true;
-}
+// Numbers on this command line may also be written in hex ("0x41") or octal.
+constexpr int kAnyBase = 0;
 
 bool ParseOnOff(const std::string& text, bool* flag) {
   if (text == "on") *flag = true;
@@ -56,67 +49,94 @@ bool ParseHardwareAddress(const std::string& text, lan_wire::HardwareAddress* ad
 LanCommandLine ParseLanCommandLine(const std::vector<std::string>& args) {
   LanCommandLine result;
   LanAdapterConfig& c = result.config;
-  auto fail = [&](const std::string& reason) {
-    result.error = reason;
-    return result;
+  // An option whose value is a number from minimum to maximum; bad: the error's start.
+  auto number = [](std::string name, long minimum, long maximum, std::string bad, std::function<void(long)> set) {
+    return ValueOption(std::move(name), [=](const std::string& value, std::string* error) {
+      long parsed = 0;
+      if (!ParseNumber(value, minimum, maximum, &parsed, kAnyBase)) {
+        *error = bad + ": " + value;
+        return false;
+      }
+      set(parsed);
+      return true;
+    });
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--help" || option == "-h") {
+  auto address = [](std::string name, std::function<void(const lan_wire::Address&)> set) {
+    return ValueOption(name, [name, set](const std::string& value, std::string* error) {
+      lan_wire::Address parsed{};
+      if (!ParseAddress(value, &parsed)) {
+        *error = "bad address for " + name + ": " + value;
+        return false;
+      }
+      set(parsed);
+      return true;
+    });
+  };
+  const std::vector<ProgramOption> known = {
+      FlagOption("--answer-twice", [&] { c.answerCopies = 2; }),
+      FlagOption("--broadcast-answers", [&] { c.broadcastAnswers = true; }),
+      FlagOption("--refuse-tcp", [&] { c.refuseStream = true; }),
+      FlagOption("--ignore-settings", [&] { c.takeSettings = false; }),
+      FlagOption("--trace", [&] { result.trace = true; }),
+      number("--kind", 0, 99, "bad kind", [&](long n) { c.kind = static_cast<int>(n); }),
+      ValueOption("--version",
+                  [&](const std::string& value, std::string* error) {
+                    if (ParseVersion(value, &c.version)) return true;
+                    *error = "bad version (like 1.05): " + value;
+                    return false;
+                  }),
+      ValueOption("--name",
+                  [&](const std::string& value, std::string*) {
+                    c.name = value;
+                    return true;
+                  }),
+      number("--name-fill", 0, 255, "bad name fill byte", [&](long n) { c.nameFill = static_cast<std::uint8_t>(n); }),
+      number("--hardware-type", 0, 255, "bad hardware type",
+             [&](long n) { c.hardwareType = static_cast<std::uint8_t>(n); }),
+      ValueOption("--interface",
+                  [&](const std::string& value, std::string*) {
+                    c.interfaceName = value;
+                    return true;
+                  }),
+      address("--ip", [&](const lan_wire::Address& a) { c.address = a; }),
+      address("--mask", [&](const lan_wire::Address& a) { c.mask = a; }),
+      address("--gateway", [&](const lan_wire::Address& a) { c.gateway = a; }),
+      ValueOption("--mac",
+                  [&](const std::string& value, std::string* error) {
+                    lan_wire::HardwareAddress mac{};
+                    if (!ParseHardwareAddress(value, &mac)) {
+                      *error = "bad hardware address (like 02:00:00:01:02:03): " + value;
+                      return false;
+                    }
+                    c.hardwareAddress = mac;
+                    return true;
+                  }),
+      ValueOption("--dhcp",
+                  [&](const std::string& value, std::string* error) {
+                    if (ParseOnOff(value, &c.dhcp)) return true;
+                    *error = "--dhcp takes on or off";
+                    return false;
+                  }),
+      number("--answer-port", 1, 65535, "bad port", [&](long n) { c.answerPort = static_cast<std::uint16_t>(n); }),
+      number("--answer-length", 1, 65535, "bad answer length",
+             [&](long n) { c.answerLength = static_cast<std::size_t>(n); }),
+      number("--baud", 0, 100000000, "bad baud rate", [&](long n) { c.baud = static_cast<unsigned>(n); }),
+  };
+  auto unknown = [](const std::string& argument) {
+    return (argument.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + argument;
+  };
+
+  switch (ReadProgramOptions(args, known, unknown, &result.error)) {
+    case OptionsRead::kHelp:
       result.help = true;
       result.ok = true;
       return result;
-    }
-    if (option == "--answer-twice") { c.answerCopies = 2; continue; }
-    if (option == "--broadcast-answers") { c.broadcastAnswers = true; continue; }
-    if (option == "--refuse-tcp") { c.refuseStream = true; continue; }
-    if (option == "--ignore-settings") { c.takeSettings = false; continue; }
-    if (option == "--trace") { result.trace = true; continue; }
-    if (i + 1 >= args.size()) return fail(option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option);
-    const std::string& value = args[++i];
-    long number = 0;
-    lan_wire::Address address{};
-    if (option == "--kind") {
-      if (!ParseNumber(value, 0, 99, &number)) return fail("bad kind: " + value);
-      c.kind = static_cast<int>(number);
-    } else if (option == "--version") {
-      if (!ParseVersion(value, &c.version)) return fail("bad version (like 1.05): " + value);
-    } else if (option == "--name") {
-      c.name = value;
-    } else if (option == "--name-fill") {
-      if (!ParseNumber(value, 0, 255, &number)) return fail("bad name fill byte: " + value);
-      c.nameFill = static_cast<std::uint8_t>(number);
-    } else if (option == "--hardware-type") {
-      if (!ParseNumber(value, 0, 255, &number)) return fail("bad hardware type: " + value);
-      c.hardwareType = static_cast<std::uint8_t>(number);
-    } else if (option == "--interface") {
-      c.interfaceName = value;
-    } else if (option == "--ip" || option == "--mask" || option == "--gateway") {
-      if (!ParseAddress(value, &address)) return fail("bad address for " + option + ": " + value);
-      if (option == "--ip") c.address = address;
-      else if (option == "--mask") c.mask = address;
-      else c.gateway = address;
-    } else if (option == "--mac") {
-      lan_wire::HardwareAddress mac{};
-      if (!ParseHardwareAddress(value, &mac)) return fail("bad hardware address (like 02:00:00:01:02:03): " + value);
-      c.hardwareAddress = mac;
-    } else if (option == "--dhcp") {
-      if (!ParseOnOff(value, &c.dhcp)) return fail("--dhcp takes on or off");
-    } else if (option == "--answer-port") {
-      if (!ParseNumber(value, 1, 65535, &number)) return fail("bad port: " + value);
-      c.answerPort = static_cast<std::uint16_t>(number);
-    } else if (option == "--answer-length") {
-      if (!ParseNumber(value, 1, 65535, &number)) return fail("bad answer length: " + value);
-      c.answerLength = static_cast<std::size_t>(number);
-    } else if (option == "--baud") {
-      if (!ParseNumber(value, 0, 100000000, &number)) return fail("bad baud rate: " + value);
-      c.baud = static_cast<unsigned>(number);
-    } else {
-      return fail("unknown option " + option);
-    }
+    case OptionsRead::kRefused:
+      return result;
+    case OptionsRead::kDone:
+      break;
   }
-  std::string reason;
-  if (!ValidateLanAdapterConfig(c, &reason)) return fail(reason);
+  if (!ValidateLanAdapterConfig(c, &result.error)) return result;
   result.ok = true;
   return result;
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
+#include <nettle/hmac.h>
+#include <nettle/sha2.h>
 
+#include <array>
 #include <string>
 
 #include "core/program_settings.h"
 #include "core/service_password.h"
 #include "core/settings_file.h"
-#include "core/sha256.h"
 
 namespace tavix {
 namespace {
@@ -22,6 +24,28 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+using Digest = std::array<std::uint8_t, SHA256_DIGEST_SIZE>;
+
+// The library functions the password hash is built on, checked against published
+// values so that a library that computes something else is caught here.
+Digest Sha256(std::span<const std::uint8_t> data) {
+  sha256_ctx context;
+  sha256_init(&context);
+  sha256_update(&context, data.size(), data.data());
+  Digest out{};
+  sha256_digest(&context, out.size(), out.data());
+  return out;
+}
+
+Digest HmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message) {
+  hmac_sha256_ctx context;
+  hmac_sha256_set_key(&context, key.size(), key.data());
+  hmac_sha256_update(&context, message.size(), message.data());
+  Digest out{};
+  hmac_sha256_digest(&context, out.size(), out.data());
+  return out;
 }
 
 TEST(Sha256, KnownDigests) {
@@ -42,9 +66,9 @@ TEST(Sha256, HmacAndPbkdf2KnownValues) {
   // RFC 4231 test case 2.
   EXPECT_EQ(Hex(HmacSha256(Bytes("Jefe"), Bytes("what do ya want for nothing?"))),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-  // RFC 7914, section 11 (first 32 bytes).
-  EXPECT_EQ(Hex(Pbkdf2Sha256(Bytes("passwd"), Bytes("salt"), 1)),
-            "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+  // RFC 7914, section 11 (first 32 bytes), as the settings entry carries it.
+  EXPECT_EQ(MakeServicePasswordEntry("passwd", Bytes("salt"), 1),
+            "pbkdf2-sha256:1:73616c74:55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
   // A key longer than a block is hashed first.
   std::string longKey(131, '\xaa');
   EXPECT_EQ(Hex(HmacSha256(Bytes(longKey), Bytes("Test Using Larger Than Block-Size Key - Hash Key First"))),

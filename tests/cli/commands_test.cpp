@@ -8,7 +8,7 @@
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
-#include "tests/cli/json_value.h"
+#include "tests/cli/json_document.h"
 
 namespace tavix::testing {
 namespace {
@@ -147,14 +147,15 @@ TEST(CliCommands, PortsPrintsTheComTableOfTheSettings) {
 
   CliResult json = RunCli(rig.Args({"ports", "--json"}));
   EXPECT_EQ(json.exitCode, 0);
-  std::optional<JsonValue> doc = ParseJson(json.out);
+  std::optional<Json> doc = ParseJson(json.out);
   ASSERT_TRUE(doc.has_value()) << json.out;
-  ASSERT_EQ(doc->items.size(), 2u);
-  EXPECT_EQ(doc->items[0].Keys(), (std::vector<std::string>{"port", "path"}));
-  EXPECT_EQ(doc->items[0].String("port"), "COM3");
-  EXPECT_EQ(doc->items[0].String("path"), b.DevicePath());
-  EXPECT_EQ(doc->items[1].String("port"), "COM7");
-  EXPECT_EQ(doc->items[1].String("path"), a.DevicePath());
+  ASSERT_TRUE(doc->is_array()) << json.out;
+  ASSERT_EQ(doc->size(), 2u);
+  EXPECT_EQ(Keys(doc->at(0)), (std::vector<std::string>{"port", "path"}));
+  EXPECT_EQ(doc->at(0).at("port"), "COM3");
+  EXPECT_EQ(doc->at(0).at("path"), b.DevicePath());
+  EXPECT_EQ(doc->at(1).at("port"), "COM7");
+  EXPECT_EQ(doc->at(1).at("path"), a.DevicePath());
 }
 
 TEST(CliCommands, SearchListsTheCablesTheDeviceFoundLastFirst) {
@@ -175,32 +176,32 @@ TEST(CliCommands, SearchListsTheCablesTheDeviceFoundLastFirst) {
   CliResult r = search.Finish();
 
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  std::optional<JsonValue> doc = ParseJson(r.out);
+  std::optional<Json> doc = ParseJson(r.out);
   ASSERT_TRUE(doc.has_value()) << r.out;
-  ASSERT_EQ(doc->type, JsonValue::Type::kArray);
-  ASSERT_EQ(doc->items.size(), 2u) << r.out;
-  const JsonValue& first = doc->items[0];
-  const JsonValue& second = doc->items[1];
-  EXPECT_EQ(first.Keys(), kDeviceKeys);
-  EXPECT_EQ(second.Keys(), kDeviceKeys);
+  ASSERT_TRUE(doc->is_array());
+  ASSERT_EQ(doc->size(), 2u) << r.out;
+  const Json& first = doc->at(0);
+  const Json& second = doc->at(1);
+  EXPECT_EQ(Keys(first), kDeviceKeys);
+  EXPECT_EQ(Keys(second), kDeviceKeys);
 
-  EXPECT_EQ(first.Number("kind"), 2);
-  EXPECT_EQ(first.String("kindName"), "Heron or Ibis");
-  EXPECT_EQ(first.String("name"), "--------");
-  EXPECT_EQ(first.String("access"), "serial COM7 19200 Baud");
-  EXPECT_EQ(first.String("serial"), "--------");
-  EXPECT_EQ(first.String("version"), "1.05");
-  EXPECT_EQ(first.String("available"), "1.10");
-  EXPECT_EQ(first.Bool("updateAvailable"), true);
-  EXPECT_EQ(first.String("path"), heron.DevicePath());
+  EXPECT_EQ(first.at("kind"), 2);
+  EXPECT_EQ(first.at("kindName"), "Heron or Ibis");
+  EXPECT_EQ(first.at("name"), "--------");
+  EXPECT_EQ(first.at("access"), "serial COM7 19200 Baud");
+  EXPECT_EQ(first.at("serial"), "--------");
+  EXPECT_EQ(first.at("version"), "1.05");
+  EXPECT_EQ(first.at("available"), "1.10");
+  EXPECT_EQ(first.at("updateAvailable"), true);
+  EXPECT_EQ(first.at("path"), heron.DevicePath());
 
-  EXPECT_EQ(second.Number("kind"), 1);
-  EXPECT_EQ(second.String("kindName"), "Finch Cable");
-  EXPECT_EQ(second.String("access"), "serial COM3 19200 Baud");
-  EXPECT_EQ(second.String("version"), "2.05");
-  EXPECT_EQ(second.String("available"), "2.06");
-  EXPECT_EQ(second.Bool("updateAvailable"), true);
-  EXPECT_EQ(second.String("path"), finch.DevicePath());
+  EXPECT_EQ(second.at("kind"), 1);
+  EXPECT_EQ(second.at("kindName"), "Finch Cable");
+  EXPECT_EQ(second.at("access"), "serial COM3 19200 Baud");
+  EXPECT_EQ(second.at("version"), "2.05");
+  EXPECT_EQ(second.at("available"), "2.06");
+  EXPECT_EQ(second.at("updateAvailable"), true);
+  EXPECT_EQ(second.at("path"), finch.DevicePath());
 
   // stderr is no terminal here: plain progress lines, the last one at the end of the range.
   const std::vector<std::string> lines = r.ErrLines();
@@ -256,21 +257,21 @@ TEST(CliCommands, IdentifyTellsEachSerialKindWithItsBootIdentity) {
     CliResult r = RunCli(rig.Args({"--lang", c.language, "--json", "identify", "--port", cable.DevicePath()}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    std::optional<JsonValue> doc = ParseJson(r.out);
+    std::optional<Json> doc = ParseJson(r.out);
     ASSERT_TRUE(doc.has_value()) << r.out;
     std::vector<std::string> keys = kDeviceKeys;
     keys.push_back("bootId");
-    EXPECT_EQ(doc->Keys(), keys);
-    EXPECT_EQ(doc->Number("kind"), c.kind);
-    EXPECT_EQ(doc->String("kindName"), c.kindName);
-    EXPECT_EQ(doc->String("version"), c.versionText);
-    EXPECT_EQ(doc->String("available"), c.available);
-    EXPECT_EQ(doc->Bool("updateAvailable"), c.updateAvailable);
-    EXPECT_EQ(doc->String("path"), cable.DevicePath());
-    EXPECT_EQ(doc->String("access"), std::string(c.language == std::string("de") ? "COM1 19200 Baud" : "serial COM1 19200 Baud"));
+    EXPECT_EQ(Keys(*doc), keys);
+    EXPECT_EQ(doc->at("kind"), c.kind);
+    EXPECT_EQ(doc->at("kindName"), c.kindName);
+    EXPECT_EQ(doc->at("version"), c.versionText);
+    EXPECT_EQ(doc->at("available"), c.available);
+    EXPECT_EQ(doc->at("updateAvailable"), c.updateAvailable);
+    EXPECT_EQ(doc->at("path"), cable.DevicePath());
+    EXPECT_EQ(doc->at("access"), std::string(c.language == std::string("de") ? "COM1 19200 Baud" : "serial COM1 19200 Baud"));
     // Kind 1 does not tell its boot identity: it stays zero.
     const std::string bootId = c.simKind == 1 ? std::string(32, '0') : HexOf(cable.GetBootIdentity());
-    EXPECT_EQ(doc->String("bootId"), bootId);
+    EXPECT_EQ(doc->at("bootId"), bootId);
   }
 }
 
@@ -312,13 +313,15 @@ TEST(CliCommands, HistoryGivesTheSectionsBetweenDeviceAndFolder) {
 
   CliResult json = RunCli(rig.Args({"history", "--port", "COM1", "--json"}));
   ASSERT_EQ(json.exitCode, 0);
-  std::optional<JsonValue> doc = ParseJson(json.out);
+  std::optional<Json> doc = ParseJson(json.out);
   ASSERT_TRUE(doc.has_value()) << json.out;
-  EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"from", "to", "history"}));
-  EXPECT_EQ(doc->String("from"), "1.07");
-  EXPECT_EQ(doc->String("to"), "1.10");
-  EXPECT_EQ(text.out.rfind(doc->String("history"), 0), 0u) << "the text is the history";
-  EXPECT_FALSE(doc->String("history").empty());
+  EXPECT_EQ(Keys(*doc), (std::vector<std::string>{"from", "to", "history"}));
+  EXPECT_EQ(doc->at("from"), "1.07");
+  EXPECT_EQ(doc->at("to"), "1.10");
+  ASSERT_TRUE(doc->at("history").is_string());
+  const std::string history = doc->at("history").get<std::string>();
+  EXPECT_EQ(text.out.rfind(history, 0), 0u) << "the text is the history";
+  EXPECT_FALSE(history.empty());
 
   // Nothing between equal versions: no text, a note, and no failure.
   CliResult same = RunCli(rig.Args({"history", "--port", "COM2"}));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/json_writer.h"
-#include "tests/cli/json_value.h"
+#include "tests/cli/json_document.h"
 
 namespace tavix::cli {
 namespace {
@@ -33,7 +33,7 @@ TEST(JsonWriter, QuotesEveryStringAsValidJsonAndUtf8) {
     SCOPED_TRACE(c.what);
     const std::string quoted = JsonQuote(c.text);
     EXPECT_EQ(quoted, c.quoted);
-    std::optional<testing::JsonValue> parsed = testing::ParseJson(quoted);
+    std::optional<testing::Json> parsed = testing::ParseJson(quoted);
     ASSERT_TRUE(parsed.has_value()) << quoted;
   }
 }
@@ -56,10 +56,30 @@ TEST(JsonWriter, WritesNestedDocumentsIndented) {
             "  },\n"
             "  {}\n"
             "]\n");
-  std::optional<testing::JsonValue> parsed = testing::ParseJson(json.Text());
+  std::optional<testing::Json> parsed = testing::ParseJson(json.Text());
   ASSERT_TRUE(parsed.has_value());
-  ASSERT_EQ(parsed->items.size(), 2u);
-  EXPECT_EQ(parsed->items[0].String("name"), "a\"b");
+  ASSERT_TRUE(parsed->is_array());
+  ASSERT_EQ(parsed->size(), 2u);
+  EXPECT_EQ(parsed->at(0).at("name"), "a\"b");
+}
+
+// The tests' reader takes one document only, and no object that names a key twice,
+// which a reader that keeps the last value would hide.
+TEST(JsonWriter, TheTestsReaderTakesOneDocumentWithoutRepeatedKeys) {
+  struct Case {
+    const char* text;
+    bool taken;
+  } cases[] = {
+      {" {\"a\": [1, {\"b\": true}], \"c\": null}\n", true},
+      {"[{\"a\": 1}, {\"a\": 2}, {\"b\": {\"a\": 3}}]", true},
+      {"{\"a\": 1, \"a\": 2}", false},
+      {"[{\"a\": {\"b\": 1, \"b\": 1}}]", false},
+      {"[1] [2]", false},
+      {"", false},
+      {"{\"a\": 1,}", false},
+      {"\"\xC3\"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(testing::ParseJson(c.text).has_value(), c.taken) << c.text;
 }
 
 TEST(JsonWriter, AnEmptyArrayIsOneLine) {

@@ -10,7 +10,7 @@
 #include "sim/lan/sim_lan_adapter.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
-#include "tests/cli/json_value.h"
+#include "tests/cli/json_document.h"
 #include "tests/lan/lan_lab.h"
 #include "tests/support/netns.h"
 #include "transport/ipv4.h"
@@ -43,9 +43,9 @@ std::string LastLine(const CliResult& r) {
   return lines.empty() ? std::string() : lines.back();
 }
 
-const JsonValue* DeviceAt(const JsonValue& devices, const std::string& path) {
-  for (const JsonValue& device : devices.items) {
-    if (device.String("path") == path) return &device;
+const Json* DeviceAt(const Json& devices, const std::string& path) {
+  for (const Json& device : devices) {
+    if (device.is_object() && device.value("path", Json()) == path) return &device;
   }
   return nullptr;
 }
@@ -65,10 +65,10 @@ TEST(CliLan, SetIsConfirmedAndTheNextSearchListsIt) {
     CliResult set = RunCli(rig.Args({"--json", "lan", "set", "--mac", DashedMac(mac), "--name", "NEW-NAME",
                                      "--gateway", "198.18.0.254"}));
     EXPECT_EQ(set.exitCode, 0) << set.err;
-    std::optional<JsonValue> result = ParseJson(set.out);
+    std::optional<Json> result = ParseJson(set.out);
     ASSERT_TRUE(result.has_value()) << set.out;
-    EXPECT_EQ(result->String("result"), "ok");
-    EXPECT_EQ(result->String("mac"), ColonMac(mac));
+    EXPECT_EQ(result->at("result"), "ok");
+    EXPECT_EQ(result->at("mac"), ColonMac(mac));
     EXPECT_EQ(LastLine(set), "TAVIX: Transfer of settings successful") << "the program's own message";
     const sim::AdapterNetState state = target->Settings();
     EXPECT_EQ(sim::NameOf(state.name), "NEW-NAME");
@@ -79,18 +79,20 @@ TEST(CliLan, SetIsConfirmedAndTheNextSearchListsIt) {
 
     CliResult search = RunCli(rig.Args({"--json", "search", "--lan"}));
     EXPECT_EQ(search.exitCode, 0) << search.err;
-    std::optional<JsonValue> devices = ParseJson(search.out);
+    std::optional<Json> devices = ParseJson(search.out);
     ASSERT_TRUE(devices.has_value()) << search.out;
-    ASSERT_EQ(devices->items.size(), 2u) << search.out;
-    const JsonValue* changed = DeviceAt(*devices, ToText(lab.DeviceAddress(1)));
-    const JsonValue* other = DeviceAt(*devices, ToText(lab.DeviceAddress(2)));
+    ASSERT_TRUE(devices->is_array()) << search.out;
+    ASSERT_EQ(devices->size(), 2u) << search.out;
+    const Json* changed = DeviceAt(*devices, ToText(lab.DeviceAddress(1)));
+    const Json* other = DeviceAt(*devices, ToText(lab.DeviceAddress(2)));
     ASSERT_TRUE(changed && other) << search.out;
-    EXPECT_EQ(changed->Number("kind"), 6);
-    EXPECT_EQ(changed->String("name"), "NEW-NAME");
-    EXPECT_EQ(changed->String("version"), "1.00");
-    EXPECT_NE(changed->String("access").find("IP:"), std::string::npos) << changed->String("access");
-    EXPECT_EQ(other->Number("kind"), 5);
-    EXPECT_EQ(other->String("name"), "NEIGHBOUR");
+    EXPECT_EQ(changed->at("kind"), 6);
+    EXPECT_EQ(changed->at("name"), "NEW-NAME");
+    EXPECT_EQ(changed->at("version"), "1.00");
+    ASSERT_TRUE(changed->at("access").is_string());
+    EXPECT_NE(changed->at("access").get<std::string>().find("IP:"), std::string::npos) << changed->at("access");
+    EXPECT_EQ(other->at("kind"), 5);
+    EXPECT_EQ(other->at("name"), "NEIGHBOUR");
   });
 }
 
@@ -123,9 +125,9 @@ TEST(CliLan, SetWithoutConfirmationEndsWithOne) {
       const int before = adapter->Stats().requestsIgnored;
       CliResult r = RunCli(rig.Args({"--json", "lan", "set", "--mac", c.mac, "--name", "CHANGED"}));
       EXPECT_EQ(r.exitCode, 1);
-      std::optional<JsonValue> result = ParseJson(r.out);
+      std::optional<Json> result = ParseJson(r.out);
       ASSERT_TRUE(result.has_value()) << r.out;
-      EXPECT_EQ(result->String("result"), "failed");
+      EXPECT_EQ(result->at("result"), "failed");
       EXPECT_NE(r.err.find(c.message + "\n"), std::string::npos) << r.err;
       EXPECT_EQ(LastLine(r), c.lastLine);
       EXPECT_EQ(adapter->Stats().requestsIgnored - before, c.requestsHeard);
@@ -202,13 +204,13 @@ TEST(CliLan, IdentifyByAddress) {
 
     CliResult r = RunCli(rig.Args({"--json", "identify", "--port", "IP:" + address}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::optional<JsonValue> device = ParseJson(r.out);
+    std::optional<Json> device = ParseJson(r.out);
     ASSERT_TRUE(device.has_value()) << r.out;
-    EXPECT_EQ(device->Number("kind"), 6);
-    EXPECT_EQ(device->String("name"), "BY-ADDRESS");
-    EXPECT_EQ(device->String("version"), "1.23");
-    EXPECT_EQ(device->String("path"), address);
-    EXPECT_EQ(device->String("bootId"), HexOf(adapter->CommandProcessor().GetBootIdentity()));
+    EXPECT_EQ(device->at("kind"), 6);
+    EXPECT_EQ(device->at("name"), "BY-ADDRESS");
+    EXPECT_EQ(device->at("version"), "1.23");
+    EXPECT_EQ(device->at("path"), address);
+    EXPECT_EQ(device->at("bootId"), HexOf(adapter->CommandProcessor().GetBootIdentity()));
 
     const std::string silent = ToText(lab.SilentAddress());
     CliResult nobody = RunCli(rig.Args({"identify", "--port", "ip:" + silent}));

@@ -11,7 +11,7 @@
 #include "sim/fwgen/fwgen.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
-#include "tests/cli/json_value.h"
+#include "tests/cli/json_document.h"
 
 namespace tavix::testing {
 namespace {
@@ -24,12 +24,12 @@ sim::CableConfig Cable(int kind, unsigned version) {
 }
 
 void ExpectOutcome(const CliResult& r, const char* result, const char* from, const char* to) {
-  std::optional<JsonValue> doc = ParseJson(r.out);
+  std::optional<Json> doc = ParseJson(r.out);
   ASSERT_TRUE(doc.has_value()) << r.out;
-  EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"result", "from", "to"}));
-  EXPECT_EQ(doc->String("result"), result);
-  EXPECT_EQ(doc->String("from"), from);
-  EXPECT_EQ(doc->String("to"), to);
+  EXPECT_EQ(Keys(*doc), (std::vector<std::string>{"result", "from", "to"}));
+  EXPECT_EQ(doc->at("result"), result);
+  EXPECT_EQ(doc->at("from"), from);
+  EXPECT_EQ(doc->at("to"), to);
 }
 
 // Changes the last byte of a file: the check value at its end no longer fits the
@@ -68,11 +68,11 @@ TEST(CliUpdateOutcome, BlueDeviceTakesTheFolderVersionAndIdentifiesWithIt) {
 
     CliResult identify = RunCli(rig.Args({"--json", "identify", "--port", "COM3"}));
     EXPECT_EQ(identify.exitCode, 0) << identify.err;
-    std::optional<JsonValue> device = ParseJson(identify.out);
+    std::optional<Json> device = ParseJson(identify.out);
     ASSERT_TRUE(device.has_value()) << identify.out;
-    EXPECT_EQ(device->String("version"), "1.10");
-    EXPECT_EQ(device->String("available"), "1.10");
-    EXPECT_EQ(device->Bool("updateAvailable"), false);
+    EXPECT_EQ(device->at("version"), "1.10");
+    EXPECT_EQ(device->at("available"), "1.10");
+    EXPECT_EQ(device->at("updateAvailable"), false);
 
     // Up to date now: a second update is refused before the device is restarted.
     CliResult again = RunCli(rig.Args({"--json", "update", "--port", "COM3"}));

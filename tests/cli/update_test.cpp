@@ -12,7 +12,7 @@
 #include "sim/fwgen/fwgen.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
-#include "tests/cli/json_value.h"
+#include "tests/cli/json_document.h"
 
 namespace tavix::testing {
 namespace {
@@ -33,12 +33,12 @@ void UseTestPassword(CCliRig& rig) {
 }
 
 void ExpectOutcome(const CliResult& r, const char* result, const char* from, const char* to) {
-  std::optional<JsonValue> doc = ParseJson(r.out);
+  std::optional<Json> doc = ParseJson(r.out);
   ASSERT_TRUE(doc.has_value()) << r.out;
-  EXPECT_EQ(doc->Keys(), (std::vector<std::string>{"result", "from", "to"}));
-  EXPECT_EQ(doc->String("result"), result);
-  EXPECT_EQ(doc->String("from"), from);
-  EXPECT_EQ(doc->String("to"), to);
+  EXPECT_EQ(Keys(*doc), (std::vector<std::string>{"result", "from", "to"}));
+  EXPECT_EQ(doc->at("result"), result);
+  EXPECT_EQ(doc->at("from"), from);
+  EXPECT_EQ(doc->at("to"), to);
 }
 
 std::string LastLine(const CliResult& r) {

@@ -91,5 +91,28 @@ TEST(StringTable, EveryIdTheCodeLoadsExistsInBothLanguages) {
   }
 }
 
+// A placeholder that does not fit its argument gives the text back as it is, never
+// a crash or bytes from elsewhere.
+TEST(FormatText, FillsThePlaceholdersOrGivesAMisfitTextBackUnformatted) {
+  struct Case {
+    const char* what;
+    std::string formatted;
+    std::string expected;
+  } cases[] = {
+      {"numbers", FormatText("COM%d %d Baud", 3, 19200), "COM3 19200 Baud"},
+      {"width and length", FormatText("lesen an %8lX fehlerhaft", 0x1234ul), "lesen an     1234 fehlerhaft"},
+      {"hex before a letter", FormatText("%02Xh: Modem-Antwortcode unbekannt", 0x40), "40h: Modem-Antwortcode unbekannt"},
+      {"fraction, percent sign, string", FormatText("%5.1f %% %s ", 12.5, "Suche"), " 12.5 % Suche "},
+      {"string object", FormatText("unknown option '%s'", std::string("--x")), "unknown option '--x'"},
+      {"surplus arguments are ignored", FormatText("(CPU=%03d,RAM=02Xh)", 7, 1, 2), "(CPU=007,RAM=02Xh)"},
+      {"no arguments: the text as it is", FormatText("100%% %d"), "100%% %d"},
+      {"string for a number", FormatText("Fehler %u", "x"), "Fehler %u"},
+      {"number for a string", FormatText("unknown option '%s'", 5), "unknown option '%s'"},
+      {"an argument too few", FormatText("%s an %s", "a"), "%s an %s"},
+      {"a lone percent sign", FormatText("50 %", 1), "50 %"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.formatted, c.expected) << c.what;
+}
+
 }  // namespace
 }  // namespace tavix

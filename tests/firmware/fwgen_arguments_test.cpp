@@ -41,6 +41,35 @@ TEST(FwgenArguments, OptionsAndTheirMistakes) {
   }
 }
 
+TEST(FwgenArguments, MistakesAreNamed) {
+  const std::string kindError = "--kind needs K=VERSION with K 0 to 8 and VERSION like 1.12 or 112";
+  struct SCase {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const SCase cases[] = {
+      {{}, "--out DIR is required"},
+      {{"--masked"}, "--out DIR is required"},
+      {{"--out"}, "--out needs a folder"},
+      {{"--out="}, "--out needs a folder"},
+      {{"--out", "/x", "--kind", "9=1.00"}, kindError},
+      {{"--out", "/x", "--kind=2=1.1"}, kindError},
+      {{"--out", "/x", "--kind"}, kindError},
+      {{"--out", "/x", "--history-from", "1.0"}, "--history-from needs a version like 1.00 or 100"},
+      {{"--out", "/x", "--boot-id", "1234"}, "--boot-id needs 8 hexadecimal digits"},
+      {{"--out", "/x", "--whatever"}, "unknown argument: --whatever"},
+      {{"--out", "/x", "--masked=1"}, "unknown argument: --masked=1"},
+      {{"--out", "/x", "stray"}, "unknown argument: stray"},
+  };
+  for (const SCase& c : cases) {
+    fwgen::SFolderOptions options;
+    bool help = false;
+    std::string error;
+    EXPECT_FALSE(fwgen::ParseArguments(c.args, &options, &help, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(FwgenArguments, ValuesArriveInTheOptions) {
   fwgen::SFolderOptions options;
   bool help = false;

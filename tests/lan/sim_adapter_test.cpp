@@ -245,6 +245,37 @@ TEST(SimLanAdapter, CommandLine) {
   EXPECT_TRUE(full.config.refuseStream);
   EXPECT_TRUE(full.config.broadcastAnswers);
   EXPECT_TRUE(full.config.dhcp);
+
+  // Numbers may be written in hex; a value may also follow an equals sign.
+  const sim::LanCommandLine written = sim::ParseLanCommandLine({"--hardware-type", "0x41", "--name-fill=0x20", "--kind=5"});
+  ASSERT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(written.config.hardwareType, 0x41);
+  EXPECT_EQ(written.config.nameFill, 0x20);
+  EXPECT_EQ(written.config.kind, 5);
+}
+
+TEST(SimLanAdapter, CommandLineErrorsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--kind"}, "--kind needs a value"},
+      {{"--kind", "x5"}, "bad kind: x5"},
+      {{"--version", "1.5"}, "bad version (like 1.05): 1.5"},
+      {{"--mask", "198.18.0"}, "bad address for --mask: 198.18.0"},
+      {{"--mac", "02:00:00:01:02"}, "bad hardware address (like 02:00:00:01:02:03): 02:00:00:01:02"},
+      {{"--dhcp", "yes"}, "--dhcp takes on or off"},
+      {{"--answer-port", "70000"}, "bad port: 70000"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--bogus", "1"}, "unknown option --bogus"},
+      {{"--trace=1"}, "unknown option --trace=1"},
+      {{"stray"}, "unknown argument stray"},
+  };
+  for (const Case& c : cases) {
+    const sim::LanCommandLine refused = sim::ParseLanCommandLine(c.args);
+    EXPECT_FALSE(refused.ok) << c.error;
+    EXPECT_EQ(refused.error, c.error);
+  }
 }
 
 // The program a demo starts inside a device's namespace.

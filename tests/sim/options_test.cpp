@@ -114,5 +114,30 @@ TEST(SimOptions, CommandLines) {
   }
 }
 
+TEST(SimOptions, CommandLineErrorsSayWhatIsWrong) {
+  const std::string cable = "kind=2";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{}, "no cable given (--cable kind=N,version=D.DD)"},
+      {{"--cable"}, "--cable needs a value"},
+      {{"--cable", "kind=2,colour=blue"}, "--cable kind=2,colour=blue: unknown cable setting 'colour'"},
+      {{"--cable", cable, "--com-base", "0"}, "--com-base needs a COM number from 1 to 256"},
+      {{"--cable", cable, "--com-base"}, "--com-base needs a COM number from 1 to 256"},
+      {{"--cable", cable, "--cable", "kind=3", "--com-base=256"}, "the cables do not fit below COM256 from --com-base"},
+      {{"--cable", cable, "--link-dir"}, "--link-dir needs a folder"},
+      {{"--cable", cable, "--link-dir="}, "--link-dir needs a folder"},
+      {{"--cable", cable, "extra"}, "unknown option 'extra'"},
+      {{"--cable", cable, "--bogus=1"}, "unknown option '--bogus=1'"},
+      {{"--cable", cable, "--trace=1"}, "unknown option '--trace=1'"},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine refused = ParseCommandLine(c.args);
+    EXPECT_FALSE(refused.ok) << c.error;
+    EXPECT_EQ(refused.error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::sim
