@@ -124,7 +124,8 @@ int CCableLink::ReceiveFrame(std::span<std::uint8_t> buffer) {
 
 bool CCableLink::QueryVersion(int* version, bool* extended) {
   if (version) *version = 0;
-  if (!Open()) return false;
+  COpenLink open(*this);
+  if (!open) return false;
   bool ok = false;
   std::array<std::uint8_t, kReplyBufferSize> r{};
   if (SendFrame(VersionFrame()) && ReceiveFrame(r) > 0) {
@@ -137,16 +138,15 @@ bool CCableLink::QueryVersion(int* version, bool* extended) {
     if (extended) *extended = isExtended;
     ok = true;
   }
-  Close();
   return ok;
 }
 
 std::uint8_t CCableLink::ReadHardwareType() {
-  if (!Open()) return 0;
+  COpenLink open(*this);
+  if (!open) return 0;
   std::uint8_t type = 0;
   std::array<std::uint8_t, kReplyBufferSize> r{};
   if (SendFrame(ReadMemoryFrame(kHardwareTypeBlock)) && ReceiveFrame(r) > 0) type = r[kHardwareTypeReplyOffset];
-  Close();
   return type;
 }
 
@@ -160,23 +160,17 @@ bool CCableLink::ReadConfigBlock(std::uint32_t address, std::span<std::uint8_t, 
 
 bool CCableLink::ReadIdentity(std::span<std::uint8_t, kConfigImageSize> configImage,
                               std::span<std::uint8_t, kBootIdentitySize> bootIdentity) {
-  if (!Open()) return false;
+  COpenLink open(*this);
+  if (!open) return false;
   std::array<std::uint8_t, kConfigBlockSize> block{};
-  if (!ReadConfigBlock(kBootIdentityBlock, block)) {
-    Close();
-    return false;
-  }
+  if (!ReadConfigBlock(kBootIdentityBlock, block)) return false;
   for (std::size_t i = 0; i < kBootIdentitySize; ++i) {
     bootIdentity[i] = block[kBootIdentityOffset + i] ^ shared::kScramblingKey;
   }
   for (std::size_t offset = 0; offset < kConfigImageSize; offset += kConfigBlockSize) {
     const auto address = static_cast<std::uint32_t>(kConfigImageAddress + offset);
-    if (!ReadConfigBlock(address, configImage.subspan(offset).first<kConfigBlockSize>())) {
-      Close();
-      return false;
-    }
+    if (!ReadConfigBlock(address, configImage.subspan(offset).first<kConfigBlockSize>())) return false;
   }
-  Close();
   return true;
 }
 

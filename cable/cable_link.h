@@ -101,4 +101,25 @@ class CCableLink {
   bool loaderRefused_ = false;
 };
 
+// The link open for the lifetime of the scope and closed however the scope is left.
+class COpenLink {
+ public:
+  explicit COpenLink(CCableLink& link) : link_(link), open_(link.Open()) {}
+  ~COpenLink() { Close(); }
+  COpenLink(const COpenLink&) = delete;
+  COpenLink& operator=(const COpenLink&) = delete;
+
+  // False when the link did not open.
+  explicit operator bool() const { return open_; }
+  // Closes before the scope ends, for a caller that must not hold the port meanwhile.
+  void Close() {
+    if (open_) link_.Close();
+    open_ = false;
+  }
+
+ private:
+  CCableLink& link_;
+  bool open_;
+};
+
 }  // namespace tavix

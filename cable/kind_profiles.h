@@ -20,37 +20,71 @@ enum class UpdatePath {
 // Which transport finds a device of the kind.
 enum class FoundOn { kNothing, kSerialOrUsb, kLan };
 
+// How much flash the device has, which decides the regions an update writes.
+enum class FlashSize { kNone, k256KiB, k512KiB };
+
 struct KindProfile {
-  int kind;
+  int kind = kKindUnknown;
   // The hardware type byte the device reports (configuration offset 0x1A2); 0: none.
-  std::uint8_t hardwareType;
+  std::uint8_t hardwareType = 0;
   // The kind a cable of this class is taken for when its 'V' reply is not extended.
-  int defaultKind;
-  FoundOn foundOn;
-  UpdatePath updatePath;
+  int defaultKind = kKindUnknown;
+  FoundOn foundOn = FoundOn::kNothing;
+  UpdatePath updatePath = UpdatePath::kNone;
+  FlashSize flash = FlashSize::kNone;
+  // Where the device's memory map puts address 0 of its flash image.
+  std::uint32_t addressBase = 0;
+  // The main image carries two configuration blocks the update fills in.
+  bool configBlocks = false;
+  // The first configuration block carries the device marker.
+  bool deviceMarker = false;
   // The loader's start command of an image of this kind is not answered.
-  bool silentStart;
+  bool silentStart = false;
   // A USB cable of this kind leaves the bus and comes back after its RAM loader starts.
-  bool usbRestartAfterRamLoader;
+  bool usbRestartAfterRamLoader = false;
   // The update with factory defaults exists for the kind.
-  bool updateWithDefaults;
+  bool updateWithDefaults = true;
   // The main window's Factory defaults and Parameterize buttons apply to the kind.
-  bool factoryDefaults;
-  bool parameterize;
+  bool factoryDefaults = true;
+  bool parameterize = true;
 };
 
 inline constexpr std::array<KindProfile, kKindCount> kKindProfiles{{
-    // kind          type  default      found on                 update path                     silent usb    upd+def factory param
-    {kKindUnknown,   0x00, kKindUnknown, FoundOn::kNothing,      UpdatePath::kNone,              false, false, true,  true,  true},
-    {kKindFinch,     0x00, kKindFinch,   FoundOn::kSerialOrUsb,  UpdatePath::kBlockTransfer,     false, true,  false, false, true},
-    {kKindHeron,     0xFF, kKindFinch,   FoundOn::kSerialOrUsb,  UpdatePath::kSections,          false, true,  true,  true,  true},
-    {kKindOsprey,    0xFE, kKindFinch,   FoundOn::kSerialOrUsb,  UpdatePath::kSections,          false, true,  true,  true,  true},
-    {kKindMerlin,    0xEF, kKindFinch,   FoundOn::kSerialOrUsb,  UpdatePath::kSections,          false, false, true,  true,  true},
-    {kKindPlover,    0xF7, kKindPlover,  FoundOn::kLan,          UpdatePath::kSectionsRestarted, true,  true,  true,  true,  true},
-    {kKindEgret,     0xFB, kKindEgret,   FoundOn::kLan,          UpdatePath::kOverLan,           true,  true,  true,  true,  true},
-    {kKindWren,      0xDF, kKindFinch,   FoundOn::kSerialOrUsb,  UpdatePath::kSections,          false, true,  true,  false, false},
-    {kKindKestrel,   0xBF, kKindKestrel, FoundOn::kSerialOrUsb,  UpdatePath::kSections,          true,  true,  true,  true,  true},
+    {.kind = kKindUnknown},
+    {.kind = kKindFinch, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
+     .updatePath = UpdatePath::kBlockTransfer, .usbRestartAfterRamLoader = true, .updateWithDefaults = false,
+     .factoryDefaults = false},
+    {.kind = kKindHeron, .hardwareType = 0xFF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
+     .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
+     .usbRestartAfterRamLoader = true},
+    {.kind = kKindOsprey, .hardwareType = 0xFE, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
+     .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
+     .deviceMarker = true, .usbRestartAfterRamLoader = true},
+    {.kind = kKindMerlin, .hardwareType = 0xEF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
+     .updatePath = UpdatePath::kSections, .flash = FlashSize::k512KiB, .addressBase = 0x100000, .configBlocks = true,
+     .deviceMarker = true},
+    {.kind = kKindPlover, .hardwareType = 0xF7, .defaultKind = kKindPlover, .foundOn = FoundOn::kLan,
+     .updatePath = UpdatePath::kSectionsRestarted, .flash = FlashSize::k512KiB, .addressBase = 0x80000,
+     .configBlocks = true, .silentStart = true, .usbRestartAfterRamLoader = true},
+    {.kind = kKindEgret, .hardwareType = 0xFB, .defaultKind = kKindEgret, .foundOn = FoundOn::kLan,
+     .updatePath = UpdatePath::kOverLan, .flash = FlashSize::k512KiB, .addressBase = 0x80000, .configBlocks = true,
+     .silentStart = true, .usbRestartAfterRamLoader = true},
+    {.kind = kKindWren, .hardwareType = 0xDF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
+     .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
+     .usbRestartAfterRamLoader = true, .factoryDefaults = false, .parameterize = false},
+    {.kind = kKindKestrel, .hardwareType = 0xBF, .defaultKind = kKindKestrel, .foundOn = FoundOn::kSerialOrUsb,
+     .updatePath = UpdatePath::kSections, .flash = FlashSize::k512KiB, .addressBase = 0x80000, .configBlocks = true,
+     .silentStart = true, .usbRestartAfterRamLoader = true},
 }};
+
+// Every row sits at its own kind's index.
+constexpr bool RowsInKindOrder() {
+  for (std::size_t i = 0; i < kKindProfiles.size(); ++i) {
+    if (kKindProfiles[i].kind != static_cast<int>(i)) return false;
+  }
+  return true;
+}
+static_assert(RowsInKindOrder(), "kKindProfiles holds one row per kind, in kind order");
 
 // The row of a kind; the unknown device's row for a number outside the table.
 constexpr const KindProfile& ProfileOf(int kind) {

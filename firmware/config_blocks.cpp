@@ -20,7 +20,7 @@ constexpr std::uint16_t kBlock1Number = 1;
 constexpr std::uint16_t kBlock2Number = 2;
 
 // The adapters whose copies carry the device marker (hardware types 0xFE and 0xEF).
-bool KindHasDeviceMarker(int kind) { return kind == 3 || kind == 4; }
+bool KindHasDeviceMarker(int kind) { return ProfileOf(kind).deviceMarker; }
 
 void PutWord(Block block, std::size_t offset, std::uint16_t value) {
   block[offset] = static_cast<std::uint8_t>(value & 0xFF);

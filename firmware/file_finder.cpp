@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "cable/device_record.h"
 #include "firmware/firmware_layout.h"
 
 namespace tavix {
@@ -16,7 +17,7 @@ using KindPatterns = std::array<std::string_view, fwlayout::kFileIndexCount>;
 
 // Main image, boot loader, RAM loader, version history. Kinds 2 and 7 share their
 // loaders. Kind 0's history is the program's own, one folder above the firmware folder.
-constexpr std::array<KindPatterns, fwlayout::kKindCount> kPatterns{{
+constexpr std::array<KindPatterns, kKindCount> kPatterns{{
     {"", "", "", "../Version.txt"},
     {"MPIV*.UPD", "", "", "Versmpi.txt"},
     {"MPIV*.UP2", "ruvizi.up2", "NEWLOAD.up2", "Versheron.txt"},
@@ -81,7 +82,7 @@ std::uint32_t VersionFromStem(const std::string& stem) {
 }  // namespace
 
 std::string_view FirmwareFilePattern(int kind, int index) {
-  if (kind < 0 || kind >= fwlayout::kKindCount || index < 0 || index >= fwlayout::kFileIndexCount) return {};
+  if (kind < 0 || kind >= kKindCount || index < 0 || index >= fwlayout::kFileIndexCount) return {};
   return kPatterns[static_cast<std::size_t>(kind)][static_cast<std::size_t>(index)];
 }
 

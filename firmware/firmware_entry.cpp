@@ -1,6 +1,7 @@
 #include "firmware/firmware_entry.h"
 
 #include "cable/device.h"
+#include "cable/kind_profiles.h"
 
 #include "firmware/file_finder.h"
 #include "firmware/firmware_folder.h"
@@ -12,7 +13,7 @@ namespace tavix {
 namespace {
 
 bool HasConfigBlocks(int kind) {
-  return kind >= fwlayout::kFirstConfiguredKind && kind <= fwlayout::kLastConfiguredKind;
+  return ProfileOf(kind).configBlocks;
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ int CFirmwareEntry::LoadAt(std::span<const std::uint8_t> currentConfig, const SB
                            SLoaderFile{fwlayout::kRamLoaderFile, &image_.LoaderImage()}}) {
     std::string path = FindFile(file.index);
     if (path.empty()) {
-      if (kind == fwlayout::kKind1) continue;
+      if (ProfileOf(kind).updatePath == UpdatePath::kBlockTransfer) continue;
       image_.Release();
       return 0;
     }

@@ -13,7 +13,6 @@ inline constexpr int kRamLoaderFile = 2;
 inline constexpr int kHistoryFile = 3;
 inline constexpr int kFileIndexCount = 4;
 
-inline constexpr int kKindCount = 9;  // kinds 0 to 8
 
 // Every image file ends with a 32-bit check value, least significant byte first.
 inline constexpr std::size_t kTrailerSize = 4;
@@ -31,11 +30,6 @@ inline constexpr std::size_t kMaximumImageFileSize = 0x1000000;
 // of the kinds with configuration blocks.
 inline constexpr std::uint8_t kErasedFill = 0xFF;
 inline constexpr std::uint8_t kConfiguredMainFill = 0xA6;
-
-// Kinds whose main image carries configuration blocks and a boot loader region.
-inline constexpr int kFirstConfiguredKind = 2;
-inline constexpr int kLastConfiguredKind = 8;
-inline constexpr int kKind1 = 1;
 
 // Configuration blocks inside a main image of kinds 2 to 8.
 inline constexpr std::size_t kDefaultConfigBlock = 0x9000;  // stored scrambled

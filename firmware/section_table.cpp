@@ -1,9 +1,11 @@
 #include "firmware/section_table.h"
 
+#include "cable/kind_profiles.h"
+
 namespace tavix {
 namespace {
 
-// Kinds 2, 3 and 7: 256 KiB of flash.
+// 256 KiB of flash.
 constexpr SectionTable kSmallFlash{{
     {kLevelRamLoader, 0x000200, 0x2E00},
     {kLevelBootLoader, 0x000000, 0x3000},
@@ -16,7 +18,7 @@ constexpr SectionTable kSmallFlash{{
     {kLevelFirmware, 0x038000, 0x8000},
 }};
 
-// Kinds 4, 5, 6 and 8: 512 KiB of flash.
+// 512 KiB of flash.
 constexpr SectionTable kLargeFlash{{
     {kLevelRamLoader, 0x000200, 0x2E00},
     {kLevelBootLoader, 0x000000, 0x3000},
@@ -37,36 +39,15 @@ constexpr SectionTable kNoSections{};
 }  // namespace
 
 const SectionTable& SectionTableOfKind(int kind) {
-  switch (kind) {
-    case 2:
-    case 3:
-    case 7:
-      return kSmallFlash;
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-      return kLargeFlash;
-    default:
-      return kNoSections;
+  switch (ProfileOf(kind).flash) {
+    case FlashSize::k256KiB: return kSmallFlash;
+    case FlashSize::k512KiB: return kLargeFlash;
+    case FlashSize::kNone: break;
   }
+  return kNoSections;
 }
 
-std::uint32_t AddressBaseOfKind(int kind) {
-  switch (kind) {
-    case 2:
-    case 3:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-      return 0x80000;
-    case 4:
-      return 0x100000;
-    default:
-      return 0;
-  }
-}
+std::uint32_t AddressBaseOfKind(int kind) { return ProfileOf(kind).addressBase; }
 
 std::uint32_t TotalBytesOfKind(int kind, int mode) {
   std::uint32_t total = 0;

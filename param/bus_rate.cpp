@@ -27,18 +27,20 @@ constexpr std::array<SBlockRead, 4> kReads{{
 }  // namespace
 
 int ReadConfiguredBusRate(CCableLink& link) {
-  if (!link.Open()) return 0;
+  COpenLink open(link);
+  if (!open) return 0;
   std::array<CConfigImage, 2> copies;  // erased (0xFF) until read
   for (const SBlockRead& read : kReads) {
     CConfigImage& copy = copies[static_cast<std::size_t>(read.copy - 1)];
     if (!link.ReadConfigBlock(read.address, copy.BlockAt(read.offset))) {
-      link.Close();
+      // The port is free again before the user reads the message.
+      open.Close();
       const int textId = read.copy == 1 ? text_ids::kConfig1ReadFaulty : text_ids::kConfig2ReadFaulty;
       TheApp().MessageBox(FormatText(LoadText(textId), static_cast<unsigned long>(read.address)));
       return -1;
     }
   }
-  link.Close();
+  open.Close();
   const int current = SelectCurrentCopy(copies[0].CopyCounter(), copies[1].CopyCounter());
   return copies[static_cast<std::size_t>(current - 1)].BusRateIndex();
 }

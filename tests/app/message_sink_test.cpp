@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <thread>
 
+#include "app/main_window.h"
 #include "app/qt_message_sink.h"
+#include "transport/channel.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "tests/app/qt_environment.h"
@@ -128,6 +131,50 @@ TEST_F(MessageSinkTest, AWorkerThreadGetsItsAnswerFromTheUiThread) {
   worker.join();
   EXPECT_EQ(result, MsgResult::kNo);
   EXPECT_EQ(seen.text, "Weiter?");
+}
+
+// A probe that asks a question while the window goes away: the window waits for the
+// probe, so the probe must not wait for the window.
+class CAskingChannel : public CChannel {
+ public:
+  CAskingChannel() : CChannel(kPortUsb) {}
+  int Enumerate(CChannelList& list) override {
+    list.RemoveAll();
+    list.Add(std::make_shared<CAskingChannel>());
+    return 1;
+  }
+  bool Open() override {
+    asking = true;
+    answer = TheApp().MessageBox("Weiter?", MsgButtons::kYesNo);
+    return false;
+  }
+  static inline std::atomic<bool> asking{false};
+  static inline std::atomic<MsgResult> answer{MsgResult::kYes};
+};
+
+TEST_F(MessageSinkTest, AQuestionFromAProbeDoesNotHoldUpTheWindowThatWaitsForIt) {
+  RegisterChannelClass(kPortUsb, [](const PortEnvironment&) -> std::unique_ptr<CChannel> {
+    return std::make_unique<CAskingChannel>();
+  });
+  {
+    auto window = std::make_unique<CMainDlg>();
+    window->findChild<QCheckBox*>("serial")->setChecked(false);
+    window->findChild<QCheckBox*>("lan")->setChecked(false);
+    window->findChild<QCheckBox*>("usb")->setChecked(true);
+    window->OnExit();  // reads the boxes into the search flags; the dialog is not shown
+    window->OnSearch();
+    // The question is queued to this thread, which does not serve it: it is about to
+    // wait for the probe instead.
+    for (int waited = 0; !CAskingChannel::asking.load() && waited < 10000; waited += 10) QTest::qSleep(10);
+    ASSERT_TRUE(CAskingChannel::asking.load());
+    QTest::qSleep(100);
+    window.reset();
+  }
+  EXPECT_EQ(CAskingChannel::answer.load(), MsgResult::kNo) << "the probe got the safe answer";
+  // The abandoned question is not shown later.
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  RegisterChannelClass(kPortUsb, [](const PortEnvironment&) -> std::unique_ptr<CChannel> { return nullptr; });
 }
 
 }  // namespace
