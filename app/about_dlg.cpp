@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "app/app_text_ids.h"
 #include "app/dialog_frame.h"
 #include "app/kind_pictures.h"
 #include "app/qt_text.h"
 #include "app/version_text_dlg.h"
 #include "core/fixed_texts.h"
 #include "core/oem_logo.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {

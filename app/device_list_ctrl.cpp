@@ -9,12 +9,12 @@
 #include <set>
 #include <vector>
 
-#include "app/app_text_ids.h"
 #include "app/dialog_units.h"
 #include "app/kind_pictures.h"
 #include "app/qt_text.h"
 #include "app/version_text_dlg.h"
 #include "core/tavix_app.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {

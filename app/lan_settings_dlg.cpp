@@ -9,7 +9,7 @@
 #include "app/dialog_frame.h"
 #include "app/qt_text.h"
 #include "core/tavix_app.h"
-#include "lan/lan_text_ids.h"
+#include "generated/text_ids.h"
 #include "session/current_device.h"
 #include "lan/lan_answer.h"
 
@@ -70,7 +70,7 @@ void CLanSettingsDlg::MakeControls() {
   currentName_ = MakeLabel(this, units, QString(), "currentName", 70, 20, 100);
   MakeLabel(this, units, Txt(text_ids::kLanIpAddress), "currentIpLabel", 7, 31, 60);
   currentIp_ = MakeLabel(this, units, QString(), "currentIp", 70, 31, 100);
-  QPushButton* factory = MakeButton(this, units, Txt(text_ids::kLanFactoryDefaults), 176, 7, 67, 14);
+  QPushButton* factory = MakeButton(this, units, Txt(text_ids::kFactoryDefaults), 176, 7, 67, 14);
   factory->setObjectName("factoryDefaults");
   connect(factory, &QPushButton::clicked, this, &CLanSettingsDlg::OnFactoryDefaults);
 

@@ -5,11 +5,10 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "app/app_text_ids.h"
 #include "app/dialog_frame.h"
 #include "app/kind_pictures.h"
 #include "app/qt_text.h"
-#include "core/text_ids.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

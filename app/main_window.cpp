@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "app/about_dlg.h"
-#include "app/app_text_ids.h"
 #include "app/device_list_ctrl.h"
 #include "app/dialog_frame.h"
 #include "app/dialog_units.h"
@@ -31,6 +30,7 @@
 #include "core/service_password.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "lan/lan_subnet.h"
 #include "session/search_session.h"
 #include "session/update_session.h"
@@ -384,7 +384,7 @@ void CMainDlg::RunUpdate(int mode) {
     return;
   }
   if (device->GetAccessText().find("IP:") != std::string::npos && !DeviceInLocalSubnet(*device)) {
-    TheApp().MessageBoxId(text_ids::kOutsideSubnet);
+    TheApp().MessageBoxId(text_ids::kLanOutsideSubnet);
     busy = 0;
     return;
   }

@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/app_text_ids.h"
 #include "app/dialog_frame.h"
 #include "app/password_dlg.h"
 #include "app/qt_text.h"
 #include "core/fixed_texts.h"
 #include "core/tavix_app.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/app_text_ids.h"
 #include "app/dialog_frame.h"
 #include "app/qt_text.h"
 #include "core/fixed_texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 
@@ -18,7 +18,7 @@ void MakePasswordEdit(QLineEdit& edit) {
 }
 
 CPasswordDlg::CPasswordDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(Txt(text_ids::kPasswordTitle));
+  setWindowTitle(Txt(text_ids::kPasswordPrompt));
   CDialogUnits units = FixDialogSize(*this, 186, 47);
   label_ = new QLabel(this);
   label_->setObjectName("label");

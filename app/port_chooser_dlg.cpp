@@ -2,10 +2,10 @@
 
 #include <QComboBox>
 
-#include "app/app_text_ids.h"
 #include "app/dialog_frame.h"
 #include "app/qt_text.h"
 #include "core/fixed_texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_text_ids.h"
 #include "core/oem_logo.h"
 #include "core/paths.h"
 #include "core/tavix_app.h"
 #include "firmware/firmware_folder.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-#include "cable/cable_text_ids.h"
 #include "cable/device_kinds.h"
 #include "cable/kind_profiles.h"
 #include "core/tavix_app.h"
 #include "cable/version_text.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "cli/address_text.h"
-#include "cli/cli_text_ids.h"
 #include "core/command_line.h"
+#include "generated/text_ids.h"
 
 namespace tavix::cli {
 namespace {

@@ -2,12 +2,12 @@
 // the desktop shows it on a double click on the device's row.
 #include <cstdio>
 
-#include "cli/cli_text_ids.h"
 #include "cli/commands.h"
 #include "cli/device_on_port.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix::cli {
 

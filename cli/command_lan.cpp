@@ -2,11 +2,11 @@
 // The core runs the exchange and shows the program's own messages (on stderr here);
 // this adds the exit code, the one failure line and the JSON result.
 #include "cli/address_text.h"
-#include "cli/cli_text_ids.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "session/lan_settings_commands.h"
 
 namespace tavix::cli {

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "cable/device_list.h"
-#include "cli/cli_text_ids.h"
 #include "cli/commands.h"
 #include "cli/device_output.h"
 #include "cli/exit_codes.h"
@@ -12,6 +11,7 @@
 #include "cli/terminal_progress.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "session/search_session.h"
 #include "lan/lan_answer.h"
 

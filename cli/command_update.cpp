@@ -6,7 +6,6 @@
 
 #include "cable/device.h"
 #include "cable/device_record.h"
-#include "cli/cli_text_ids.h"
 #include "cli/commands.h"
 #include "cli/device_on_port.h"
 #include "cli/exit_codes.h"
@@ -17,6 +16,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
+#include "generated/text_ids.h"
 #include "session/update_session.h"
 #include "cli/update_failure.h"
 

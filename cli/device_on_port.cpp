@@ -1,8 +1,8 @@
 #include "cli/device_on_port.h"
 
-#include "cli/cli_text_ids.h"
 #include "cli/exit_codes.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "lan/lan_discovery.h"
 
 namespace tavix::cli {

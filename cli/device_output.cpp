@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "cable/device.h"
-#include "cli/cli_text_ids.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix::cli {
 namespace {

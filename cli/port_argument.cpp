@@ -8,11 +8,11 @@
 #include <map>
 
 #include "cli/address_text.h"
-#include "cli/cli_text_ids.h"
 #include "cli/exit_codes.h"
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "transport/com_channel.h"
 
 namespace tavix::cli {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/cli_text_ids.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/help_text.h"
@@ -20,6 +19,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
+#include "generated/text_ids.h"
 
 namespace tavix::cli {
 namespace {

@@ -1,7 +1,7 @@
 #include "cli/update_failure.h"
 
-#include "cli/cli_text_ids.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix::cli {
 namespace {

@@ -5,6 +5,9 @@
 # protocol code cannot hide itself in the simulator as well.
 set(_tavix_layers core transport cable firmware lan param session)
 set(_tavix_front_ends app cli)
+# Headers the build makes from the resources; they belong to no layer and depend on
+# nothing, so every layer and front end may include them.
+set(_tavix_generated_headers generated/text_ids.h)
 
 function(_tavix_check_includes dir allowed)
   file(GLOB_RECURSE _files "${CMAKE_SOURCE_DIR}/${dir}/*.h" "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
@@ -24,10 +27,10 @@ endfunction()
 set(_allowed "")
 foreach(_layer IN LISTS _tavix_layers)
   list(APPEND _allowed ${_layer})
-  _tavix_check_includes(${_layer} "${_allowed}")
+  _tavix_check_includes(${_layer} "${_allowed};${_tavix_generated_headers}")
 endforeach()
 foreach(_front_end IN LISTS _tavix_front_ends)
-  _tavix_check_includes(${_front_end} "${_tavix_layers};${_front_end}")
+  _tavix_check_includes(${_front_end} "${_tavix_layers};${_front_end};${_tavix_generated_headers}")
 endforeach()
 _tavix_check_includes(sim "sim;core/shared_values.h")
 

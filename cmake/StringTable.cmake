@@ -11,3 +11,14 @@ function(tavix_embed_text_file input output symbol)
     DEPENDS "${input}" ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake ${CMAKE_SOURCE_DIR}/cmake/CheckTextPlaceholders.cmake
     COMMENT "Checking and embedding ${input}")
 endfunction()
+
+# Turns resources/text_names.tsv into the header of text ids (see cmake/TextIds.cmake),
+# checked against the string table so that a name cannot point at a missing row.
+function(tavix_generate_text_ids names table output)
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND ${CMAKE_COMMAND} -DNAMES=${names} -DTABLE=${table} -DOUTPUT=${output}
+            -P ${CMAKE_SOURCE_DIR}/cmake/TextIds.cmake
+    DEPENDS "${names}" "${table}" ${CMAKE_SOURCE_DIR}/cmake/TextIds.cmake
+    COMMENT "Generating the text ids from ${names}")
+endfunction()

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/logo_text_ids.h"
 #include "core/tavix_app.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/texts.h"
-#include "core/text_ids.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

@@ -12,9 +12,9 @@
 #include "firmware/burn_layout.h"
 #include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
-#include "firmware/firmware_text_ids.h"
 #include "firmware/ram_loader.h"
 #include "firmware/section_descriptor.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {

@@ -9,7 +9,7 @@
 #include "firmware/burn_layout.h"
 #include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
-#include "firmware/firmware_text_ids.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {
@@ -38,7 +38,7 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image) {
   link.SetTimeouts(kKind1ReplyMs);
 
   CBurnProgress progress(link.Progress());
-  progress.Start(kKind1FlashSize, text_ids::kBurnUpdate);
+  progress.Start(kKind1FlashSize, text_ids::kUpdate);
 
   auto announceTransfer = [channel] {
     channel->WriteByte(kKind1LastBlockHigh);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/fixed_texts.h"
 #include "core/texts.h"
 #include "firmware/firmware_layout.h"
 

@@ -5,8 +5,8 @@
 #include "cable/cable_link.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "param/config_image.h"
-#include "param/param_text_ids.h"
 
 namespace tavix {
 namespace {

@@ -3,9 +3,9 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "core/ui.h"
+#include "generated/text_ids.h"
 #include "lan/lan_answer.h"
 #include "lan/lan_discovery.h"
-#include "lan/lan_text_ids.h"
 
 namespace tavix {
 

@@ -4,8 +4,8 @@
 
 #include "cable/device.h"
 #include "core/tavix_app.h"
+#include "generated/text_ids.h"
 #include "lan/lan_subnet.h"
-#include "lan/lan_text_ids.h"
 #include "session/current_device.h"
 
 namespace tavix {

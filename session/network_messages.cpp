@@ -3,7 +3,7 @@
 #include "core/fixed_texts.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
-#include "session/network_text_ids.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

@@ -3,8 +3,8 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "core/ui.h"
+#include "generated/text_ids.h"
 #include "lan/lan_answer.h"
-#include "session/session_text_ids.h"
 
 namespace tavix {
 
@@ -16,7 +16,7 @@ void CSearchSession::Begin(IProgressDisplay& bar) {
   bar.SetStep(1);
   bar.SetPos(0);
   bar.SetAddress(0);
-  bar.SetLabel(LoadText(text_ids::kSearchLabel));
+  bar.SetLabel(LoadText(text_ids::kSearch));
   bar.Show();
 }
 

@@ -8,7 +8,7 @@
 #include "core/texts.h"
 #include "core/ui.h"
 #include "firmware/device_update.h"
-#include "session/session_text_ids.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "core/fixed_texts.h"
-#include "core/text_ids.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 

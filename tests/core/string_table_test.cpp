@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {
@@ -53,41 +56,70 @@ TEST(StringTable, BuiltInTableLoadsInBothLanguages) {
   TheApp().ResetForTests();
 }
 
-// Every text id the code names, in a *_text_ids.h header or as a literal argument
-// of a text-loading call, must exist in German and in English.
-TEST(StringTable, EveryIdTheCodeLoadsExistsInBothLanguages) {
-  const std::regex constant(R"(constexpr\s+int\s+\w+\s*=\s*(\d+)\s*;)");
-  const std::regex call(R"((?:LoadText|LoadTextFor|MessageBoxId|Txt)\s*\(\s*(\d+))");
-  std::set<int> ids;
-  std::size_t files = 0;
-  for (const char* folder : {"core", "transport", "cable", "firmware", "lan", "param", "app", "cli"}) {
+// The program's source files, for the checks that read the code.
+std::map<std::filesystem::path, std::string> ProgramSources() {
+  std::map<std::filesystem::path, std::string> sources;
+  for (const char* folder : {"core", "transport", "cable", "firmware", "lan", "param", "session", "app", "cli"}) {
     std::filesystem::path root = std::filesystem::path(TAVIX_SOURCE_DIR) / folder;
     if (!std::filesystem::exists(root)) continue;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      std::string name = entry.path().filename().string();
-      bool idHeader = name.size() >= 10 && name.compare(name.size() - 10, 10, "text_ids.h") == 0;
-      bool source = entry.path().extension() == ".cpp" || entry.path().extension() == ".h";
-      if (!source) continue;
-      ++files;
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
       std::ifstream in(entry.path());
       std::stringstream text;
       text << in.rdbuf();
-      std::string content = text.str();
-      if (idHeader) {
-        for (std::sregex_iterator it(content.begin(), content.end(), constant), end; it != end; ++it) {
-          ids.insert(std::stoi((*it)[1]));
-        }
-      }
-      for (std::sregex_iterator it(content.begin(), content.end(), call), end; it != end; ++it) {
-        ids.insert(std::stoi((*it)[1]));
-      }
+      sources.emplace(entry.path(), text.str());
     }
   }
-  ASSERT_GT(files, 10u);
-  ASSERT_FALSE(ids.empty());
+  return sources;
+}
+
+// Every text id the code names, in the generated header or as a literal argument of
+// a text-loading call, must exist in German and in English.
+TEST(StringTable, EveryIdTheCodeLoadsExistsInBothLanguages) {
+  const std::regex call(R"((?:LoadText|LoadTextFor|MessageBoxId|Txt)\s*\(\s*(\d+))");
+  std::map<int, std::string> ids;  // id, where the code names it
+  ASSERT_GT(std::size(generated::kTextNames), 100u);
+  for (const generated::TextName& named : generated::kTextNames) ids.emplace(named.id, named.name);
+  const auto sources = ProgramSources();
+  ASSERT_GT(sources.size(), 10u);
+  for (const auto& [path, content] : sources) {
+    for (std::sregex_iterator it(content.begin(), content.end(), call), end; it != end; ++it) {
+      ids.emplace(std::stoi((*it)[1]), path.string());
+    }
+  }
   const CStringTable& table = CStringTable::BuiltIn();
-  for (int id : ids) {
-    EXPECT_TRUE(table.HasBothLanguages(id)) << "text " << id << " is missing in a language";
+  for (const auto& [id, where] : ids) {
+    EXPECT_TRUE(table.HasBothLanguages(id)) << "text " << id << " (" << where << ") is missing in a language";
+  }
+}
+
+TEST(StringTable, NamedIdsAreTheRowsTheyName) {
+  EXPECT_EQ(LoadTextFor(text_ids::kYes, kLanguageGerman), "Ja");
+  EXPECT_EQ(LoadTextFor(text_ids::kUpdateDone, kLanguageEnglish), "Update successfull");
+  EXPECT_EQ(LoadTextFor(text_ids::kCauseImageUnusable, kLanguageEnglish),
+            "the firmware file does not fit the device and mode");
+}
+
+// A name the code no longer loads is taken out of resources/text_names.tsv, so the
+// table of names stays the list of texts the code asks for by name.
+TEST(StringTable, EveryNameIsLoadedByTheCode) {
+  const auto sources = ProgramSources();
+  ASSERT_GT(sources.size(), 10u);
+  for (const generated::TextName& named : generated::kTextNames) {
+    const std::regex use(std::string(R"(text_ids::)") + named.name + R"(\b)");
+    bool used = std::any_of(sources.begin(), sources.end(),
+                            [&](const auto& source) { return std::regex_search(source.second, use); });
+    EXPECT_TRUE(used) << named.name << " (" << named.id << ") is named but never loaded";
+  }
+}
+
+// The generated header is the one place that names texts: a folder that kept ids of
+// its own again would bring back one text under several names.
+TEST(StringTable, NoFolderKeepsTextIdsOfItsOwn) {
+  const std::regex ownIds(R"(namespace\s+[\w:]*\btext_ids\b)");
+  for (const auto& [path, content] : ProgramSources()) {
+    EXPECT_FALSE(std::regex_search(content, ownIds)) << path << " declares text ids of its own";
+    EXPECT_EQ(path.filename().string().find("text_ids"), std::string::npos) << path;
   }
 }
 

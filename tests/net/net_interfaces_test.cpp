@@ -9,11 +9,11 @@
 
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "tests/net/interface_table.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
 #include "transport/net_interfaces.h"
-#include "session/network_text_ids.h"
 #include "transport/socket_options.h"
 
 namespace tavix {

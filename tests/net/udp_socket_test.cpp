@@ -11,11 +11,11 @@
 #include "core/fixed_texts.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "tests/net/datagram_probe.h"
 #include "tests/net/interface_table.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
-#include "session/network_text_ids.h"
 #include "transport/udp_socket.h"
 
 namespace tavix {
