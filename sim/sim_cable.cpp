@@ -47,6 +47,9 @@ bool ValidateCableConfig(const CableConfig& config, std::string* error) {
     return fail("the section burn time must be 0 to 600000 ms");
   }
   if (config.baud > kMaxBaud) return fail("the baud rate is too high");
+  if (config.flashLoaderBaud == 0 || config.flashLoaderBaud > kMaxBaud) {
+    return fail("the flash loader's baud rate must be 1 to 4000000");
+  }
   return true;
 }
 
@@ -83,6 +86,7 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   faults_.Apply(config_.faults);
   line_.SetFaults(&faults_);
   line_.SetBaud(config_.baud);
+  line_.SetFlashLoaderBaud(config_.flashLoaderBaud);
 }
 
 CSimCable::~CSimCable() { Stop(); }
