@@ -1,5 +1,7 @@
 #include "sim/sim_cable.h"
 
+#include <sys/prctl.h>
+
 #include <cctype>
 
 #include "sim/boot_loader_mode.h"
@@ -139,6 +141,11 @@ void CSimCable::Switch(DeviceModeId next, CDeviceCore& core, std::unique_ptr<CDe
 }
 
 void CSimCable::Run() {
+  // The line is paced by sleeping until each character has crossed it. With the
+  // default timer slack every such sleep ends up to 50 us late, so a paced answer
+  // came about 0.1 ms after its time and the line was slower than its rate; the
+  // cable's thread sleeps exactly instead.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   CDeviceCore core(identity_, line_, faults_, stateMutex_, state_);
   core.SetTrace(trace_);
   std::unique_ptr<CDeviceMode> mode = MakeMode(DeviceModeId::Firmware);
