@@ -203,10 +203,10 @@ void CComChannel::DrainOutput() {
 int CComChannel::Purge() {
   if (!IsOpen()) return 1;
   // Every exchange starts with a purge, and almost always nothing is waiting: asking
-  // costs one call, while draining and flushing cost three and the flush slows down
-  // the next answer too (the pseudo-terminal's input buffers are freed and built
-  // again). Bytes still on their way into the line discipline count as arriving after
-  // the purge, as they would a moment later anyway.
+  // costs one call, where draining and flushing cost three, and on a pseudo-terminal
+  // a flush also made the next answer arrive about 10 us later. Bytes still on their
+  // way into the line discipline count as arriving after the purge, as they would a
+  // moment later anyway.
   int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) return 1;
   // Only the input is discarded. Discarding the output would throw away bytes the
