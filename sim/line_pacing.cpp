@@ -25,7 +25,7 @@ SimClock::time_point CLinePacer::Take(SimClock::time_point ready, unsigned baud)
 
 unsigned CSimLine::Baud() const {
   const unsigned baud = baud_.load();
-  return baud != 0 && flashLoaderSpeed_.load() ? kFlashLoaderBaud : baud;
+  return baud != 0 && flashLoaderSpeed_.load() ? flashLoaderBaud_.load() : baud;
 }
 
 CSimLine::Result CSimLine::ReadByte(std::uint8_t* byte, std::chrono::milliseconds timeout) {

@@ -43,10 +43,13 @@ class CSimLine {
 
   // 0 turns pacing off. May be called from any thread; applies to the next byte.
   void SetBaud(unsigned baud) { baud_.store(baud); }
-  // The speed the line runs at now: the flash loader runs at kFlashLoaderBaud whatever
-  // the configured rate, when pacing is on at all.
+  // The speed the line runs at now: the flash loader runs at its own rate (kFlashLoaderBaud
+  // unless set otherwise) whatever the configured rate, when pacing is on at all.
   unsigned Baud() const;
   void SetFlashLoaderSpeed(bool on) { flashLoaderSpeed_.store(on); }
+  // A real RAM loader always runs at kFlashLoaderBaud; another rate lets a benchmark keep
+  // one rate on the line for a whole update.
+  void SetFlashLoaderBaud(unsigned baud) { flashLoaderBaud_.store(baud); }
 
   // Received bytes may be lost or changed on request; set before the cable runs.
   void SetFaults(CFaultInjector* faults) { faults_ = faults; }
@@ -76,6 +79,7 @@ class CSimLine {
   CFaultInjector* faults_ = nullptr;
   std::atomic<unsigned> baud_{0};
   std::atomic<bool> flashLoaderSpeed_{false};
+  std::atomic<unsigned> flashLoaderBaud_{kFlashLoaderBaud};
   std::deque<Arrival> received_;
   CLinePacer incoming_;
   CLinePacer outgoing_;

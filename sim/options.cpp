@@ -90,6 +90,9 @@ bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig
   } else if (key == "baud") {
     if (!ParseNumber(value, 0, 4000000, &number)) return false;
     config->baud = static_cast<unsigned>(number);
+  } else if (key == "loader-baud") {
+    if (!ParseNumber(value, 1, 4000000, &number)) return false;
+    config->flashLoaderBaud = static_cast<unsigned>(number);
   } else if (key == "nak") {
     if (!ParseNumber(value, 0, 1000000, &number)) return false;
     config->faults.nakHandshakes = static_cast<int>(number);
@@ -274,6 +277,7 @@ std::string UsageText() {
          "                  loaders (firmware update):\n"
          "                    loader-greeting=TEXT  the RAM loader's greeting (default 1.00)\n"
          "                    burn-time=MS    delay of the answer to a section's last block (default 100)\n"
+         "                    loader-baud=N   pacing of the RAM loader's line while baud is set (default 19200)\n"
          "                    loader-nak=N    answer the next N loader frames or kind-1 blocks with '!'\n"
          "                    lose-byte=N     the N-th byte from the program is lost on the line\n"
          "                    corrupt-byte=N  the N-th byte from the program arrives changed\n"

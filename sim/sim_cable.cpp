@@ -1,5 +1,7 @@
 #include "sim/sim_cable.h"
 
+#include <sys/prctl.h>
+
 #include <cctype>
 
 #include "sim/boot_loader_mode.h"
@@ -47,6 +49,9 @@ bool ValidateCableConfig(const CableConfig& config, std::string* error) {
     return fail("the section burn time must be 0 to 600000 ms");
   }
   if (config.baud > kMaxBaud) return fail("the baud rate is too high");
+  if (config.flashLoaderBaud == 0 || config.flashLoaderBaud > kMaxBaud) {
+    return fail("the flash loader's baud rate must be 1 to 4000000");
+  }
   return true;
 }
 
@@ -83,6 +88,7 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   faults_.Apply(config_.faults);
   line_.SetFaults(&faults_);
   line_.SetBaud(config_.baud);
+  line_.SetFlashLoaderBaud(config_.flashLoaderBaud);
 }
 
 CSimCable::~CSimCable() { Stop(); }
@@ -135,6 +141,11 @@ void CSimCable::Switch(DeviceModeId next, CDeviceCore& core, std::unique_ptr<CDe
 }
 
 void CSimCable::Run() {
+  // The line is paced by sleeping until each character has crossed it. With the
+  // default timer slack every such sleep ends up to 50 us late, so a paced answer
+  // came about 0.1 ms after its time and the line was slower than its rate; the
+  // cable's thread sleeps exactly instead.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   CDeviceCore core(identity_, line_, faults_, stateMutex_, state_);
   core.SetTrace(trace_);
   std::unique_ptr<CDeviceMode> mode = MakeMode(DeviceModeId::Firmware);

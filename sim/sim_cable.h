@@ -44,6 +44,7 @@ struct CableConfig {
   std::string adapterName;                       // empty: the factory name
   std::string buildStamp = "150320241200";       // DDMMYYYYhhmm in the configuration
   unsigned baud = 0;                             // line pacing; 0 = as fast as possible
+  unsigned flashLoaderBaud = kFlashLoaderBaud;   // the RAM loader's pacing while `baud` is not 0
   FaultPlan faults;
 };
 

@@ -203,6 +203,13 @@ void CComChannel::DrainOutput() {
 
 int CComChannel::Purge() {
   if (!IsOpen()) return 1;
+  // Every exchange starts with a purge, and almost always nothing is waiting: asking
+  // costs one call, where draining and flushing cost three, and on a pseudo-terminal
+  // a flush also made the next answer arrive about 10 us later. Bytes still on their
+  // way into the line discipline count as arriving after the purge, as they would a
+  // moment later anyway.
+  int waiting = 0;
+  if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting == 0) return 1;
   // Only the input is discarded. Discarding the output would throw away bytes the
   // program already wrote (on a pseudo-terminal it empties the peer's unread input,
   // for instance the DLE that just acknowledged a reply); so they go to the line

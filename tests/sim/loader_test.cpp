@@ -278,6 +278,23 @@ TEST(SimLoader, PacedFlashLoaderRunsAt19200) {
   EXPECT_GE(Clock::now() - start, std::chrono::duration<double>(characters * 11 / 19200));
 }
 
+TEST(SimLoader, FlashLoaderCanBePacedAtAnotherRate) {
+  // The port runs at 115200 and the RAM loader at the 4800 asked for: the section's
+  // descriptor and four blocks take at least their line time at 4800, four times what
+  // they would need at the loader's usual 19200.
+  sim::CableConfig config = Cable(2);
+  config.baud = 115200;
+  config.flashLoaderBaud = 4800;
+  config.sectionBurnTime = milliseconds(0);
+  HeldCable held(config);
+  const Bytes image = MainImageWithConfig(2, 0x112);
+  ASSERT_EQ(StartFlashLoader(held.port, 2, PreparedRamLoader(2, 29)), "");
+  const auto start = Clock::now();
+  ASSERT_EQ(BurnSection(held.port, 0x004000, 4 * 128, image), "");
+  const double characters = 5 * (134 + 1);
+  EXPECT_GE(Clock::now() - start, std::chrono::duration<double>(characters * 11 / 4800));
+}
+
 TEST(SimLoader, EveryLoaderIgnoresCommandsAndStartsTheFirmwareAtZero) {
   struct Case {
     const char* name;

@@ -37,10 +37,11 @@ TEST(SimOptions, LoaderSpecs) {
   std::string error;
   ASSERT_TRUE(ParseCableSpec("kind=2,loader-greeting=2.10,burn-time=500,loader-nak=3,lose-byte=100,corrupt-byte=7,"
                              "lose-answer=2,corrupt-answer=1,restart-at-block=40,power-loss-at-block=90,"
-                             "lost-after-loader=1",
+                             "lost-after-loader=1,loader-baud=115200",
                              &config, &error))
       << error;
   EXPECT_EQ(config.flashLoaderGreeting, "2.10");
+  EXPECT_EQ(config.flashLoaderBaud, 115200u);
   EXPECT_EQ(config.sectionBurnTime, std::chrono::milliseconds(500));
   const FaultPlan& f = config.faults;
   EXPECT_EQ(f.loaderNaks, 3);
@@ -73,6 +74,7 @@ TEST(SimOptions, BadCableSpecsAreRefusedWithAReason) {
       "kind=2,colour=blue",
       "kind=2,loader-greeting=",
       "kind=2,burn-time=-5",
+      "kind=2,loader-baud=0",
       "kind=2,restart-at-block=third",
       "kind=2,lost-after-loader=2",
       "kind=2,version",
