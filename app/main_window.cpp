@@ -499,6 +499,9 @@ void CMainDlg::OnHelpKey() { OpenHelp(TheApp().LanguageOffset() != kLanguageGerm
 void CMainDlg::OnItemChanged(int row, bool selected) {
   if (selected) {
     SetCurrentDevice(deviceList_->DeviceOfRow(row));
+    // Nothing changes while an update runs, and the update's thread owns the device's
+    // record until it ends: its facts are not read meanwhile.
+    if (updateRunning_) return;
     // A row without a device is ignored by the button rules.
     if (std::optional<DeviceFacts> facts = deviceList_->FactsOfRow(row)) {
       commands_.RowSelected(*facts, busy.load() != 0);
