@@ -1,8 +1,9 @@
-// Update(mode) of every device class against a device played on a pseudo-terminal:
+// The update of every device kind against a device played on a pseudo-terminal:
 // restart into the boot loader, burn, start, and what the record says afterwards.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "cable/device_kinds.h"
 #include "core/tavix_app.h"
@@ -146,7 +147,7 @@ TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
     options.kind = kKindHeron;
     options.start = PeerStage::kFirmware;
     CLoaderPeer peer(pty_, options);
-    bool firstUpdate = true;
+    std::atomic<bool> firstUpdate{true};  // read by the peer's thread
     peer.SetResponder([&](const SPeerFrame& f, int) {
       if (firstUpdate && f.stage == c.failsIn && f.address == c.address) return SPeerAnswer{};
       return SPeerAnswer{{kAck}};
