@@ -16,6 +16,7 @@
 #include "tests/net/interface_table.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
+#include "transport/network_notices.h"
 #include "transport/udp_socket.h"
 
 namespace tavix {
@@ -205,7 +206,8 @@ TEST_F(UdpSocketTest, SocketThatCannotBeMadeShowsItsErrorNumber) {
     // that check needs descriptors: let it happen while there are some.
     ASSERT_TRUE(socket.Open(1, 0, kPort));
     socket.Close();
-    TheApp().MessageBox("-");
+    ASSERT_NE(NetworkNotices(), nullptr);
+    NetworkNotices()->SocketNotCreated(0);
     // No descriptor left for a new socket: creating it fails with "too many".
     int lowestFree = dup(0);
     ASSERT_GE(lowestFree, 0);
