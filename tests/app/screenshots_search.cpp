@@ -11,6 +11,7 @@
 
 #include "app/device_list_ctrl.h"
 #include "app/main_window.h"
+#include "app/text_progress_ctrl.h"
 #include "core/tavix_app.h"
 #include "firmware/firmware_folder.h"
 #include "sim/fwgen/fwgen.h"
@@ -78,9 +79,10 @@ bool SaveSearchAndUpdate(const QString& folder, const QString& suffix) {
     QTest::qWait(200);
     ok = Grab(window, folder, "main_search_" + suffix) && ok;
 
-    // One picture in the middle of the burn, which runs on a thread of its own.
+    // One picture in the middle of the burn, which runs on a thread of its own: once
+    // the RAM loader is on its way.
     window.OnUpdate();
-    QTest::qWait(2000);
+    (void)QTest::qWaitFor([&] { return window.ProgressBar().Model().Pos() > 0x1000; }, 120000);
     ok = Grab(window, folder, "main_update_" + suffix) && ok;
     ok = QTest::qWaitFor([&] { return !window.UpdateRunning(); }, 600000) && ok;
   }
