@@ -9,6 +9,7 @@ function(tavix_embed_text_file input output symbol)
     COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
             -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
     DEPENDS "${input}" ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake ${CMAKE_SOURCE_DIR}/cmake/CheckTextPlaceholders.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/TableLines.cmake
     COMMENT "Checking and embedding ${input}")
 endfunction()
 
@@ -19,6 +20,6 @@ function(tavix_generate_text_ids names table output)
     OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -DNAMES=${names} -DTABLE=${table} -DOUTPUT=${output}
             -P ${CMAKE_SOURCE_DIR}/cmake/TextIds.cmake
-    DEPENDS "${names}" "${table}" ${CMAKE_SOURCE_DIR}/cmake/TextIds.cmake
+    DEPENDS "${names}" "${table}" ${CMAKE_SOURCE_DIR}/cmake/TextIds.cmake ${CMAKE_SOURCE_DIR}/cmake/TableLines.cmake
     COMMENT "Generating the text ids from ${names}")
 endfunction()
