@@ -333,6 +333,35 @@ bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::u
   return nakSeen;
 }
 
+CCableLink::LoaderAnswer CCableLink::LoaderProbe(std::uint8_t code, std::uint32_t address, std::uint8_t* data,
+                                                 int replyTimeoutMs) {
+  if (!channel_ || (data == nullptr && code != kLoaderStart)) return LoaderAnswer::kSilent;
+  const std::vector<std::uint8_t> frame = BuildLoaderFrame(code, address, data);
+  channel_->Purge();
+  channel_->Write(frame.data(), frame.size());
+  SetTimeouts(replyTimeoutMs);
+  std::uint8_t first = 0;
+  if (!ReadOne(&first)) return LoaderAnswer::kSilent;
+  SetTimeouts(kReplyByteTimeoutMs);
+  if (first == kLoaderNak) return LoaderAnswer::kRefused;
+  std::optional<std::uint8_t> replyCode;
+  if (first == kLoaderRead) {
+    replyCode = kLoaderRead;
+  } else if (first == kLoaderAck) {
+    if (AckEndsLoaderCommand(code)) return LoaderAnswer::kAcknowledged;
+    std::uint8_t c = 0;
+    if (ReadOne(&c)) replyCode = c;
+  }
+  if (!replyCode) return LoaderAnswer::kGarbled;
+  if (ReadLoaderReply(*replyCode, data)) {
+    channel_->WriteByte(kLoaderAck);
+    Pause(kLoaderAnswerPauseMs);
+    return LoaderAnswer::kReply;
+  }
+  channel_->WriteByte(kLoaderNak);
+  return LoaderAnswer::kGarbled;
+}
+
 bool CCableLink::LoaderSend(std::uint8_t code, std::uint32_t address, const std::uint8_t* data, int imageKind) {
   if (!channel_) return false;
   if (data == nullptr && code != kLoaderStart) return false;

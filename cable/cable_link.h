@@ -84,6 +84,12 @@ class CCableLink {
   // True when the last LoaderTransact counted as done only because the device refused
   // it with '!': the device never confirmed that it carried the command out.
   bool LoaderRefused() const { return loaderRefused_; }
+  // How a loader answered one frame of LoaderProbe.
+  enum class LoaderAnswer { kSilent, kRefused, kAcknowledged, kReply, kGarbled };
+  // One loader frame, one attempt, nothing drained or repeated: what a probe needs to
+  // tell the loaders apart. data as for LoaderTransact; a read reply fills it only
+  // when its sum checks.
+  LoaderAnswer LoaderProbe(std::uint8_t code, std::uint32_t address, std::uint8_t* data, int replyTimeoutMs);
   // One loader frame; one answer byte is awaited (except when starting an image of
   // kind 5, 6 or 8) and ignored.
   bool LoaderSend(std::uint8_t code, std::uint32_t address, const std::uint8_t* data, int imageKind);

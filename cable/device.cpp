@@ -4,6 +4,7 @@
 
 #include "cable/device_kinds.h"
 #include "cable/kind_profiles.h"
+#include "cable/loader_probe.h"
 #include "core/tavix_app.h"
 #include "cable/version_text.h"
 #include "core/texts.h"
@@ -27,6 +28,7 @@ void CDevice::SetFirmwareOffer(std::unique_ptr<IFirmwareOffer> offer) { offer_ =
 
 void CDevice::FirmwareReplaced() {
   record_.version = OfferedVersion();
+  record_.loader = LoaderState::kNone;
   record_.updateAvailable = 0;
 }
 
@@ -52,8 +54,22 @@ int CDevice::ProbeCable(IDeviceList& list, int defaultKind) {
   if (!link_.Attach(record_.port)) return 0;
   int version = 0;
   bool extended = false;
-  if (!link_.QueryVersion(&version, &extended)) return 0;
+  if (link_.QueryVersion(&version, &extended)) return AddRunningCable(list, defaultKind, version, extended);
+  LoaderFinding finding = ProbeLoader(link_, configImage_, bootIdentity_);
+  if (finding.state == LoaderState::kLoaderStub) {
+    // The stub runs from RAM and has written no flash: started at address 0 the device
+    // comes up as it was before the update began (or in its boot loader, found below).
+    StartFirmwareFromLoader(link_, finding);
+    if (link_.QueryVersion(&version, &extended)) return AddRunningCable(list, defaultKind, version, extended);
+    finding = ProbeLoader(link_, configImage_, bootIdentity_);
+  }
+  if (finding.state == LoaderState::kNone) return 0;
+  return AddCableInLoader(list, finding);
+}
+
+int CDevice::AddRunningCable(IDeviceList& list, int defaultKind, int version, bool extended) {
   record_.version = static_cast<std::uint32_t>(version);
+  record_.loader = LoaderState::kNone;
   if (extended) {
     record_.kind = KindFromHardwareType(link_.ReadHardwareType());
     // A device whose identity cannot be read is still listed.
@@ -66,9 +82,25 @@ int CDevice::ProbeCable(IDeviceList& list, int defaultKind) {
   return 1;
 }
 
+int CDevice::AddCableInLoader(IDeviceList& list, const LoaderFinding& finding) {
+  record_.version = 0;
+  record_.loader = finding.state;
+  record_.kind = finding.kind;
+  if (!finding.identityRead) {
+    configImage_.fill(0);
+    bootIdentity_.fill(0);
+  }
+  firmwareKind_ = IsKnownKind(record_.kind) ? record_.kind : kKindUnknown;
+  list.AddDevice(*this);
+  return 1;
+}
+
 std::string CDevice::GetKindName() const { return LoadText(KindNameTextId(record_.kind)); }
 
-std::string CDevice::GetVersionText() const { return FormatFirmwareVersion(record_.version); }
+std::string CDevice::GetVersionText() const {
+  if (record_.loader != LoaderState::kNone) return LoadText(text_ids::kVersionInLoader);
+  return FormatFirmwareVersion(record_.version);
+}
 
 std::string CDevice::GetAvailableVersionText() {
   availableVersion_ = static_cast<std::int32_t>(OfferedVersion());

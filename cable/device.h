@@ -15,6 +15,7 @@ namespace tavix {
 
 class CDevice;
 class IProgressDisplay;
+struct LoaderFinding;
 
 // Where a probe puts what it found: the device list. AddDevice must be thread-safe;
 // it keeps its own copy of the device.
@@ -103,7 +104,8 @@ class CDevice {
 
  protected:
   // What a cable answers to 'V' decides its kind; defaultKind is taken when the reply
-  // is not extended.
+  // is not extended. A cable that does not answer may wait in a loader: it is listed
+  // as such, with the kind where the loader tells it.
   int ProbeCable(IDeviceList& list, int defaultKind);
 
   CCableLink link_;
@@ -115,6 +117,10 @@ class CDevice {
   // Zero until read: the configuration fields a new image carries over then stay 0.
   std::array<std::uint8_t, link::kConfigImageSize> configImage_{};
   std::array<std::uint8_t, link::kBootIdentitySize> bootIdentity_{};
+
+ private:
+  int AddRunningCable(IDeviceList& list, int defaultKind, int version, bool extended);
+  int AddCableInLoader(IDeviceList& list, const LoaderFinding& finding);
 };
 
 // The LAN discovery probe of the LAN kinds; the LAN code installs it. Without it a

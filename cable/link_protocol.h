@@ -40,6 +40,15 @@ inline constexpr std::uint8_t kLoaderCode20 = 0x20;          // understood by th
 inline constexpr std::uint8_t kLoaderRead = 0x40;            // read 128 bytes; also the code of a reply frame
 inline constexpr std::uint8_t kLoaderWriteMemory = 0x80;     // 128 bytes of RAM or configuration memory
 
+// The kind-1 block loader: the transfer opens with the number of the last 128-byte
+// block, high byte first; then blocks of three address bytes, 128 data bytes and the
+// 16-bit sum of the data, each answered with one byte.
+inline constexpr std::uint8_t kKind1LastBlockHigh = 0x03;
+inline constexpr std::uint8_t kKind1LastBlockLow = 0xFF;
+inline constexpr std::uint8_t kKind1Ack = 0x06;
+inline constexpr std::uint8_t kKind1Restarted = 'S';  // the cable restarted and greets
+inline constexpr std::uint8_t kFlashLoaderGo = 'n';   // answers the flash loader's greeting
+
 // Sizes.
 inline constexpr std::size_t kLoaderDataSize = 128;
 inline constexpr std::size_t kLoaderAddressSize = 3;
@@ -66,6 +75,9 @@ inline constexpr std::uint32_t kHardwareTypeBlock = 0x3180;
 inline constexpr std::uint32_t kBootIdentityBlock = 0xFF802F80;
 inline constexpr std::size_t kBootIdentityOffset = 112;  // memory 0xFF802FF0 in that block
 inline constexpr std::uint32_t kConfigImageAddress = 0x3000;
+// The loaders address the flash itself: the boot identity ends the boot loader's
+// region there, unscrambled.
+inline constexpr std::uint32_t kLoaderBootIdentityBlock = 0x002F80;
 
 // Time-outs in milliseconds.
 inline constexpr int kHandshakeTimeoutMs = 2000;       // DLE after STX, final DLE, STX of a reply

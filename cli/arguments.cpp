@@ -118,6 +118,14 @@ class CParser {
           Fail(text_ids::kBadMode, *v);
         }
       }
+    } else if (c == Command::kUpdate && name_ == "--kind") {
+      if (auto v = Value()) {
+        if (v->size() == 1 && (*v)[0] >= '1' && (*v)[0] <= '8') {
+          o.kind = (*v)[0] - '0';
+        } else {
+          Fail(text_ids::kBadKind, *v);
+        }
+      }
     } else if (c == Command::kLanSet && TakeLanSetOption()) {
     } else if ((c == Command::kUpdate || c == Command::kLanFactoryReset) && name_ == "--yes") {
       o.yes = true;

@@ -32,6 +32,7 @@ struct CliOptions {
   std::optional<std::string> port;
   // update; yes also for lan factory-reset
   int mode = 3;
+  std::optional<int> kind;  // the kind of a device whose loader cannot tell it
   bool yes = false;
   std::optional<std::string> passwordFile;
   // lan set: the adapter, and the fields that change

@@ -4,6 +4,9 @@
 #include "cli/device_output.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
+#include "cli/report.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
 
 namespace tavix::cli {
 
@@ -18,6 +21,9 @@ int RunIdentify(const CliContext& context) {
     PrintResult(json.Text());
   } else {
     PrintResult(DeviceDetails(facts));
+  }
+  if (device->Record().loader != LoaderState::kNone) {
+    PrintNote(FormatText(LoadText(text_ids::kRecoverHint), context.options.port->c_str()));
   }
   return kExitSuccess;
 }

@@ -118,6 +118,7 @@ int RunUpdate(const CliContext& context) {
   ResolvedPort resolved;
   std::unique_ptr<CDevice> device;
   if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
+  if (int failed = ApplyKindOption(context, resolved, &device)) return failed;
 
   const std::string from = device->GetVersionText();
   const std::string to = device->GetAvailableVersionText();

@@ -68,4 +68,29 @@ int FindDeviceOnPort(const CliContext& context, ResolvedPort* resolved, std::uni
   return kExitSuccess;
 }
 
+int ApplyKindOption(const CliContext& context, const ResolvedPort& resolved, std::unique_ptr<CDevice>* device) {
+  const std::optional<int>& kind = context.options.kind;
+  const int reported = (*device)->GetKind();
+  const char* com = resolved.comName.c_str();
+  const char* path = resolved.path.c_str();
+  if (!kind) {
+    if ((*device)->Record().loader != LoaderState::kNone && reported == kKindUnknown) {
+      return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kLoaderNeedsKind), com, path));
+    }
+    return kExitSuccess;
+  }
+  if (reported == *kind) return kExitSuccess;
+  if (reported != kKindUnknown) {
+    return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kKindDiffers), com, path, reported, *kind));
+  }
+  std::unique_ptr<CDevice> asKind = CreateDeviceOfKind(*kind);
+  asKind->CopyFrom(**device);
+  asKind->ConfigImage() = (*device)->ConfigImage();
+  asKind->Record().kind = *kind;
+  asKind->SetFirmwareKind(*kind);
+  asKind->LookUpFirmware();
+  *device = std::move(asKind);
+  return kExitSuccess;
+}
+
 }  // namespace tavix::cli

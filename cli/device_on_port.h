@@ -18,4 +18,9 @@ std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port);
 // the line is reported and the exit code returned; 0 with *device set otherwise.
 int FindDeviceOnPort(const CliContext& context, ResolvedPort* resolved, std::unique_ptr<CDevice>* device);
 
+// Gives the device the kind of --kind where its loader cannot tell it; refuses a
+// --kind that differs from the kind the device reports, and an update of a device in a
+// loader that cannot tell its kind without one. 0, or the reported failure's code.
+int ApplyKindOption(const CliContext& context, const ResolvedPort& resolved, std::unique_ptr<CDevice>* device);
+
 }  // namespace tavix::cli

@@ -37,6 +37,22 @@ std::string PathOf(const CPortInfo& port) {
   }
 }
 
+struct LoaderWords {
+  const char* json;
+  int textId;
+};
+
+LoaderWords WordsOf(LoaderState state) {
+  switch (state) {
+    case LoaderState::kBootLoader: return {"boot", text_ids::kStateBootLoader};
+    case LoaderState::kLoaderStub: return {"stub", text_ids::kStateLoaderStub};
+    case LoaderState::kFlashLoader: return {"ram", text_ids::kStateFlashLoader};
+    case LoaderState::kBlockLoader: return {"block", text_ids::kStateBlockLoader};
+    case LoaderState::kNone: break;
+  }
+  return {"", text_ids::kStateFirmware};
+}
+
 std::string YesNo(bool yes) { return LoadText(yes ? text_ids::kYes : text_ids::kNo); }
 
 std::string PadRight(const std::string& text, std::size_t width) {
@@ -57,6 +73,11 @@ DeviceFacts FactsOf(CDevice& device, bool withBootId) {
   facts.available = device.GetAvailableVersionText();
   facts.updateAvailable = device.Record().updateAvailable == 1;
   facts.path = PathOf(device.Record().port);
+  const LoaderState loader = device.Record().loader;
+  const LoaderWords words = WordsOf(loader);
+  facts.state = loader == LoaderState::kNone ? "firmware" : "loader";
+  facts.loader = words.json;
+  facts.stateText = LoadText(words.textId);
   if (withBootId) facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
   return facts;
 }
@@ -71,7 +92,9 @@ void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts) {
       .Member("version", facts.version)
       .Member("available", facts.available)
       .Member("updateAvailable", facts.updateAvailable)
-      .Member("path", facts.path);
+      .Member("path", facts.path)
+      .Member("state", facts.state);
+  if (!facts.loader.empty()) json.Member("loader", facts.loader);
   if (facts.bootId) json.Member("bootId", *facts.bootId);
   json.EndObject();
 }
@@ -110,6 +133,7 @@ std::string DeviceDetails(const DeviceFacts& facts) {
       {LoadText(text_ids::kColumnAvailable), facts.available},
       {LoadText(text_ids::kUpdateAvailableLabel), YesNo(facts.updateAvailable)},
       {LoadText(text_ids::kPathLabel), facts.path},
+      {LoadText(text_ids::kStateLabel), facts.stateText},
   };
   if (facts.bootId) lines.push_back({LoadText(text_ids::kBootIdLabel), *facts.bootId});
   std::size_t width = 0;

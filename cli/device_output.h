@@ -24,13 +24,17 @@ struct DeviceFacts {
   std::string available;  // the firmware folder's version, or the not-found text
   bool updateAvailable = false;
   std::string path;                   // device path or address
+  std::string state;                  // "firmware", or "loader" for a device waiting in one
+  std::string loader;                 // which loader: "boot", "stub", "ram", "block"; empty for none
+  std::string stateText;              // the state in the user's language
   std::optional<std::string> bootId;  // 16 descrambled bytes as hex, for identify
 };
 
 DeviceFacts FactsOf(CDevice& device, bool withBootId);
 
 // One JSON object with the keys kind, kindName, name, access, serial, version,
-// available, updateAvailable, path and, when present, bootId.
+// available, updateAvailable, path, state, loader (only while a loader waits) and,
+// when present, bootId.
 void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts);
 
 // The devices as a table with the device list's column titles, one row each.

@@ -37,6 +37,8 @@ int FailWithoutCommand(int exitCode, const std::string& message) {
   return exitCode;
 }
 
+void PrintNote(const std::string& message) { FailWithoutCommand(0, message); }
+
 void PrintResult(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (text.empty() || text.back() != '\n') std::fputc('\n', stdout);

@@ -19,6 +19,9 @@ int Fail(const CliContext& context, int exitCode, const std::string& message);
 // The same line for a failure that comes before any command runs.
 int FailWithoutCommand(int exitCode, const std::string& message);
 
+// Writes "tavix-cli: message" as one line on stderr: a hint beside a result.
+void PrintNote(const std::string& message);
+
 // Writes text to stdout (a line end is added when it lacks one).
 void PrintResult(const std::string& text);
 

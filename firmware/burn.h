@@ -11,7 +11,11 @@ class CFirmwareImage;
 // Kinds 2 to 8: stub, RAM loader, then the image's regions for the update mode (3, 4
 // or 5). `image` is a private copy: its RAM loader is prepared in place.
 UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bool bootIdDiffers);
+// Whether the kind-1 loader still needs the block count that opens a transfer: a
+// loader left by a failed transfer already has it and takes blocks.
+enum class Kind1Transfer { kOpen, kAlreadyOpen };
 // Kind 1: the whole 128 KiB image in 128-byte blocks.
-UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image);
+UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image,
+                                Kind1Transfer transfer = Kind1Transfer::kOpen);
 
 }  // namespace tavix

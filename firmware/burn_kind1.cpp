@@ -28,7 +28,7 @@ std::uint16_t BlockSum(const std::uint8_t* block) {
 
 }  // namespace
 
-UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image) {
+UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, Kind1Transfer transfer) {
   CChannel* channel = link.Channel();
   if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
   if (!image.HasMainImage() || image.MainImage().size() < kKind1FlashSize) {
@@ -45,7 +45,7 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image) {
     channel->WriteByte(kKind1LastBlockLow);
   };
   channel->Purge();
-  announceTransfer();
+  if (transfer == Kind1Transfer::kOpen) announceTransfer();
 
   for (std::uint32_t a = 0; a <= kKind1LastBlock; a += kBlockSize) {
     progress.SetBlock(a, a);

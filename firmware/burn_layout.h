@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cable/loader_stub.h"
+
 namespace tavix::burn {
 
 // Every transfer unit is one loader data block.
@@ -13,19 +15,9 @@ inline constexpr std::uint32_t kBlockSize = 128;
 
 // ---- The stub: a small program started in RAM before the RAM loader is sent ----
 
-inline constexpr std::uint32_t kStubAddress = 0x00F61C;
+inline constexpr std::uint32_t kStubAddress = loader_stub::kAddress;
 inline constexpr int kStubStartDelayMs = 1000;  // between sending the stub and starting it
-// Code for the device's processor, sent byte for byte.
-inline constexpr std::array<std::uint8_t, kBlockSize> kStub{
-    0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00,
-    0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00,
-    0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00,
-    0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00,
-    0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xEC, 0xF0, 0xEC, 0xF1, 0xEC, 0xF2, 0xEC, 0xF3,
-    0xE6, 0xF0, 0x00, 0xF7, 0xE6, 0xF1, 0xAA, 0x2A, 0x50, 0x22, 0xA8, 0x30, 0x40, 0x31, 0x3D, 0x01,
-    0xB8, 0x20, 0x08, 0x02, 0x46, 0xF0, 0x00, 0xFA, 0x3D, 0xF8, 0xFC, 0xF3, 0xFC, 0xF2, 0xFC, 0xF1,
-    0xFC, 0xF0, 0xCB, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00, 0xCC, 0x00,
-};
+inline constexpr const std::array<std::uint8_t, kBlockSize>& kStub = loader_stub::kCode;
 
 // ---- The RAM loader image ----
 
@@ -36,7 +28,6 @@ inline constexpr std::uint32_t kRamLoaderStart = 0x000200;
 
 // ---- The flash loader that the RAM loader runs ----
 
-inline constexpr std::uint8_t kFlashLoaderGo = 'n';        // answers its greeting
 inline constexpr int kFlashLoaderGoPauseMs = 10;
 inline constexpr int kReopenAttempts = 30;
 inline constexpr int kReopenPauseMs = 1000;
@@ -61,12 +52,7 @@ inline constexpr int kStubStartReplyMs = 2000;
 
 inline constexpr std::uint32_t kKind1FlashSize = 0x20000;
 inline constexpr std::uint32_t kKind1LastBlock = kKind1FlashSize - kBlockSize;
-// The number of the last 128-byte block, high byte first: opens the transfer.
-inline constexpr std::uint8_t kKind1LastBlockHigh = 0x03;
-inline constexpr std::uint8_t kKind1LastBlockLow = 0xFF;
 inline constexpr int kKind1ReplyMs = 2000;
-inline constexpr std::uint8_t kKind1Ack = 0x06;
-inline constexpr std::uint8_t kKind1Restarted = 'S';       // the cable restarted and greets
 inline constexpr int kKind1RestartPauseMs = 40;
 inline constexpr int kKind1Retries = 3;                    // a block is tried four times
 // A cable that restarts at every try of one block is not going to take it; after this

@@ -2,6 +2,7 @@
 
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
+#include "cable/loader_probe.h"
 #include "firmware/burn.h"
 #include "firmware/firmware_entry.h"
 #include "firmware/firmware_image.h"
@@ -23,26 +24,30 @@ class CLinkProgressScope {
   CCableLink& link_;
 };
 
-// Restarts the device into its boot loader and reads the greeting. A device whose last
-// update failed still runs a loader, and loaders do not take the restart command:
-// - the flash loader (the RAM loader) listens at the loader's rate and starts the
-//   firmware on the loader's start command at address 0;
-// - the boot loader and the stub listen at the port's own rate; a boot loader that came
-//   up over an unfinished burn greets and waits for 'b' instead of starting the
-//   firmware, so it is held first, then started the same way.
-// Bytes meant for a loader the device is not in are ignored by the others (none of
-// them begins with STX). With the firmware running, the restart is tried once more.
-bool RestartIntoBootLoader(CCableLink& link) {
-  if (link.Restart() && link.WaitForGreeting()) return true;
-  CChannel* channel = link.Channel();
-  channel->SetLoaderMode(1);
-  if (link.Open()) link.Finish(true);
-  channel->SetLoaderMode(0);
-  if (link.Open()) {
-    link.SendBootRequest();
-    link.Finish(true);
+bool RestartedAndGreeted(CCableLink& link) { return link.Restart() && link.WaitForGreeting(); }
+
+// Brings the device into its boot loader and holds it there, the state every burn of
+// kinds 2 to 8 starts from. The running firmware takes the restart command. A device
+// whose last update failed still runs a loader, which does not: the boot loader (held
+// by the probe if it was waiting for 'b') and the stub take the burn as they are; the
+// flash loader is started at address 0, after which the device restarts into the
+// firmware or, over flash a burn left unfinished, into the boot loader. The firmware
+// is never started from the boot loader itself: it may not be whole.
+bool EnterBootLoader(CCableLink& link, LoaderState believed) {
+  if (believed == LoaderState::kNone && RestartedAndGreeted(link)) return link.SendBootRequest();
+  for (int look = 0; look < 2; ++look) {
+    const LoaderFinding finding = ProbeLoader(link);
+    switch (finding.state) {
+      case LoaderState::kBootLoader:
+      case LoaderState::kLoaderStub: return link.Open();
+      case LoaderState::kFlashLoader:
+        StartFirmwareFromLoader(link, finding);
+        if (RestartedAndGreeted(link)) return link.SendBootRequest();
+        continue;
+      default: return false;
+    }
   }
-  return link.Restart() && link.WaitForGreeting();
+  return false;
 }
 
 // The update of kinds 2 to 8: restart into the boot loader, keep it there, burn a
@@ -52,8 +57,9 @@ UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int m
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
   if (!link.Attach(device.Record().port)) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
-  if (!RestartIntoBootLoader(link)) return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
-  link.SendBootRequest();
+  if (!EnterBootLoader(link, device.Record().loader)) {
+    return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
+  }
   UpdateOutcome outcome;
   {
     CFirmwareImage copy = entry.Image();
@@ -69,20 +75,25 @@ UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int m
 }
 
 // Kind 1 writes its whole image whatever the mode; after the last block the cable
-// starts by itself, so the link is only closed. A cable that does not take the restart
-// may wait in its boot loader (it came up over an unfinished transfer): held by 'b' it
-// takes the transfer all the same.
+// starts by itself, so the link is only closed. A cable whose transfer failed waits in
+// its loader for blocks (the probe hands the block count to one that came up over an
+// unfinished transfer and waited for 'b'): the transfer goes on without a new count.
 UpdateOutcome BlockTransferUpdate(CDevice& device, const CFirmwareEntry& entry) {
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
   if (!link.Attach(device.Record().port)) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
-  const bool restarted = link.Restart() && link.WaitForGreeting();
-  if (!restarted && !link.Open()) return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
-  link.SendBootRequest();
+  Kind1Transfer transfer = Kind1Transfer::kOpen;
+  if (device.Record().loader == LoaderState::kNone && RestartedAndGreeted(link)) {
+    link.SendBootRequest();
+  } else if (ProbeLoader(link).state == LoaderState::kBlockLoader && link.Open()) {
+    transfer = Kind1Transfer::kAlreadyOpen;
+  } else {
+    return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
+  }
   UpdateOutcome outcome;
   {
     CFirmwareImage copy = entry.Image();
-    outcome = BurnKind1Firmware(link, copy);
+    outcome = BurnKind1Firmware(link, copy, transfer);
   }
   link.Finish(false);
   if (outcome.Succeeded()) device.FirmwareReplaced();
