@@ -17,6 +17,7 @@ class CMessageRecorder : public IMessageSink {
   void QueueAnswer(MsgResult answer) { answers_.push_back(answer); }
   const std::vector<MessageBoxRequest>& Shown() const { return shown_; }
   std::vector<std::string> Texts() const;
+  void Clear() { shown_.clear(); }
 
  private:
   std::vector<MessageBoxRequest> shown_;

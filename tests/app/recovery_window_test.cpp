@@ -1,0 +1,124 @@
+// A cable left in a loader by a failed update is listed by a fresh window's search in
+// a row of its own, and Update on that row brings it back: every fault the simulated
+// cable can put into a burn.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <map>
+#include <memory>
+
+#include "app/device_list_ctrl.h"
+#include "app/main_window.h"
+#include "core/tavix_app.h"
+#include "sim/sim_cable.h"
+#include "tests/app/qt_environment.h"
+#include "tests/firmware/firmware_folder.h"
+#include "tests/support/loader_faults.h"
+#include "tests/support/recorders.h"
+
+namespace tavix {
+namespace {
+
+enum Column { kPicture = 0, kKind, kName, kAccess, kSerial, kVersion, kGap, kAvailable };
+
+// Only keeps a test from hanging when something never happens.
+constexpr int kHangGuardMs = 120000;
+constexpr char kUpdateDone[] = "Aktualisierung erfolgreich ausgeführt";
+
+struct SVersions {
+  unsigned old;
+  const char* oldText;
+  const char* newText;
+};
+
+SVersions VersionsOf(int kind) { return kind == 1 ? SVersions{0x205, "2.05", "2.06"} : SVersions{0x105, "1.05", "1.10"}; }
+
+class RecoveryWindowTest : public ::testing::TestWithParam<testing::SLoaderFault> {
+ protected:
+  void SetUp() override {
+    TheApp().ResetForTests();
+    TheApp().SetMessageSink(&messages);
+    TheApp().lan = 0;
+    TheApp().usb = 0;
+    TheApp().serial = 1;
+    testing::ForgetModalActions();
+    fwgen::SFolderOptions options;
+    options.kinds = {{1, 0x206}, {2, 0x110}};
+    firmware.Generate(options);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(testing::AllModalActionsRan());
+    TheApp().ResetForTests();
+  }
+
+  // A fresh window's search: the one row's version text, or "" when nothing is found.
+  std::string SearchInFreshWindow() {
+    CMainDlg window;
+    window.OnSearch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, kHangGuardMs));
+    CDeviceListCtrl& list = window.DeviceList();
+    if (list.rowCount() == 0) return {};
+    EXPECT_EQ(list.rowCount(), 1);
+    return list.item(0, kVersion)->text().toStdString();
+  }
+
+  // Searches in a fresh window and updates its one row; the message shown at the end.
+  // arm runs once while the update runs.
+  std::vector<std::string> UpdateInFreshWindow(const std::function<bool()>& armWhen = {},
+                                               const std::function<void()>& arm = {}) {
+    messages.Clear();
+    CMainDlg window;
+    window.OnSearch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, kHangGuardMs));
+    CDeviceListCtrl& list = window.DeviceList();
+    EXPECT_EQ(list.rowCount(), 1);
+    if (list.rowCount() != 1) return {};
+    list.selectRow(0);
+    window.OnUpdate();
+    if (arm) {
+      EXPECT_TRUE(QTest::qWaitFor(armWhen, kHangGuardMs));
+      arm();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.UpdateRunning(); }, kHangGuardMs));
+    return messages.Texts();
+  }
+
+  testing::CMessageRecorder messages;
+  testing::CFirmwareFolder firmware;
+};
+
+TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsItBack) {
+  const testing::SLoaderFault& fault = GetParam();
+  const SVersions versions = VersionsOf(fault.kind);
+  sim::CableConfig config;
+  config.kind = fault.kind;
+  config.version = versions.old;
+  sim::CSimCable cable(config);
+  std::string error;
+  ASSERT_TRUE(cable.Start(&error)) << error;
+  TheApp().SetSerialPorts(CSerialPortTable({{0, cable.DevicePath()}}, {}));
+
+  const std::vector<std::string> first =
+      UpdateInFreshWindow([&] { return cable.Mode() == fault.armWhen; }, [&] { cable.Faults().Apply(fault.plan); });
+  if (!fault.firstUpdateFails) {
+    EXPECT_EQ(first, std::vector<std::string>{kUpdateDone});
+  } else {
+    EXPECT_TRUE(first.empty()) << "a failed update shows nothing";
+    if (fault.leftIn == "lost") {
+      EXPECT_EQ(SearchInFreshWindow(), "") << "nothing answers until the power comes back";
+      cable.PowerCycle();
+      ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::Firmware, std::chrono::milliseconds(kHangGuardMs)));
+    }
+    const bool inLoader = !fault.leftIn.empty() && fault.leftIn != "lost";
+    EXPECT_EQ(SearchInFreshWindow(), inLoader ? "im Lader" : versions.oldText);
+    EXPECT_EQ(UpdateInFreshWindow(), std::vector<std::string>{kUpdateDone});
+  }
+  EXPECT_EQ(SearchInFreshWindow(), versions.newText);
+  EXPECT_EQ(cable.Mode(), sim::DeviceModeId::Firmware);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBurnFault, RecoveryWindowTest, ::testing::ValuesIn(testing::LoaderFaults()),
+                         testing::SFaultName());
+
+}  // namespace
+}  // namespace tavix
