@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "cable/kind_profiles.h"
@@ -14,17 +16,20 @@ using namespace link;
 using Answer = CCableLink::LoaderAnswer;
 
 // Longer than a loader waits before it drops a frame that stopped half-way, so each
-// byte of the wake-up reaches it alone.
-constexpr int kSettleMs = 200;
+// byte of the wake-up reaches it alone (a tenth of a second in the loaders we know;
+// the margin is for slower ones).
+constexpr std::chrono::milliseconds kSettle{400};
 constexpr int kProbeReplyMs = 500;
 // A refusal may be noise on the line; the stub refuses every read.
 constexpr int kReadTries = 3;
 constexpr std::size_t kHardwareTypeInBlock = kHardwareTypeReplyOffset - kReadReplyDataOffset;
 constexpr std::size_t kKind1BlockSize = kLoaderAddressSize + kLoaderDataSize + kLoaderSumSize;
 
+// The gap is what the loader needs to see, not a pause for the eye: it is waited for in
+// full even where a test has made the link's pauses instant.
 void SendAlone(CCableLink& link, std::initializer_list<std::uint8_t> bytes) {
   for (std::uint8_t b : bytes) link.Channel()->WriteByte(b);
-  link.Pause(kSettleMs);
+  std::this_thread::sleep_for(kSettle);
 }
 
 // Puts every loader that may be waiting for a byte into the state where it reads

@@ -14,7 +14,7 @@ namespace tavix::testing {
 namespace {
 
 const std::vector<std::string> kDeviceKeys = {"kind",    "kindName",  "name",           "access", "serial",
-                                              "version", "available", "updateAvailable", "path"};
+                                              "version", "available", "updateAvailable", "path", "state"};
 
 sim::CableConfig Cable(int kind, unsigned version) {
   sim::CableConfig config;
@@ -118,7 +118,7 @@ TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
       {{"ports", "--help"}, "usage: tavix-cli ports"},
       {{"search", "--help"}, "usage: tavix-cli search [--serial] [--usb] [--lan]"},
       {{"identify", "--help"}, "usage: tavix-cli identify --port PORT"},
-      {{"update", "--help"}, "usage: tavix-cli update --port PORT [--mode 3|4|5] [--yes] [--password-file FILE]"},
+      {{"update", "--help"}, "usage: tavix-cli update --port PORT [--mode 3|4|5] [--kind K] [--yes] [--password-file FILE]"},
       {{"--help", "history"}, "usage: tavix-cli history --port PORT"},
       {{"update", "--mode", "9", "--help"}, "usage: tavix-cli update"},  // help wins over the usage error
       {{"--lang", "de", "update", "--help"}, "--password-file DATEI"},
@@ -290,6 +290,7 @@ TEST(CliCommands, IdentifyAsTextNamesEveryField) {
             "Disc:             1.10\n"
             "Update available: Yes\n"
             "Path:             " + cable.DevicePath() + "\n"
+            "State:            firmware running\n"
             "Boot identity:    " + HexOf(cable.GetBootIdentity()) + "\n");
 }
 

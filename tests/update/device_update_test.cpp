@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "cable/device_kinds.h"
+#include "cable/link_protocol.h"
 #include "core/tavix_app.h"
 #include "tests/support/recorders.h"
 #include "tests/update/expected_burn.h"
@@ -21,6 +23,7 @@ using testing::CLoaderPeer;
 using testing::PeerStage;
 using testing::SPeerAnswer;
 using testing::SPeerFrame;
+using testing::Bytes;
 
 constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint32_t kOldVersion = 0x105;
@@ -130,15 +133,40 @@ TEST_F(DeviceUpdate, NothingHappensWithoutADevice) {
   }
 }
 
+// What a loader answers to the reads and the stub a look for it sends: a read reply of
+// zeros, and a refusal of the stub by the flash loader, which only the boot loader takes.
+std::optional<SPeerAnswer> AnswerOfALoader(const SPeerFrame& f) {
+  using link::kLoaderNak;
+  using link::kLoaderRead;
+  using link::kLoaderWriteMemory;
+  if (f.code == kLoaderRead) {
+    Bytes reply = {kLoaderRead, static_cast<std::uint8_t>(f.address >> 16), static_cast<std::uint8_t>(f.address >> 8),
+                   static_cast<std::uint8_t>(f.address)};
+    reply.resize(reply.size() + 128, 0);
+    unsigned sum = 0;
+    for (std::uint8_t b : reply) sum += b;
+    reply.push_back(static_cast<std::uint8_t>(sum >> 8));
+    reply.push_back(static_cast<std::uint8_t>(sum));
+    return SPeerAnswer{reply};
+  }
+  if (f.code == kLoaderWriteMemory && f.address == 0x00F61C && f.stage == PeerStage::kFlashReady) {
+    return SPeerAnswer{{kLoaderNak}};
+  }
+  return std::nullopt;
+}
+
 TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
   struct Case {
     const char* name;
     PeerStage failsIn;      // where the first update gives up
     std::uint32_t address;  // the frame that is not answered during the first update
+    int bootRequests;       // both updates together
   };
   const Case cases[] = {
-      {"RAM loader block: held in the boot loader", PeerStage::kBootHeld, 0xF80480},
-      {"flash block: in the flash loader", PeerStage::kFlashReady, 0x10080},
+      // The held boot loader takes the burn as it is: no restart, no second 'b'.
+      {"RAM loader block: held in the boot loader", PeerStage::kBootHeld, 0xF80480, 1},
+      // The flash loader is started at 0; the device is restarted and held again.
+      {"flash block: in the flash loader", PeerStage::kFlashReady, 0x10080, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +178,7 @@ TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
     std::atomic<bool> firstUpdate{true};  // read by the peer's thread
     peer.SetResponder([&](const SPeerFrame& f, int) {
       if (firstUpdate && f.stage == c.failsIn && f.address == c.address) return SPeerAnswer{};
-      return SPeerAnswer{{kAck}};
+      return AnswerOfALoader(f).value_or(SPeerAnswer{{kAck}});
     });
     peer.Start();
     EXPECT_FALSE(UpdateDevice(*device, kUpdatePlain).Succeeded());
@@ -160,7 +188,7 @@ TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
     EXPECT_TRUE(UpdateDevice(*device, kUpdatePlain).Succeeded());
     peer.Finish();
     EXPECT_EQ(peer.Stage(), PeerStage::kStarted);
-    EXPECT_EQ(peer.BootRequests(), 2);
+    EXPECT_EQ(peer.BootRequests(), c.bootRequests);
     EXPECT_EQ(device->Record().version, kNewVersion);
     // The second update wrote everything again: the last section's last block went out
     // after the second boot request.

@@ -17,6 +17,7 @@ constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint8_t kNak = '!';
 constexpr std::uint8_t kRestartCommand = '!';
 constexpr std::uint8_t kStartCode = 0x04;
+constexpr std::uint8_t kReadCode = 0x40;  // also the first byte of a read reply
 constexpr std::uint32_t kRamLoaderStart = 0x200;
 constexpr std::size_t kDataSize = 128;
 constexpr std::size_t kKind1BlockBytes = 3 + kDataSize + 2;
@@ -198,6 +199,10 @@ void CLoaderPeer::OnCommandByte(std::uint8_t b) {
 }
 
 void CLoaderPeer::OnLoaderByte(std::uint8_t b) {
+  if (awaitingVerdict_) {
+    awaitingVerdict_ = false;
+    return;
+  }
   pending_.push_back(b);
   const std::size_t size = LoaderCodeCarriesData(pending_[0]) ? 4 + kDataSize + 2 : 6;
   if (pending_.size() < size) return;
@@ -268,6 +273,8 @@ void CLoaderPeer::Answer(const SPeerFrame& frame) {
   if (frame.stage == PeerStage::kKind1Blocks && answer.bytes == Bytes{'S'}) stage_ = PeerStage::kKind1Restarted;
   if (answer.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.delayMs));
   if (!answer.bytes.empty()) Send(answer.bytes);
+  // A read reply is followed by the program's verdict on it, not by a frame.
+  awaitingVerdict_ = frame.code == kReadCode && !answer.bytes.empty() && answer.bytes.front() == kReadCode;
 }
 
 void CLoaderPeer::Record(const SPeerFrame& frame) {

@@ -102,6 +102,7 @@ class CLoaderPeer {
   std::atomic<bool> stop_{false};
   std::atomic<long long> lastByteMs_{0};
   Bytes pending_;  // bytes of the frame being received (peer thread only)
+  bool awaitingVerdict_ = false;  // a read reply went out (peer thread only)
   mutable std::mutex mutex_;
   std::vector<SPeerFrame> frames_;
   Bytes line_;
