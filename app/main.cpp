@@ -6,11 +6,22 @@
 #include "app/qt_services.h"
 #include "app/startup.h"
 #include "core/command_line.h"
+#include "core/desktop_arguments.h"
 #include "core/oem_logo.h"
 #include "core/tavix_app.h"
 
 int main(int argc, char** argv) {
+  // --help needs no display: it is answered before Qt starts.
+  if (tavix::CheckDesktopArguments(tavix::ArgumentsAfterProgramName(argc, argv)).verdict ==
+      tavix::DesktopArguments::kHelp) {
+    return tavix::ShowUsage();
+  }
   QApplication qtApp(argc, argv);
+  // Qt has taken its own options out of argv; whatever else the program does not know
+  // would otherwise be ignored and the window open as if it had not been given.
+  const tavix::DesktopArgumentsCheck arguments =
+      tavix::CheckDesktopArguments(tavix::ArgumentsAfterProgramName(argc, argv));
+  if (arguments.verdict == tavix::DesktopArguments::kUnknown) return tavix::RejectArgument(arguments.unknown);
   QApplication::setStyle(new tavix::CTooltipTimingStyle);
 
   tavix::CTavixApp& app = tavix::TheApp();
@@ -21,14 +32,17 @@ int main(int argc, char** argv) {
   app.SetMessageSink(&messages);
   app.SetBusyIndicator(&waitCursor);
 
-  tavix::COemLogo logo;
-  if (tavix::InitInstance(logo)) {
-    tavix::CMainDlg window(&logo);
-    window.exec();
+  int exitCode = 2;
+  if (tavix::CheckNamedPaths()) {
+    tavix::COemLogo logo;
+    if (tavix::InitInstance(logo)) {
+      tavix::CMainDlg window(&logo);
+      window.exec();
+    }
+    exitCode = tavix::ExitInstance() ? 0 : 1;
   }
-  bool saved = tavix::ExitInstance();
 
   app.SetBusyIndicator(nullptr);
   app.SetMessageSink(nullptr);
-  return saved ? 0 : 1;
+  return exitCode;
 }

@@ -1,19 +1,62 @@
 #include "app/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/oem_logo.h"
 #include "core/paths.h"
 #include "core/tavix_app.h"
+#include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "session/named_paths.h"
 
 namespace tavix {
+namespace {
+
+constexpr char kProgramName[] = "tavix";
+
+// A path the program cannot use: the user sees why in a window, a terminal on stderr.
+bool Refuse(const std::string& problem) {
+  std::fprintf(stderr, "%s: %s\n", kProgramName, problem.c_str());
+  TheApp().MessageBox(problem, MsgButtons::kOk, MsgIcon::kError);
+  return false;
+}
+
+}  // namespace
+
+int ShowUsage() {
+  // The language of the settings, when they can be read; German otherwise.
+  TheApp().ReadSettings();
+  std::fputs(LoadText(text_ids::kDesktopUsage).c_str(), stdout);
+  return 0;
+}
+
+int RejectArgument(const std::string& argument) {
+  TheApp().ReadSettings();
+  std::fprintf(stderr, "%s: %s\n\n%s", kProgramName,
+               FormatText(LoadText(text_ids::kUnknownOption), argument.c_str()).c_str(),
+               LoadText(text_ids::kDesktopUsage).c_str());
+  return 2;
+}
+
+bool CheckNamedPaths() {
+  CTavixApp& app = TheApp();
+  if (const std::optional<NamedPath> settings = NamedSettingsFile(std::nullopt)) {
+    // Before the file is read the language is not known: the message is German.
+    if (std::optional<std::string> problem = SettingsFileProblem(*settings)) return Refuse(*problem);
+    app.SetSettingsPath(settings->path);
+    if (!app.ReadSettings()) return Refuse(SettingsReadProblem(*settings));
+  }
+  if (const std::optional<NamedPath> folder = NamedFirmwareFolder(std::nullopt)) {
+    if (std::optional<std::string> problem = FirmwareFolderProblem(*folder)) return Refuse(*problem);
+  }
+  return true;
+}
 
 void TakeFirmwareDirectoryFromEnvironment() {
-  if (const char* dir = std::getenv(kFirmwareDirVariable); dir && *dir) SetFirmwareDirectory(dir);
+  if (const std::optional<NamedPath> folder = NamedFirmwareFolder(std::nullopt)) SetFirmwareDirectory(folder->path);
 }
 
 bool InitInstance(COemLogo& logo) {

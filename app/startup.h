@@ -1,12 +1,22 @@
 #pragma once
 // What the program does before its main window opens and after it has closed.
+#include <string>
+
 namespace tavix {
 
 class COemLogo;
 
-// The environment variable that names another firmware folder than "BS" beside the
-// program (a technician's own folder, the demo's generated one).
-inline constexpr char kFirmwareDirVariable[] = "TAVIX_FIRMWARE_DIR";
+// The usage on stdout, in the language of the settings; the exit code of --help.
+int ShowUsage();
+// The unknown argument and the usage on stderr; the exit code of a usage error.
+int RejectArgument(const std::string& argument);
+
+// The settings file and the firmware folder the environment names must be usable: a
+// name that is not is shown in a message (and on stderr), and the program ends at
+// once, without writing its settings. False then.
+bool CheckNamedPaths();
+
+// Takes the firmware folder the environment names, if any.
 void TakeFirmwareDirectoryFromEnvironment();
 
 // Takes the firmware folder from the environment, loads the OEM logo (before the

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 namespace tavix::cli {
+namespace {
 
-std::optional<Ipv4Address> ParseIpv4Text(const std::string& text) {
+std::optional<Ipv4Address> ParseIpv4(const std::string& text, bool leadingZeros) {
   Ipv4Address address{};
   std::size_t at = 0;
   for (std::size_t part = 0; part < address.size(); ++part) {
@@ -21,11 +22,18 @@ std::optional<Ipv4Address> ParseIpv4Text(const std::string& text) {
       ++digits;
     }
     if (digits == 0 || value > 255) return std::nullopt;
+    if (!leadingZeros && digits > 1 && text[at - digits] == '0') return std::nullopt;
     address[part] = static_cast<std::uint8_t>(value);
   }
   if (at != text.size()) return std::nullopt;
   return address;
 }
+
+}  // namespace
+
+std::optional<Ipv4Address> ParseIpv4Text(const std::string& text) { return ParseIpv4(text, false); }
+
+bool IsIpv4WithLeadingZero(const std::string& text) { return !ParseIpv4(text, false) && ParseIpv4(text, true); }
 
 std::optional<MacAddress> ParseMacText(const std::string& text) {
   MacAddress mac{};

@@ -148,7 +148,7 @@ class CParser {
       if (name_ != a.name) continue;
       if (auto v = Value()) {
         *a.field = ParseIpv4Text(*v);
-        if (!*a.field) Fail(text_ids::kBadIpv4, *v);
+        if (!*a.field) Fail(IsIpv4WithLeadingZero(*v) ? text_ids::kIpv4LeadingZero : text_ids::kBadIpv4, *v);
       }
       return true;
     }

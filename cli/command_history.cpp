@@ -6,7 +6,9 @@
 #include "cli/device_on_port.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
 #include "core/texts.h"
+#include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
 
 namespace tavix::cli {
@@ -15,6 +17,11 @@ int RunHistory(const CliContext& context) {
   ResolvedPort resolved;
   std::unique_ptr<CDevice> device;
   if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
+  // Without a firmware file there is no version to reach and no history to read.
+  if (!device->FirmwareOffer()) {
+    return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kNoFirmwareFile), device->GetKind(),
+                                                 device->GetKindName().c_str(), FirmwareDirectory().c_str()));
+  }
   const std::string from = device->GetVersionText();
   const std::string to = device->GetAvailableVersionText();
   const std::string history = device->GetHistoryText();
@@ -23,10 +30,11 @@ int RunHistory(const CliContext& context) {
     json.BeginObject().Member("from", from).Member("to", to).Member("history", history).EndObject();
     PrintResult(json.Text());
   } else if (!history.empty()) {
-    PrintResult(history);
+    PrintResult(TerminalLines(history));
   } else {
     // Not a failure: there is simply nothing between the two versions.
-    std::fprintf(stderr, "%s\n", FormatText(LoadText(text_ids::kNoHistory), from.c_str(), to.c_str()).c_str());
+    std::fprintf(stderr, "%s\n",
+                 FormatText(LoadText(text_ids::kNoHistory), TerminalText(from).c_str(), TerminalText(to).c_str()).c_str());
   }
   return kExitSuccess;
 }

@@ -23,7 +23,7 @@ int RunIdentify(const CliContext& context) {
     PrintResult(DeviceDetails(facts));
   }
   if (device->Record().loader != LoaderState::kNone) {
-    PrintNote(FormatText(LoadText(text_ids::kRecoverHint), context.options.port->c_str()));
+    Note(context, FormatText(LoadText(text_ids::kRecoverHint), context.options.port->c_str()));
   }
   return kExitSuccess;
 }

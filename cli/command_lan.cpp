@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
+#include "cli/lan_refusal_text.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "session/lan_settings_commands.h"
@@ -12,13 +13,22 @@
 namespace tavix::cli {
 namespace {
 
-void PrintLanResult(const CliContext& context, bool ok, const std::optional<MacAddress>& mac) {
+// The result document; a failed one carries the failure line's text.
+void PrintLanResult(const CliContext& context, bool ok, const std::optional<MacAddress>& mac,
+                    const std::string& failure = {}) {
   if (!context.options.json) return;
   CJsonWriter json;
   json.BeginObject().Member("result", ok ? "ok" : "failed");
   if (mac) json.Member("mac", MacText(*mac));
+  if (!ok) json.Member("error", FailureDetail(failure));
   json.EndObject();
   PrintResult(json.Text());
+}
+
+int FailWithResult(const CliContext& context, int exitCode, const std::optional<MacAddress>& mac,
+                   const std::string& failure) {
+  PrintLanResult(context, false, mac, failure);
+  return Fail(context, exitCode, failure);
 }
 
 LanSettingsChange ChangeOf(const CliOptions& options) {
@@ -36,31 +46,34 @@ LanSettingsChange ChangeOf(const CliOptions& options) {
 int RunLanSet(const CliContext& context) {
   const MacAddress mac = *context.options.mac;
   const std::string macText = MacText(mac);
-  const LanSetOutcome outcome = SetLanAdapterSettings(mac, ChangeOf(context.options));
-  PrintLanResult(context, outcome == LanSetOutcome::kConfirmed, mac);
-  switch (outcome) {
-    case LanSetOutcome::kConfirmed: return kExitSuccess;
+  LanAddressProblem refused;
+  switch (SetLanAdapterSettings(mac, ChangeOf(context.options), &refused)) {
+    case LanSetOutcome::kConfirmed: PrintLanResult(context, true, mac); return kExitSuccess;
     case LanSetOutcome::kNotConfirmed:
-      return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kLanSetNotConfirmed), macText.c_str()));
+      return FailWithResult(context, kExitFailed, mac,
+                            FormatText(LoadText(text_ids::kLanSetNotConfirmed), macText.c_str()));
     case LanSetOutcome::kAdapterNotFound:
-      return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kLanAdapterNotFound), macText.c_str()));
+      return FailWithResult(context, kExitFailed, mac,
+                            FormatText(LoadText(text_ids::kLanAdapterNotFound), macText.c_str()));
+    case LanSetOutcome::kRefused:
+      return FailWithResult(context, kExitUsage, mac, LanRefusalText(refused, context.options));
     case LanSetOutcome::kSocketError: break;
   }
-  return Fail(context, kExitFailed, LoadText(text_ids::kLanSocketNotOpened));
+  return FailWithResult(context, kExitFailed, mac, LoadText(text_ids::kLanSocketNotOpened));
 }
 
 int RunLanFactoryReset(const CliContext& context) {
   // --yes stands for the two answers that go on (Yes, then No to "cancel?"), so the
   // questions are not asked at all rather than answered with yes.
-  const LanResetOutcome outcome = ResetLanAdaptersToFactory(!context.options.yes);
-  PrintLanResult(context, outcome == LanResetOutcome::kSent, std::nullopt);
-  switch (outcome) {
-    case LanResetOutcome::kSent: return kExitSuccess;
-    case LanResetOutcome::kDeclined: return Fail(context, kExitFailed, LoadText(text_ids::kLanResetDeclined));
-    case LanResetOutcome::kSendFailed: return Fail(context, kExitFailed, LoadText(text_ids::kLanResetNotSent));
+  switch (ResetLanAdaptersToFactory(!context.options.yes)) {
+    case LanResetOutcome::kSent: PrintLanResult(context, true, std::nullopt); return kExitSuccess;
+    case LanResetOutcome::kDeclined:
+      return FailWithResult(context, kExitFailed, std::nullopt, LoadText(text_ids::kLanResetDeclined));
+    case LanResetOutcome::kSendFailed:
+      return FailWithResult(context, kExitFailed, std::nullopt, LoadText(text_ids::kLanResetNotSent));
     case LanResetOutcome::kSocketError: break;
   }
-  return Fail(context, kExitFailed, LoadText(text_ids::kLanSocketNotOpened));
+  return FailWithResult(context, kExitFailed, std::nullopt, LoadText(text_ids::kLanSocketNotOpened));
 }
 
 }  // namespace tavix::cli

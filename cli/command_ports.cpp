@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
 
@@ -20,7 +21,9 @@ int RunPorts(const CliContext& context) {
     return kExitSuccess;
   }
   std::string text;
-  for (const auto& [index, path] : table->Entries()) text += "COM" + std::to_string(index + 1) + "\t" + path + "\n";
+  for (const auto& [index, path] : table->Entries()) {
+    text += "COM" + std::to_string(index + 1) + "\t" + TerminalText(path) + "\n";
+  }
   if (!text.empty()) PrintResult(text);
   return kExitSuccess;
 }

@@ -8,7 +8,9 @@
 #include "cli/device_output.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
+#include "cli/port_permissions.h"
 #include "cli/terminal_progress.h"
+#include "core/serial_port_table.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
@@ -67,6 +69,10 @@ int RunSearch(const CliContext& context) {
     search.Wait();
   }
   progress.Hide();
+  if (transports.serial) {
+    const std::string note = PermissionNote(PortsWithoutPermission(TheApp().SerialPorts()->Entries()));
+    if (!note.empty()) Note(context, note);
+  }
 
   std::vector<DeviceFacts> devices;
   for (std::size_t row = 0; row < list.Count(); ++row) devices.push_back(FactsOf(*list.DeviceAt(row), false));

@@ -2,8 +2,6 @@
 // Update with factory defaults and Bootstrap commands do for the selected row.
 #include <unistd.h>
 
-#include <csignal>
-
 #include "cable/device.h"
 #include "cable/device_record.h"
 #include "cli/commands.h"
@@ -12,6 +10,8 @@
 #include "cli/json_writer.h"
 #include "cli/terminal_input.h"
 #include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
+#include "cli/update_signals.h"
 #include "core/service_password.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -22,24 +22,6 @@
 
 namespace tavix::cli {
 namespace {
-
-// A Ctrl-C in the middle of a burn would leave a half-written device; the desktop
-// window does not close during an update either.
-class CInterruptsIgnored {
- public:
-  CInterruptsIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &previous_);
-  }
-  ~CInterruptsIgnored() { ::sigaction(SIGINT, &previous_, nullptr); }
-  CInterruptsIgnored(const CInterruptsIgnored&) = delete;
-  CInterruptsIgnored& operator=(const CInterruptsIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
 
 // The service password from --password-file or typed without echo. Returns 0 when
 // it is the service password; else the failure was reported and its code returned.
@@ -80,22 +62,36 @@ std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
   return {};
 }
 
-void PrintOutcome(const CliContext& context, bool ok, const std::string& from, const std::string& to) {
+// The outcome once the device is known; a failed one carries the failure line's text.
+void PrintOutcome(const CliContext& context, bool ok, const std::string& from, const std::string& to,
+                  const std::string& failure = {}) {
   if (context.options.json) {
     CJsonWriter json;
-    json.BeginObject().Member("result", ok ? "ok" : "failed").Member("from", from).Member("to", to).EndObject();
-    PrintResult(json.Text());
+    json.BeginObject().Member("result", ok ? "ok" : "failed").Member("from", from).Member("to", to);
+    if (!ok) json.Member("error", FailureDetail(failure));
+    PrintResult(json.EndObject().Text());
   } else if (ok) {
-    PrintResult(LoadText(text_ids::kUpdateDone) + ": " + from + " -> " + to);
+    PrintResult(LoadText(text_ids::kUpdateDone) + ": " + TerminalText(from) + " -> " + TerminalText(to));
   }
 }
 
-// The update as the desktop runs it, with Ctrl-C held off until it has ended.
-UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, CTerminalProgress& progress) {
+int FailWithOutcome(const CliContext& context, const std::string& from, const std::string& to,
+                    const std::string& failure) {
+  PrintOutcome(context, false, from, to, failure);
+  return Fail(context, kExitFailed, failure);
+}
+
+// The update as the desktop runs it, with the ending signals held off until it has
+// ended: a half-written device is left in its loader, and the desktop window does not
+// close during an update either.
+UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
+  CTerminalProgress& progress = context.progress;
   TheApp().SetProgress(&progress);
   UpdateOutcome outcome;
   {
-    CInterruptsIgnored noInterrupts;
+    // On a terminal the line takes the place of the bar, which is drawn again below it.
+    const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
+    CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
     outcome = RunDeviceUpdate(device, mode, progress);
   }
   TheApp().SetProgress(nullptr);
@@ -124,23 +120,20 @@ int RunUpdate(const CliContext& context) {
   const std::string to = device->GetAvailableVersionText();
   const std::string kind = device->GetKindName();
   if (std::string refusal = RefusalText(*device, mode, resolved); !refusal.empty()) {
-    PrintOutcome(context, false, from, to);
-    return Fail(context, kExitFailed, refusal);
+    return FailWithOutcome(context, from, to, refusal);
   }
   if (!ConfirmUpdateMode(mode)) {
-    PrintOutcome(context, false, from, to);
-    return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kUpdateCancelled), kind.c_str(),
-                                                 resolved.comName.c_str(), resolved.path.c_str()));
+    return FailWithOutcome(context, from, to, FormatText(LoadText(text_ids::kUpdateCancelled), kind.c_str(),
+                                                         resolved.comName.c_str(), resolved.path.c_str()));
   }
-  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context.progress);
-  const bool ok = outcome.Succeeded();
-  PrintOutcome(context, ok, from, ok ? device->GetVersionText() : to);
-  if (!ok) {
-    return Fail(context, kExitFailed,
-                FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(), resolved.comName.c_str(),
-                           resolved.path.c_str()) +
-                    UpdateFailureDetail(outcome));
+  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context);
+  if (!outcome.Succeeded()) {
+    return FailWithOutcome(context, from, to,
+                           FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(), resolved.comName.c_str(),
+                                      resolved.path.c_str()) +
+                               UpdateFailureDetail(outcome, PortIsGone(resolved)));
   }
+  PrintOutcome(context, true, from, device->GetVersionText());
   return kExitSuccess;
 }
 

@@ -6,6 +6,7 @@
 #include "cable/device.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -106,7 +107,9 @@ std::string DeviceTable(const std::vector<DeviceFacts>& devices) {
                   LoadText(text_ids::kColumnAvailable), LoadText(text_ids::kUpdateAvailableLabel),
                   LoadText(text_ids::kPathLabel)});
   for (const DeviceFacts& d : devices) {
-    rows.push_back({d.kindName, d.name, d.access, d.serial, d.version, d.available, YesNo(d.updateAvailable), d.path});
+    rows.push_back({TerminalText(d.kindName), TerminalText(d.name), TerminalText(d.access), TerminalText(d.serial),
+                    TerminalText(d.version), TerminalText(d.available), YesNo(d.updateAvailable),
+                    TerminalText(d.path)});
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows) {
@@ -125,14 +128,14 @@ std::string DeviceTable(const std::vector<DeviceFacts>& devices) {
 
 std::string DeviceDetails(const DeviceFacts& facts) {
   std::vector<std::pair<std::string, std::string>> lines = {
-      {LoadText(text_ids::kColumnType), facts.kindName},
-      {LoadText(text_ids::kColumnName), facts.name},
-      {LoadText(text_ids::kColumnAccess), facts.access},
-      {LoadText(text_ids::kColumnSerial), facts.serial},
-      {LoadText(text_ids::kColumnVersion), facts.version},
-      {LoadText(text_ids::kColumnAvailable), facts.available},
+      {LoadText(text_ids::kColumnType), TerminalText(facts.kindName)},
+      {LoadText(text_ids::kColumnName), TerminalText(facts.name)},
+      {LoadText(text_ids::kColumnAccess), TerminalText(facts.access)},
+      {LoadText(text_ids::kColumnSerial), TerminalText(facts.serial)},
+      {LoadText(text_ids::kColumnVersion), TerminalText(facts.version)},
+      {LoadText(text_ids::kColumnAvailable), TerminalText(facts.available)},
       {LoadText(text_ids::kUpdateAvailableLabel), YesNo(facts.updateAvailable)},
-      {LoadText(text_ids::kPathLabel), facts.path},
+      {LoadText(text_ids::kPathLabel), TerminalText(facts.path)},
       {LoadText(text_ids::kStateLabel), facts.stateText},
   };
   if (facts.bootId) lines.push_back({LoadText(text_ids::kBootIdLabel), *facts.bootId});

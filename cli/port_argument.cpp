@@ -105,6 +105,11 @@ bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* p
   return true;
 }
 
+bool PortIsGone(const ResolvedPort& resolved) {
+  struct stat info {};
+  return !resolved.IsLan() && ::stat(resolved.path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENODEV);
+}
+
 bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
   auto fail = [&](const std::string& reason) {
     *problem = Problem(kExitNothing, FormatText(LoadText(text_ids::kCannotOpenPort), resolved.comName.c_str(),

@@ -31,4 +31,7 @@ bool IsLanPortText(const std::string& text);
 // does not open (missing, not a serial port, in use, no permission).
 bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem);
 
+// True when the device path of a serial port no longer exists: the port went away.
+bool PortIsGone(const ResolvedPort& resolved);
+
 }  // namespace tavix::cli

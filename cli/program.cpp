@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "session/named_paths.h"
 
 namespace tavix::cli {
 namespace {
@@ -43,7 +43,8 @@ int Dispatch(const CliContext& context) {
 std::optional<int> PrepareServices(const CliContext& context, const std::optional<UsageError>& usageError) {
   const CliOptions& options = context.options;
   CTavixApp& app = TheApp();
-  if (options.configPath) app.SetSettingsPath(*options.configPath);
+  const std::optional<NamedPath> settingsFile = NamedSettingsFile(options.configPath);
+  if (settingsFile) app.SetSettingsPath(settingsFile->path);
   const bool settingsRead = app.ReadSettings();
   // The language of the command line wins over the settings file's.
   if (options.language) app.SetLanguageOffset(*options.language == "en" ? kLanguageEnglish : kLanguageGerman);
@@ -55,17 +56,18 @@ std::optional<int> PrepareServices(const CliContext& context, const std::optiona
   if (usageError) {
     return Fail(context, kExitUsage, FormatText(LoadText(usageError->textId), usageError->argument.c_str()));
   }
-  // A settings file named on the command line must be there: a mistyped name would
-  // otherwise run with the defaults and a port table without the user's ports.
-  std::error_code ec;
-  if (options.configPath && (!settingsRead || !std::filesystem::is_regular_file(*options.configPath, ec))) {
-    return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kSettingsUnreadable), options.configPath->c_str()));
+  // A settings file the user named must be there: a mistyped name would otherwise run
+  // with the defaults and a port table without the user's ports.
+  if (settingsFile) {
+    std::optional<std::string> problem = SettingsFileProblem(*settingsFile);
+    if (!problem && !settingsRead) problem = SettingsReadProblem(*settingsFile);
+    if (problem) return Fail(context, kExitUsage, *problem);
   }
-  if (options.firmwareDir) {
-    if (!std::filesystem::is_directory(*options.firmwareDir, ec)) {
-      return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kNotAFolder), options.firmwareDir->c_str()));
+  if (const std::optional<NamedPath> firmwareFolder = NamedFirmwareFolder(options.firmwareDir)) {
+    if (std::optional<std::string> problem = FirmwareFolderProblem(*firmwareFolder)) {
+      return Fail(context, kExitUsage, *problem);
     }
-    SetFirmwareDirectory(*options.firmwareDir);
+    SetFirmwareDirectory(firmwareFolder->path);
   }
   // Only the options the program knows go into its command line: the core finds
   // options as substrings, and a path that happens to contain "-UPD" must not count.

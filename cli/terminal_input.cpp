@@ -6,25 +6,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+#include "cli/ending_signals.h"
 
 namespace tavix::cli {
 namespace {
 
-// The terminal settings to put back when a signal ends the program during a hidden
-// read. Only the signal handler and the reading thread touch them.
+// The terminal settings to put back when an ending signal comes during a hidden read.
+// Only the signal handler and the reading thread touch them.
 int gHiddenFd = -1;
 termios gSavedTermios{};
 
-void RestoreEchoAndDie(int signalNumber) {
+void RestoreEchoAndPassOn(int signalNumber) {
   if (gHiddenFd >= 0) ::tcsetattr(gHiddenFd, TCSAFLUSH, &gSavedTermios);
-  std::signal(signalNumber, SIG_DFL);
-  ::raise(signalNumber);
+  CEndingSignalsHandled::PassOn(signalNumber);
 }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // A line longer than this is cut; nobody types more, and a file without line ends
 // must not fill the memory.
 constexpr std::size_t kMaxLineLength = 4096;
@@ -55,14 +55,11 @@ std::optional<std::string> ReadInputLine(int fd) {
 std::optional<std::string> ReadHiddenLine(int fd, const std::string& prompt) {
   termios saved{};
   const bool terminal = ::isatty(fd) == 1 && ::tcgetattr(fd, &saved) == 0;
-  struct sigaction previous[std::size(kEndingSignals)] = {};
+  std::optional<CEndingSignalsHandled> echoRestored;
   if (terminal) {
     gSavedTermios = saved;
     gHiddenFd = fd;
-    struct sigaction restore {};
-    restore.sa_handler = RestoreEchoAndDie;
-    sigemptyset(&restore.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &restore, &previous[i]);
+    echoRestored.emplace(RestoreEchoAndPassOn);
     termios hidden = saved;
     hidden.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
     hidden.c_lflag |= ICANON;
@@ -75,7 +72,7 @@ std::optional<std::string> ReadHiddenLine(int fd, const std::string& prompt) {
   if (terminal) {
     ::tcsetattr(fd, TCSAFLUSH, &saved);
     gHiddenFd = -1;
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &previous[i], nullptr);
+    echoRestored.reset();
   }
   // Neither a hidden line end nor one read from a pipe showed: end the prompt's line.
   std::fputs("\n", stderr);

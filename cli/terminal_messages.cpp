@@ -9,6 +9,7 @@
 
 #include "cli/terminal_input.h"
 #include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
 
 namespace tavix::cli {
 namespace {
@@ -54,7 +55,7 @@ bool IsYesAnswer(const std::string& answer, const std::string& yesText) {
 
 MsgResult CTerminalMessages::Show(const MessageBoxRequest& request) {
   if (progress_) progress_->EndLine();
-  const std::string text = request.caption + ": " + request.text;
+  const std::string text = request.caption + ": " + TerminalLines(request.text);
   if (!IsQuestion(request.buttons)) {
     WriteError(text + "\n");
     return SafeChoice(request.buttons);

@@ -33,14 +33,16 @@ int CauseTextId(UpdateCause cause) {
 
 }  // namespace
 
-std::string UpdateFailureDetail(const UpdateOutcome& outcome) {
+std::string UpdateFailureDetail(const UpdateOutcome& outcome, bool portGone) {
   const int step = StepTextId(outcome.step);
   if (step == 0) return {};
   std::string detail = ": " + LoadText(step);
   if (outcome.address) {
     detail += " " + FormatText(LoadText(text_ids::kStoppedAtAddress), static_cast<unsigned>(*outcome.address));
   }
-  if (const int cause = CauseTextId(outcome.cause)) detail += " (" + LoadText(cause) + ")";
+  if (const int cause = portGone ? text_ids::kCausePortGone : CauseTextId(outcome.cause)) {
+    detail += " (" + LoadText(cause) + ")";
+  }
   return detail;
 }
 

@@ -196,10 +196,13 @@ std::vector<std::string> CSettingsFile::Keys(const std::string& section) const {
   return keys;
 }
 
+std::optional<std::string> SettingsPathFromEnvironment() {
+  if (const char* named = std::getenv(kSettingsFileVariable); named && *named) return std::string(named);
+  return std::nullopt;
+}
+
 std::string DefaultSettingsPath() {
-  if (const char* explicitPath = std::getenv("TAVIX_CONFIG"); explicitPath && *explicitPath) {
-    return explicitPath;
-  }
+  if (std::optional<std::string> named = SettingsPathFromEnvironment()) return *named;
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
     base = xdg;

@@ -50,6 +50,12 @@ class CSettingsFile {
   std::vector<Line> lines_;
 };
 
+// The environment variable that names another settings file.
+inline constexpr char kSettingsFileVariable[] = "TAVIX_CONFIG";
+
+// The file $TAVIX_CONFIG names; none when it is unset or empty.
+std::optional<std::string> SettingsPathFromEnvironment();
+
 // Where the program keeps its settings: $TAVIX_CONFIG if set, else
 // $XDG_CONFIG_HOME/tavix/TAVIX.INI, else ~/.config/tavix/TAVIX.INI.
 std::string DefaultSettingsPath();

@@ -62,10 +62,7 @@ std::vector<std::string> SplitHistoryLines(std::string_view content) {
     std::size_t newline = text.find('\n', pos);
     std::size_t end = newline == std::string::npos ? text.size() : newline + 1;
     if (end - pos > fwlayout::kHistoryLineLimit) end = pos + fwlayout::kHistoryLineLimit;
-    std::string line = text.substr(pos, end - pos);
-    std::size_t zero = line.find('\0');
-    if (zero != std::string::npos) line.resize(zero);
-    lines.push_back(std::move(line));
+    lines.push_back(text.substr(pos, end - pos));
     pos = end;
   }
   return lines;

@@ -18,8 +18,9 @@
 namespace tavix {
 
 // The lines of a history file as they are read: line ends CR LF become LF (the files come
-// from Windows), each line keeps its line end, a line longer than 1023 characters is read
-// as several lines, and a line ends at a zero byte.
+// from Windows), each line keeps its line end, and a line longer than 1023 characters is
+// read as several lines. Every other byte stays: a zero byte in a damaged file neither
+// ends its line nor joins it to the next, and each front end shows it its own way.
 std::vector<std::string> SplitHistoryLines(std::string_view content);
 
 // The section text of version v (packed, 0x112 = 1.12); empty when there is none. When

@@ -39,7 +39,20 @@ LanSettings SettingsOfAnswer(const LanAnswer& answer) {
   return settings;
 }
 
-LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change) {
+namespace {
+
+LanSetOutcome Refused(const LanAddressProblem& problem, LanAddressProblem* refused) {
+  if (refused) *refused = problem;
+  return LanSetOutcome::kRefused;
+}
+
+}  // namespace
+
+LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change,
+                                    LanAddressProblem* refused) {
+  if (LanAddressProblem problem = CheckLanAddresses(change.ipAddress, change.subnetMask, change.gateway)) {
+    return Refused(problem, refused);
+  }
   std::optional<LanSettings> current;
   std::vector<LanAnswer> answers;
   if (QueryLanAnswers(&answers)) {
@@ -60,6 +73,13 @@ LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettings
   if (change.gateway) settings.gateway = *change.gateway;
   if (change.dhcp) settings.dhcp = *change.dhcp;
   if (change.name) settings.name = *change.name;
+  // With DHCP on the adapter does not use the addresses; with it off, an address the
+  // change keeps must still fit the ones it gives.
+  if (change.ChangesAddresses() && !settings.dhcp) {
+    if (LanAddressProblem problem = CheckLanAddresses(settings.ipAddress, settings.subnetMask, settings.gateway)) {
+      return Refused(problem, refused);
+    }
+  }
   switch (ApplyLanSettings(settings, adapter)) {
     case LanTransferResult::kConfirmed: return LanSetOutcome::kConfirmed;
     case LanTransferResult::kNotConfirmed: return LanSetOutcome::kNotConfirmed;

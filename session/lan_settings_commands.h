@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "lan/lan_address_rules.h"
 #include "lan/lan_answer.h"
 #include "lan/lan_settings_exchange.h"
 
@@ -24,15 +25,21 @@ struct LanSettingsChange {
   std::optional<bool> dhcp;
   std::optional<std::string> name;
   bool Complete() const { return ipAddress && subnetMask && gateway && dhcp && name; }
+  bool ChangesAddresses() const { return ipAddress || subnetMask || gateway || dhcp; }
 };
 
-enum class LanSetOutcome { kConfirmed, kNotConfirmed, kAdapterNotFound, kSocketError };
+enum class LanSetOutcome { kConfirmed, kNotConfirmed, kAdapterNotFound, kSocketError, kRefused };
 
 // Asks the adapters first (QueryLanAnswers) for the current values of the adapter with
 // that hardware address, fills in the fields the change leaves open, then runs
 // ApplyLanSettings. An adapter that did not answer is changed only when the change
 // gives every field; otherwise nothing is sent and message 123 is shown.
-LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change);
+// Addresses that would leave the adapter unreachable (CheckLanAddresses) are refused
+// with *refused set and no message: those the change gives before anything is sent,
+// and, when the change touches the addresses and DHCP stays off, the addresses the
+// adapter would have after it before the settings are sent.
+LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change,
+                                    LanAddressProblem* refused = nullptr);
 
 // The current values of an answer as settings.
 LanSettings SettingsOfAnswer(const LanAnswer& answer);

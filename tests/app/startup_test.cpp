@@ -6,9 +6,11 @@
 #include "core/command_line.h"
 #include "core/oem_logo.h"
 #include "core/paths.h"
+#include "core/settings_file.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
+#include "session/named_paths.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,6 +130,57 @@ TEST_F(StartupTest, TheEnvironmentCanNameTheFirmwareFolder) {
   }
   unsetenv(kFirmwareDirVariable);
   SetFirmwareDirectory("");
+}
+
+// A settings file or firmware folder the environment names but the program cannot use
+// is shown, and the program ends before it reads or writes the settings, instead of
+// running with the defaults and writing them over the file at exit.
+TEST_F(StartupTest, WhatTheEnvironmentNamesMustBeUsable) {
+  const std::string english = dir.Write("english.ini", "[Settings]\nLANGUAGE=2000\n");
+  const std::string empty = dir.Write("empty.ini", "");
+  const std::string missing = dir.File("missing");
+  struct Case {
+    const char* config;    // nullptr: not set
+    const char* firmware;  // nullptr: not set
+    bool goesOn;
+    std::string message;
+  } cases[] = {
+      {nullptr, nullptr, true, ""},
+      {english.c_str(), dir.Path().c_str(), true, ""},
+      {empty.c_str(), nullptr, true, ""},
+      {missing.c_str(), nullptr, false,
+       "die Einstellungsdatei " + missing + " aus TAVIX_CONFIG lässt sich nicht lesen: No such file or directory"},
+      {dir.Path().c_str(), nullptr, false,
+       "die Einstellungsdatei " + dir.Path() + " aus TAVIX_CONFIG lässt sich nicht lesen: Is a directory"},
+      {english.c_str(), missing.c_str(), false,
+       "the firmware folder " + missing + " named by TAVIX_FIRMWARE_DIR cannot be used: No such file or directory"},
+      {english.c_str(), english.c_str(), false,
+       "the firmware folder " + english + " named by TAVIX_FIRMWARE_DIR cannot be used: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.config ? c.config : "(not set)") + ", " + (c.firmware ? c.firmware : "(not set)"));
+    TheApp().ResetForTests();
+    TheApp().SetMessageSink(&messages);
+    const std::size_t before = messages.Shown().size();
+    for (const auto& [name, value] : {std::pair{kSettingsFileVariable, c.config}, {kFirmwareDirVariable, c.firmware}}) {
+      if (value) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    EXPECT_EQ(CheckNamedPaths(), c.goesOn);
+    if (c.message.empty()) {
+      EXPECT_EQ(messages.Shown().size(), before);
+    } else {
+      ASSERT_EQ(messages.Shown().size(), before + 1);
+      EXPECT_EQ(messages.Shown().back().text, c.message);
+      EXPECT_EQ(messages.Shown().back().icon, MsgIcon::kError);
+    }
+  }
+  unsetenv(kSettingsFileVariable);
+  unsetenv(kFirmwareDirVariable);
+  EXPECT_FALSE(FileExists(missing)) << "nothing was written";
 }
 
 TEST_F(StartupTest, ASettingsFileThatCannotBeWrittenIsReported) {

@@ -17,8 +17,10 @@ CCliRig::CCliRig() : firmwareDir_(dir_.File("BS")), settingsPath_(dir_.File("TAV
   WriteSettings();
 }
 
-sim::CSimCable& CCliRig::AddCable(sim::CableConfig config, int comNumber) {
+sim::CSimCable& CCliRig::AddCable(sim::CableConfig config, int comNumber,
+                                  std::function<void(const std::string&)> trace) {
   cables_.push_back(std::make_unique<sim::CSimCable>(config));
+  if (trace) cables_.back()->SetTrace(std::move(trace));
   std::string error;
   EXPECT_TRUE(cables_.back()->Start(&error)) << error;
   if (comNumber > 0) comPorts_[comNumber] = cables_.back()->DevicePath();

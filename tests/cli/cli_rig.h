@@ -1,6 +1,7 @@
 #pragma once
 // What a tavix-cli test runs against: simulated cables on pseudo-terminals, a
 // generated firmware folder and a settings file that maps COM numbers to the cables.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,8 +19,12 @@ class CCliRig {
   // transport searched.
   CCliRig();
 
-  // Starts a cable; with comNumber > 0 the settings give it that COM number.
-  sim::CSimCable& AddCable(sim::CableConfig config, int comNumber = 0);
+  // Starts a cable; with comNumber > 0 the settings give it that COM number. trace
+  // receives the cable's events on its own thread (CSimCable::SetTrace).
+  sim::CSimCable& AddCable(sim::CableConfig config, int comNumber = 0,
+                           std::function<void(const std::string&)> trace = {});
+  // Gives a device path (a link to a cable, say) a COM number in the settings.
+  void MapPort(int comNumber, const std::string& path) { comPorts_[comNumber] = path; }
   // Lines added to the [Settings] section (for example SERVICEPASSWORD=...).
   void AddSetting(const std::string& line) { extraSettings_.push_back(line); }
   // Writes the settings file; call after the cables are added.

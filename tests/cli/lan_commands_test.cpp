@@ -136,6 +136,114 @@ TEST(CliLan, SetWithoutConfirmationEndsWithOne) {
   });
 }
 
+// An adapter's name reaches the terminal with its controls escaped and JSON as it is.
+TEST(CliLan, SearchShowsAnAdapterNameWithItsControlsEscaped) {
+  CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    CCliRig rig;
+    const std::string name = "EVIL\x1b[2J\aNAME";
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(6, name));
+    ASSERT_TRUE(adapter);
+
+    CliResult text = RunCli(rig.Args({"search", "--lan"}));
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("EVIL\\x1b[2J\\x07NAME"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "no escape sequence reaches the terminal";
+
+    CliResult json = RunCli(rig.Args({"--json", "search", "--lan"}));
+    std::optional<Json> devices = ParseJson(json.out);
+    ASSERT_TRUE(devices.has_value()) << json.out;
+    ASSERT_EQ(devices->size(), 1u);
+    EXPECT_EQ(devices->at(0).at("name"), name);
+  });
+}
+
+// Addresses that would leave the adapter unreachable are refused with exit code 2 and
+// the reason, and no settings request goes out: those given on the command line before
+// anything is sent, those that do not fit the adapter's kept values after its question.
+TEST(CliLan, SetRefusesAddressesThatWouldLeaveTheAdapterUnreachable) {
+  CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    CCliRig rig;
+    sim::LanAdapterConfig config = Adapter(6, "REACHABLE");
+    config.gateway = {198, 18, 0, 254};
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), config);
+    ASSERT_TRUE(adapter);
+    const std::string mac = ColonMac(adapter->Facts().hardwareAddress);
+    const std::string own = ToText(lab.DeviceAddress(1));
+    ASSERT_EQ(own, "198.18.0.2");
+
+    struct Case {
+      std::vector<std::string> given;
+      bool asked;  // the adapter's question went out first
+      std::string reason;
+    } cases[] = {
+        {{"--mask", "255.0.255.0"}, false, "the subnet mask 255.0.255.0 has gaps: its one bits do not all come first"},
+        {{"--mask", "1.2.3.4"}, false, "the subnet mask 1.2.3.4 has gaps: its one bits do not all come first"},
+        {{"--mask", "255.255.255.255"}, false,
+         "the subnet mask 255.255.255.255 leaves no network for devices (it needs 1 to 30 leading one bits)"},
+        {{"--mask", "0.0.0.0"}, false,
+         "the subnet mask 0.0.0.0 leaves no network for devices (it needs 1 to 30 leading one bits)"},
+        {{"--ip", "0.0.0.0"}, false, "the IP address 0.0.0.0 is not an address a device can have"},
+        {{"--ip", "0.1.2.3"}, false, "the IP address 0.1.2.3 is not an address a device can have"},
+        {{"--ip", "255.255.255.255"}, false, "the IP address 255.255.255.255 is the broadcast address"},
+        {{"--ip", "127.0.0.1"}, false, "the IP address 127.0.0.1 is a loopback address (127.0.0.0/8)"},
+        {{"--ip", "239.1.2.3"}, false, "the IP address 239.1.2.3 is a multicast address (224.0.0.0/4)"},
+        {{"--ip", "240.0.0.1"}, false, "the IP address 240.0.0.1 is a reserved address (240.0.0.0/4)"},
+        {{"--gateway", "224.0.0.1"}, false, "the gateway 224.0.0.1 is a multicast address (224.0.0.0/4)"},
+        {{"--gateway", "255.255.255.255", "--dhcp", "on"}, false, "the gateway 255.255.255.255 is the broadcast address"},
+        {{"--ip", "198.18.5.0", "--mask", "255.255.255.0"}, false,
+         "the IP address 198.18.5.0 is the network address of the subnet 198.18.5.0/24"},
+        {{"--ip", "198.18.5.255", "--mask", "255.255.255.0"}, false,
+         "the IP address 198.18.5.255 is the broadcast address of the subnet 198.18.5.0/24"},
+        {{"--ip", "198.18.5.1", "--mask", "255.255.255.0", "--gateway", "198.18.6.1"}, false,
+         "the gateway 198.18.6.1 lies outside the subnet 198.18.5.0/24 of the IP address 198.18.5.1"},
+        {{"--gateway", "10.0.0.1"}, true,
+         "the gateway 10.0.0.1 lies outside the subnet 198.18.0.0/24 of the IP address 198.18.0.2"},
+        {{"--ip", "198.18.0.255"}, true, "the IP address 198.18.0.255 is the broadcast address of the subnet 198.18.0.0/24"},
+        {{"--ip", "198.18.1.5"}, true,
+         "the gateway 198.18.0.254 lies outside the subnet 198.18.1.0/24 of the IP address 198.18.1.5 (the adapter's "
+         "current value; --gateway sets another)"},
+        {{"--mask", "255.255.255.252", "--dhcp", "off"}, true,
+         "the gateway 198.18.0.254 lies outside the subnet 198.18.0.0/30 of the IP address 198.18.0.2 (the adapter's "
+         "current value; --gateway sets another)"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.given));
+      const sim::LanAdapterStats before = adapter->Stats();
+      std::vector<std::string> args = {"--json", "lan", "set", "--mac", mac};
+      args.insert(args.end(), c.given.begin(), c.given.end());
+      CliResult r = RunCli(rig.Args(args));
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"tavix-cli: lan set: " + c.reason + "; nothing was sent"});
+      std::optional<Json> result = ParseJson(r.out);
+      ASSERT_TRUE(result.has_value()) << r.out;
+      EXPECT_EQ(result->at("result"), "failed");
+      EXPECT_EQ(result->at("error"), c.reason + "; nothing was sent");
+      const sim::LanAdapterStats after = adapter->Stats();
+      EXPECT_EQ(after.settingsTaken + after.requestsIgnored, before.settingsTaken + before.requestsIgnored)
+          << "no settings request";
+      EXPECT_EQ(after.questions > before.questions, c.asked);
+    }
+    // A leading zero is refused as the command line is read.
+    CliResult octal = RunCli(rig.Args({"lan", "set", "--mac", mac, "--ip", "01.02.03.010"}));
+    EXPECT_EQ(octal.exitCode, 2);
+    EXPECT_EQ(octal.ErrLines(), std::vector<std::string>{"tavix-cli: lan set: '01.02.03.010': a number with a leading "
+                                                         "zero is ambiguous (some programs read it as octal)"});
+
+    // What is left as it was throughout; a gateway 0.0.0.0 means none and is taken.
+    const sim::AdapterNetState state = adapter->Settings();
+    EXPECT_EQ(state.address, (sim::lan_wire::Address{198, 18, 0, 2}));
+    EXPECT_EQ(state.gateway, (sim::lan_wire::Address{198, 18, 0, 254}));
+    EXPECT_EQ(adapter->Stats().settingsTaken, 0);
+    CliResult none = RunCli(rig.Args({"lan", "set", "--mac", mac, "--gateway", "0.0.0.0"}));
+    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_EQ(adapter->Settings().gateway, (sim::lan_wire::Address{0, 0, 0, 0}));
+  });
+}
+
 // The two questions, answered on stdin or skipped with --yes; only a reset that was
 // sent resets the adapters, all of them.
 TEST(CliLan, FactoryResetAsksTwiceUnlessYes) {
@@ -220,9 +328,12 @@ TEST(CliLan, IdentifyByAddress) {
     const sim::LanAdapterStats before = adapter->Stats();
     CliResult update = RunCli(rig.Args({"--json", "update", "--port", "IP:" + address, "-UPD"}));
     EXPECT_EQ(update.exitCode, 1);
-    EXPECT_EQ(update.out, "");
     EXPECT_EQ(LastLine(update),
               "tavix-cli: update: tavix-cli does not update devices over the LAN (IP:" + address + "); nothing was sent");
+    std::optional<Json> error = ParseJson(update.out);
+    ASSERT_TRUE(error.has_value()) << update.out;
+    EXPECT_EQ(Keys(*error), std::vector<std::string>{"error"});
+    EXPECT_EQ("tavix-cli: update: " + error->value("error", std::string()), LastLine(update));
     EXPECT_EQ(adapter->Stats().questions, before.questions);
     EXPECT_EQ(adapter->Stats().streamConnections, before.streamConnections);
   });

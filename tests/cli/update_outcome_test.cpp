@@ -23,13 +23,21 @@ sim::CableConfig Cable(int kind, unsigned version) {
   return config;
 }
 
+// The outcome document; a failed one says in "error" what the failure line says.
 void ExpectOutcome(const CliResult& r, const char* result, const char* from, const char* to) {
   std::optional<Json> doc = ParseJson(r.out);
   ASSERT_TRUE(doc.has_value()) << r.out;
-  EXPECT_EQ(Keys(*doc), (std::vector<std::string>{"result", "from", "to"}));
+  const bool ok = std::string(result) == "ok";
+  const std::vector<std::string> keys = {"result", "from", "to", "error"};
+  EXPECT_EQ(Keys(*doc), std::vector<std::string>(keys.begin(), keys.end() - (ok ? 1 : 0)));
   EXPECT_EQ(doc->at("result"), result);
   EXPECT_EQ(doc->at("from"), from);
   EXPECT_EQ(doc->at("to"), to);
+  if (!ok) {
+    const std::vector<std::string> lines = r.ErrLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("tavix-cli: update: " + doc->value("error", std::string()), lines.back());
+  }
 }
 
 // Changes the last byte of a file: the check value at its end no longer fits the

@@ -32,18 +32,24 @@ void UseTestPassword(CCliRig& rig) {
   rig.AddSetting(std::string(settings_keys::kServicePassword) + "=" + MakeServicePasswordEntry(kTestPassword, salt));
 }
 
-void ExpectOutcome(const CliResult& r, const char* result, const char* from, const char* to) {
-  std::optional<Json> doc = ParseJson(r.out);
-  ASSERT_TRUE(doc.has_value()) << r.out;
-  EXPECT_EQ(Keys(*doc), (std::vector<std::string>{"result", "from", "to"}));
-  EXPECT_EQ(doc->at("result"), result);
-  EXPECT_EQ(doc->at("from"), from);
-  EXPECT_EQ(doc->at("to"), to);
-}
-
 std::string LastLine(const CliResult& r) {
   std::vector<std::string> lines = r.ErrLines();
   return lines.empty() ? std::string() : lines.back();
+}
+
+// The outcome document; a failed one says in "error" what the failure line says.
+void ExpectOutcome(const CliResult& r, const char* result, const char* from, const char* to) {
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  const bool ok = std::string(result) == "ok";
+  const std::vector<std::string> keys = {"result", "from", "to", "error"};
+  EXPECT_EQ(Keys(*doc), std::vector<std::string>(keys.begin(), keys.end() - (ok ? 1 : 0)));
+  EXPECT_EQ(doc->at("result"), result);
+  EXPECT_EQ(doc->at("from"), from);
+  EXPECT_EQ(doc->at("to"), to);
+  if (!ok) {
+    EXPECT_EQ("tavix-cli: update: " + doc->value("error", std::string()), LastLine(r));
+  }
 }
 
 TEST(CliUpdate, WrongServicePasswordEndsBeforeAnythingIsSent) {
@@ -74,7 +80,11 @@ TEST(CliUpdate, WrongServicePasswordEndsBeforeAnythingIsSent) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     CliResult r = RunCli(rig.Args(args), c.stdinText);
     EXPECT_EQ(r.exitCode, c.exitCode);
-    EXPECT_EQ(r.out, "") << "nothing was identified, so there is no outcome to print";
+    // Nothing was identified, so there is no outcome to print: only the error.
+    std::optional<Json> doc = ParseJson(r.out);
+    ASSERT_TRUE(doc.has_value()) << r.out;
+    EXPECT_EQ(Keys(*doc), std::vector<std::string>{"error"});
+    EXPECT_EQ("tavix-cli: update: " + doc->value("error", std::string()), LastLine(r));
     EXPECT_NE(LastLine(r).find(c.lastLine), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("not-the-password"), std::string::npos) << "the password is never shown";
     EXPECT_EQ(r.err.find(kTestPassword), std::string::npos) << "the password is never shown";
@@ -247,6 +257,33 @@ TEST(CliUpdate, DeviceThatStopsAnsweringMidUpdateFailsAndStaysInItsLoader) {
       << "where and why it stopped";
   EXPECT_EQ(cable.Stats().restarts, 1);
   EXPECT_EQ(cable.Mode(), sim::DeviceModeId::BootLoaderHeld);
+}
+
+// A port whose device node goes away during the update (a USB cable pulled, and with it
+// its /dev/serial/by-id link): the line names that as the cause. The cable is reached
+// through such a link, and the link and the cable go away together.
+TEST(CliUpdate, APortThatGoesAwayMidUpdateIsNamedAsTheCause) {
+  CCliRig rig;
+  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105));
+  const std::string link = rig.Dir().File("by-id-cable");
+  ASSERT_EQ(::symlink(cable.DevicePath().c_str(), link.c_str()), 0);
+  rig.MapPort(3, link);
+  rig.WriteSettings();
+
+  CCliProcess process;
+  ASSERT_TRUE(process.Start(rig.Args({"--json", "update", "--port", "COM3", "--mode", "4", "--yes"})));
+  ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::BootLoaderHeld, std::chrono::seconds(120)));
+  ASSERT_EQ(::unlink(link.c_str()), 0);
+  cable.Stop();
+  CliResult r = process.Finish();
+
+  EXPECT_EQ(r.exitCode, 1);
+  ExpectOutcome(r, "failed", "1.05", "1.10");
+  const std::string line = LastLine(r);
+  EXPECT_EQ(line.rfind("tavix-cli: update: update of Heron or Ibis on COM3 (" + link + ") failed: ", 0), 0u) << line;
+  const std::string cause = " (the port is gone)";
+  ASSERT_GE(line.size(), cause.size());
+  EXPECT_EQ(line.substr(line.size() - cause.size()), cause) << line;
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ TEST(HistoryText, SectionsFollowTheirStateMachine) {
        0x110, "\n \nV 1.10 - 02.02.2002\n \nx\n"},
       {"CR LF line ends read as LF", "Version 1.10\r\nDatum: 01.02.2003\r\n=\r\nText\r\n=\r\n", 0x110,
        "\n \nV 1.10 - 01.02.2003\n \nText\n"},
-      {"a zero byte ends its line", std::string("Version 1.10\nDatum 01.02.2003\n=\nab\0cd\n=\n", 40), 0x110,
-       "\n \nV 1.10 - 01.02.2003\n \nab"},
+      {"a zero byte stays in its line and does not join it to the next",
+       std::string("Version 1.10\nDatum 01.02.2003\n=\nab\0cd\nef\n=\n", 43), 0x110,
+       std::string("\n \nV 1.10 - 01.02.2003\n \nab\0cd\nef\n", 34)},
   };
   for (const SCase& c : cases) {
     EXPECT_EQ(HistorySectionOf(SplitHistoryLines(c.file), c.version), c.expected) << c.what;

@@ -103,10 +103,17 @@ TEST(Robustness, OddHistoryFilesGiveTheSectionsOfTheirVersions) {
   for (int round = 0; round < 300; ++round) {
     std::string file = RandomHistory(random);
     std::vector<std::string> lines = SplitHistoryLines(file);
+    std::string joined;
     for (const std::string& line : lines) {
       ASSERT_LE(line.size(), 1023u);
-      ASSERT_EQ(line.find('\0'), std::string::npos);
+      joined += line;
     }
+    // Nothing is lost but the CR of a CR LF: a zero byte stays where it was.
+    std::string withoutCr;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+      if (file[i] != '\r' || i + 1 >= file.size() || file[i + 1] != '\n') withoutCr += file[i];
+    }
+    ASSERT_EQ(joined, withoutCr);
     std::uint32_t from = std::uniform_int_distribution<std::uint32_t>(0, 0x120)(random);
     std::uint32_t to = from + std::uniform_int_distribution<std::uint32_t>(0, 0x30)(random);
     // The text of a range is the sections of its versions one by one.

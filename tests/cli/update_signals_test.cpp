@@ -1,0 +1,99 @@
+// The signals that would end tavix-cli (Ctrl-C, Ctrl-\, a closed terminal, timeout or a
+// service stop) while the firmware is written: each one says the program waits for the
+// update to end, and the update goes on to its end instead of leaving the device in
+// its loader.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_rig.h"
+#include "tests/cli/json_document.h"
+
+namespace tavix::testing {
+namespace {
+
+// Keeps the cable's answer to the last block of the first section back until released:
+// the program then waits inside the burn (for as long as a section may take to burn),
+// whatever the speed of the machine.
+class CBurnHold {
+ public:
+  void OnTrace(const std::string& event) {
+    if (event.find("section burnt: ACK") == std::string::npos) return;
+    std::unique_lock lock(mutex_);
+    if (held_) return;
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  bool WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    // A safety net against a hang, not a measure of speed.
+    return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return held_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool released_ = false;
+};
+
+// Lets the cable go on before the rig stops it, however the test ends.
+struct CReleaseAtEnd {
+  CBurnHold& hold;
+  ~CReleaseAtEnd() { hold.Release(); }
+};
+
+TEST(CliUpdateSignals, EndingSignalsDuringTheBurnWaitForTheUpdateToEnd) {
+  CBurnHold hold;
+  CCliRig rig;
+  CReleaseAtEnd releaseAtEnd{hold};
+  sim::CableConfig heron;
+  heron.kind = 2;
+  heron.version = 0x105;
+  sim::CSimCable& cable = rig.AddCable(heron, 3, [&hold](const std::string& event) { hold.OnTrace(event); });
+  rig.WriteSettings();
+
+  CCliProcess update;
+  ASSERT_TRUE(update.Start(rig.Args({"--json", "update", "--port", "COM3"})));
+  ASSERT_TRUE(hold.WaitUntilHeld()) << "the burn never reached the end of a section";
+  const std::string waiting =
+      "tavix-cli: update: waiting for the update to end; stopping now would leave the device in its loader\n";
+  int sent = 0;
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signalNumber));
+    ASSERT_TRUE(update.Signal(signalNumber));
+    ASSERT_TRUE(update.WaitForStderr(waiting, std::chrono::seconds(120), ++sent)) << "still running? " << sent;
+  }
+  hold.Release();
+  CliResult r = update.Finish();
+
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::optional<Json> outcome = ParseJson(r.out);
+  ASSERT_TRUE(outcome.has_value()) << r.out;
+  EXPECT_EQ(outcome->at("result"), "ok");
+  EXPECT_EQ(outcome->at("to"), "1.10");
+  EXPECT_EQ(r.err.find("tavix-cli: update: update of"), std::string::npos) << "no failure line: " << r.err;
+  EXPECT_TRUE(cable.FirmwareWhole());
+  EXPECT_EQ(cable.FirmwareVersion(), 0x110u);
+
+  CliResult identify = RunCli(rig.Args({"--json", "identify", "--port", "COM3"}));
+  ASSERT_EQ(identify.exitCode, 0) << identify.err;
+  std::optional<Json> device = ParseJson(identify.out);
+  ASSERT_TRUE(device.has_value()) << identify.out;
+  EXPECT_EQ(device->at("version"), "1.10");
+}
+
+}  // namespace
+}  // namespace tavix::testing

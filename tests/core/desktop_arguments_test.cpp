@@ -1,0 +1,46 @@
+// The desktop program's arguments once Qt has taken its own: its options, found as the
+// core finds them, --help, and everything else refused.
+#include <gtest/gtest.h>
+
+#include "core/desktop_arguments.h"
+
+namespace tavix {
+namespace {
+
+TEST(DesktopArguments, OptionsRunHelpWinsAnythingElseIsUnknown) {
+  struct Case {
+    std::vector<std::string> args;
+    DesktopArguments verdict;
+    std::string unknown;
+  } cases[] = {
+      {{}, DesktopArguments::kRun, ""},
+      {{"-UPD", "-PORTIX"}, DesktopArguments::kRun, ""},
+      {{"-UPDATE"}, DesktopArguments::kRun, ""},  // the core finds -UPD in it
+      {{"-BS=/srv/lan firmware", "with", "--blanks"}, DesktopArguments::kRun, ""},  // all of it the folder
+      {{"-UPD", "-BS=/srv/--help"}, DesktopArguments::kRun, ""},
+      {{"--help"}, DesktopArguments::kHelp, ""},
+      {{"-h"}, DesktopArguments::kHelp, ""},
+      {{"--bogus", "--help"}, DesktopArguments::kHelp, ""},
+      {{"--bogus"}, DesktopArguments::kUnknown, "--bogus"},
+      {{"-UPD", "-x", "-y"}, DesktopArguments::kUnknown, "-x"},
+      {{"stray"}, DesktopArguments::kUnknown, "stray"},
+      {{"-upd"}, DesktopArguments::kUnknown, "-upd"},  // options are case-sensitive
+      {{"-x", "-BS=/srv"}, DesktopArguments::kUnknown, "-x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const DesktopArgumentsCheck check = CheckDesktopArguments(c.args);
+    EXPECT_EQ(check.verdict, c.verdict);
+    EXPECT_EQ(check.unknown, c.unknown);
+  }
+}
+
+TEST(DesktopArguments, TheProgramNameIsNoArgument) {
+  const char* argv[] = {"tavix", "-UPD", "--help"};
+  EXPECT_EQ(ArgumentsAfterProgramName(3, argv), (std::vector<std::string>{"-UPD", "--help"}));
+  EXPECT_TRUE(ArgumentsAfterProgramName(1, argv).empty());
+  EXPECT_TRUE(ArgumentsAfterProgramName(0, nullptr).empty());
+}
+
+}  // namespace
+}  // namespace tavix
