@@ -33,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.SetText(std::string(reinterpret_cast<const char*>(data), size));
 
   const ProgramSettings read = ReadProgramSettings(file);
-  const CSerialPortTable ports = CSerialPortTable::FromSettings(file, {"/dev/ttyS0", "/dev/ttyUSB0"});
-  Use(ports.DevicePath(0).size());
-  Use(ports.ComIndexOf("/dev/ttyUSB0"));
+  // The table looks each COM number up on its own; without a port in the file it is the
+  // system's devices alone, and building it would only slow the run down.
+  if (!file.Keys(settings_keys::kSerialPortsSection).empty()) {
+    const CSerialPortTable ports = CSerialPortTable::FromSettings(file, {"/dev/ttyS0", "/dev/ttyUSB0"});
+    Use(ports.DevicePath(0).size());
+    Use(ports.ComIndexOf("/dev/ttyUSB0"));
+  }
   Use(CPortixGuard::DecodeMode(file.GetString("Settings", "Defaults").value_or("")));
   Use(CPortixGuard::DecodeComIndex(file.GetString("Settings", "PortName")));
-  Use(file.Keys(settings_keys::kSerialPortsSection).size());
 
   // The exit writes the values back into the same file; the next start reads them.
   WriteProgramSettings(file, read);

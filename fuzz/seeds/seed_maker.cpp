@@ -182,13 +182,26 @@ void CommandSeeds() {
   WriteSeed(target, "modem-answer", LineSeed({kModemAnswer}, modem));
   const std::array areas = {ParameterArea::kModem, ParameterArea::kSerial, ParameterArea::kNetwork,
                             ParameterArea::kAccess, ParameterArea::kInternetMail, ParameterArea::kGsm};
+  // The simulator does not play the parameter areas: their replies are built from the
+  // areas' layout, as an adapter sends them after taking the query.
   for (std::uint8_t i = 0; i < areas.size(); ++i) {
-    auto area = bench.Record([&](CCableLink& link) {
-      COpenLink open(link);
-      std::array<std::uint8_t, area_frame::kReplyBufferSize> reply{};
-      QueryArea(link, areas[i], reply);
-    });
-    WriteSeed(target, "area-" + std::to_string(i), LineSeed({kArea, i}, area));
+    const SParameterAreaInfo& info = AreaInfo(areas[i]);
+    Bytes frame = {0x03, info.replyCode.value_or(info.queryCode), 0x00, info.lengthHigh, info.lengthLow};
+    for (std::size_t b = 0; b < info.payloadSize; ++b) frame.push_back(static_cast<std::uint8_t>(b * 13 + i));
+    std::vector<LineEvent> line = {link::kDle, link::kDle, link::kStx};
+    std::uint8_t bcc = 0;
+    auto put = [&](std::uint8_t b) {
+      line.push_back(b);
+      bcc ^= b;
+    };
+    for (std::uint8_t b : frame) {
+      put(b);
+      if (b == link::kDle) put(b);
+    }
+    put(link::kDle);
+    put(link::kEtx);
+    line.push_back(bcc);
+    WriteSeed(target, "area-" + std::to_string(i), LineSeed({kArea, i}, line));
   }
 }
 
