@@ -43,6 +43,9 @@ run() {
   cp -R "fuzz/corpus/$1/." "$dir/corpus/"
   dict=""
   if [ -f "fuzz/dict/$1.dict" ]; then dict="-dict=fuzz/dict/$1.dict"; fi
+  # The settings file is looked up once per COM number (256 times): longer inputs
+  # only slow the run down without reaching more of the parser.
+  case "$1" in settings-file) dict="$dict -max_len=1024" ;; esac
   start=$(date +%s)
   # shellcheck disable=SC2086
   if "$BIN/tavix-fuzz-$1" $LENGTH $LIMITS $dict -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1; then
