@@ -36,12 +36,6 @@ std::unique_ptr<CChannel> MakeFuzzLine(const PortEnvironment&) {
 
 // Everything that is read from a reply ends up in values a caller uses; touching them
 // lets the sanitizers see every byte that was read.
-template <typename T>
-void Use(const T& value) {
-  volatile auto sink = value;
-  (void)sink;
-}
-
 void ReceiveInto(CCableLink& link, std::size_t capacity) {
   std::vector<std::uint8_t> buffer(capacity);
   const int stored = link.ReceiveFrame(buffer);

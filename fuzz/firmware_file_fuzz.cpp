@@ -35,12 +35,6 @@ constexpr std::size_t kLoaderFileImage = 256;  // the loaders only have to be th
 
 std::string g_folder;  // ends in '/'
 
-template <typename T>
-void Use(const T& value) {
-  volatile auto sink = value;
-  (void)sink;
-}
-
 std::vector<std::uint8_t> WithTrailer(std::span<const std::uint8_t> image, bool masked) {
   std::uint32_t check = ImageCheckValue(image);
   if (masked) check ^= shared::kFirmwareTrailerMask;

@@ -31,6 +31,14 @@ class CSilentMessages : public IMessageSink {
   MsgResult Show(const MessageBoxRequest&) override { return MsgResult::kOk; }
 };
 
+// Keeps a value the program read out of an input alive, so that every byte a parser
+// produced is really read (and seen by the sanitizers), not optimised away.
+template <typename T>
+void Use(const T& value) {
+  volatile auto sink = value;
+  (void)sink;
+}
+
 // Installs the silent message sink in the application object (once per process).
 void QuietTheApplication();
 

@@ -12,18 +12,9 @@
 #include "firmware/history_text.h"
 #include "fuzz/fuzz_input.h"
 
-namespace {
-
-template <typename T>
-void Use(const T& value) {
-  volatile auto sink = value;
-  (void)sink;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavix;
+  using fuzz::Use;
   fuzz::CInputHead head(std::span<const std::uint8_t>(data, size));
   std::uint32_t from = head.Next();
   from = from << 8 | head.Next();

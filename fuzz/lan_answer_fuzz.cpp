@@ -18,12 +18,6 @@
 namespace tavix::fuzz {
 namespace {
 
-template <typename T>
-void Use(const T& value) {
-  volatile auto sink = value;
-  (void)sink;
-}
-
 // The PC's interfaces the subnet rule compares with: one in the adapters' factory
 // network, one elsewhere.
 const std::vector<LocalSubnet> kInterfaces = {

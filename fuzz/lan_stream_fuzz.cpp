@@ -34,12 +34,6 @@ constexpr std::size_t kLargestStream = 64 * 1024;
 
 int g_listener = -1;
 
-template <typename T>
-void Use(const T& value) {
-  volatile auto sink = value;
-  (void)sink;
-}
-
 // The adapter's side: accepts the channel's connection as soon as it is made, sends
 // the input and closes its sending side, so the channel reads the input and then the
 // end of the stream (no waiting for a time-out).

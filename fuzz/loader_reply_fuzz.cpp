@@ -31,12 +31,6 @@ constexpr std::array<std::uint8_t, 9> kCodes = {link::kLoaderProgramFlash, link:
 constexpr std::size_t kImageBufferSize = 0x80000;
 constexpr std::size_t kRamLoaderPrepared = 0x3000;  // the part of the RAM loader a burn changes
 
-template <typename T>
-void Use(const T& value) {
-  volatile auto sink = value;
-  (void)sink;
-}
-
 // Images as the catalogue loads them; their contents do not matter to the device side.
 CFirmwareImage MakeImage(int kind) {
   CFirmwareImage image(kind);

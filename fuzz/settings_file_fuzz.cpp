@@ -12,14 +12,9 @@
 #include "core/program_settings.h"
 #include "core/serial_port_table.h"
 #include "core/settings_file.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
-
-template <typename T>
-void Use(const T& value) {
-  volatile auto sink = value;
-  (void)sink;
-}
 
 bool SameSettings(const tavix::ProgramSettings& a, const tavix::ProgramSettings& b) {
   return a.lan == b.lan && a.usb == b.usb && a.serial == b.serial && a.languageOffset == b.languageOffset;
@@ -29,6 +24,7 @@ bool SameSettings(const tavix::ProgramSettings& a, const tavix::ProgramSettings&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavix;
+  using fuzz::Use;
   CSettingsFile file;
   file.SetText(std::string(reinterpret_cast<const char*>(data), size));
 

@@ -68,8 +68,9 @@ while [ "$#" -gt 0 ]; do
     shift
   fi
   shift
-  wait "$first"
-  if [ -n "$second" ]; then wait "$second"; fi
+  # A run that broke off leaves no exit code behind; that is reported below.
+  wait "$first" || true
+  if [ -n "$second" ]; then wait "$second" || true; fi
 done
 
 failed=0
@@ -78,7 +79,7 @@ for t in $TARGETS; do
   if [ "$rc" != 0 ]; then
     failed=1
     echo "fuzz: $t FAILED (exit $rc); log $WORK/$t/log:" >&2
-    tail -n 40 "$WORK/$t/log" >&2
+    tail -n 40 "$WORK/$t/log" >&2 || true
     for f in "$WORK/$t"/crash-* "$WORK/$t"/leak-* "$WORK/$t"/timeout-* "$WORK/$t"/oom-* "$WORK/$t"/slow-unit-*; do
       if [ -e "$f" ]; then echo "fuzz: reproducer: $f (run: $BIN/tavix-fuzz-$t $f)" >&2; fi
     done
