@@ -1,0 +1,12 @@
+#include "fuzz/fuzz_input.h"
+
+#include "core/tavix_app.h"
+
+namespace tavix::fuzz {
+
+void QuietTheApplication() {
+  static CSilentMessages messages;
+  TheApp().SetMessageSink(&messages);
+}
+
+}  // namespace tavix::fuzz
