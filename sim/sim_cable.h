@@ -65,7 +65,9 @@ class CSimCable {
   // Creates the pseudo-terminal and starts answering. False (with a reason) when the
   // configuration is invalid or the system refuses a pseudo-terminal.
   bool Start(std::string* error = nullptr);
-  // Stops answering and removes the pseudo-terminal. Safe to call twice.
+  // Stops answering and removes the pseudo-terminal. Safe to call twice. Its number is
+  // free at once and goes to the next pseudo-terminal any program makes, so its old
+  // path must not be opened again: that would be talking to someone else's device.
   void Stop();
   bool IsRunning() const { return thread_.joinable(); }
 

@@ -116,6 +116,12 @@ class SearchWindowTest : public ::testing::Test {
     ports[comIndex] = path;
     TheApp().SetSerialPorts(CSerialPortTable(ports, {}));
   }
+  // Takes the cable away as a USB cable goes: its port leads nowhere afterwards (a
+  // stopped cable's path may already belong to another test's pseudo-terminal).
+  void Unplug(int comIndex, sim::CSimCable& cable) {
+    cable.Stop();
+    MapPort(comIndex, "/dev/tavix-no-such-port");
+  }
   // COM1: kind 2 at 1.05 (newer firmware exists), COM3: kind 1 at the catalogue's
   // 1.14, COM5: kind 7 without firmware files; COM6 leads nowhere.
   void AddThreeCables() {
@@ -388,7 +394,7 @@ TEST_F(SearchWindowTest, AFailedUpdateSaysNothingAndGivesTheButtonsBack) {
   CDeviceListCtrl& list = window.DeviceList();
   ASSERT_EQ(list.rowCount(), 1);
   list.selectRow(0);
-  cable.Stop();  // the cable is unplugged
+  Unplug(0, cable);
 
   ASSERT_TRUE(UpdateToTheEnd(window));
   EXPECT_TRUE(messages.Shown().empty());

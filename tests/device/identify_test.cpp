@@ -39,6 +39,13 @@ class Identify : public ::testing::Test {
     return *cable;
   }
 
+  // Takes the cable away as a USB cable goes: its port leads nowhere afterwards (a
+  // stopped cable's path may already belong to another test's pseudo-terminal).
+  void Unplug() {
+    cable->Stop();
+    TheApp().SetSerialPorts(CSerialPortTable({{0, dir.File("unplugged")}}, {}));
+  }
+
   static CPortInfo Com1() {
     CPortInfo port;
     port.portKind = kPortCom;
@@ -141,7 +148,7 @@ TEST_F(Identify, SilentOrAbsentCablesAreNotListed) {
   CDeviceListModel list;
   EXPECT_EQ(IdentifyOnCom1(list), 0);
   EXPECT_EQ(list.Count(), 0u);
-  cable->Stop();
+  Unplug();
   EXPECT_EQ(IdentifyOnCom1(list), 0) << "the port is gone";
 
   CDevice unknownPort;

@@ -152,12 +152,12 @@ TEST(SimCommands, RestartGreetsAndTheLoaderWaitsForB) {
     auto cable = StartCable(c.config);
     CTestPort port(cable->DevicePath());
     ASSERT_TRUE(Offer(port, kRestartFrame));
-    Bytes greeting = port.ReadBytes(c.greeting.size(), milliseconds(3000));
+    Bytes greeting = port.ReadBytes(c.greeting.size(), kAnswerDue);
     EXPECT_EQ(Text(greeting), c.greeting);
     // The restart sends no reply frame: nothing but the greeting comes.
     EXPECT_FALSE(port.ReadByte(milliseconds(100)).has_value());
     port.WriteByte('b');
-    EXPECT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, milliseconds(3000)));
+    EXPECT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, kAnswerDue));
     EXPECT_TRUE(StatsReach(*cable, [](const sim::CableStats& s) { return s.restarts == 1; }));
   }
 }
@@ -166,12 +166,12 @@ TEST(SimCommands, LoaderStartRunsTheFirmwareAgain) {
   auto cable = StartCable(Cable(2, 0x105));
   CTestPort port(cable->DevicePath());
   ASSERT_TRUE(Offer(port, kRestartFrame));
-  EXPECT_EQ(port.ReadBytes(6, milliseconds(3000)).size(), 6u);
+  EXPECT_EQ(port.ReadBytes(6, kAnswerDue).size(), 6u);
   port.WriteByte('b');
-  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, milliseconds(3000)));
+  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, kAnswerDue));
   // Loader command 0x04 at address 0: code, three address bytes, sum 00 04.
   port.Write({0x04, 0x00, 0x00, 0x00, 0x00, 0x04});
-  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::Firmware, milliseconds(3000)));
+  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::Firmware, kAnswerDue));
   EXPECT_TRUE(Exchange(port, kVersionFrame).checkOk);
 }
 
@@ -179,7 +179,7 @@ TEST(SimCommands, LoaderWithoutBStartsTheFirmwareByItself) {
   auto cable = StartCable(Cable(3));
   CTestPort port(cable->DevicePath());
   ASSERT_TRUE(Offer(port, kRestartFrame));
-  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::BootLoader, milliseconds(3000)));
+  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::BootLoader, kAnswerDue));
   ASSERT_TRUE(cable->WaitForMode(DeviceModeId::Firmware, milliseconds(10000)));
   port.ReadBytes(6, milliseconds(100));
   EXPECT_TRUE(Exchange(port, kVersionFrame).checkOk);

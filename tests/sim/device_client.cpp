@@ -62,11 +62,11 @@ std::uint8_t Xor(const Bytes& bytes) {
 
 bool Offer(CTestPort& port, const Bytes& frameLine) {
   port.WriteByte(STX);
-  if (port.ReadByte(milliseconds(3000)) != DLE) return false;
+  if (port.ReadByte(kAnswerDue) != DLE) return false;
   Bytes withCheck = frameLine;
   withCheck.push_back(Xor(frameLine));
   port.Write(withCheck);
-  return port.ReadByte(milliseconds(3000)) == DLE;
+  return port.ReadByte(kAnswerDue) == DLE;
 }
 
 Reply Receive(CTestPort& port, milliseconds stxTimeout) {
@@ -74,20 +74,20 @@ Reply Receive(CTestPort& port, milliseconds stxTimeout) {
   if (port.ReadByte(stxTimeout) != STX) return reply;
   port.WriteByte(DLE);
   for (;;) {
-    auto byte = port.ReadByte(milliseconds(2000));
+    auto byte = port.ReadByte(kAnswerDue);
     if (!byte) return reply;
     reply.line.push_back(*byte);
     if (*byte != DLE) {
       reply.content.push_back(*byte);
       continue;
     }
-    auto next = port.ReadByte(milliseconds(2000));
+    auto next = port.ReadByte(kAnswerDue);
     if (!next) return reply;
     reply.line.push_back(*next);
     if (*next == ETX) break;
     reply.content.push_back(DLE);  // a doubled DLE stands for one
   }
-  auto check = port.ReadByte(milliseconds(2000));
+  auto check = port.ReadByte(kAnswerDue);
   if (!check) return reply;
   Bytes covered = reply.line;
   reply.line.push_back(*check);

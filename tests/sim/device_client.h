@@ -12,6 +12,12 @@ namespace tavix::simtest {
 using Bytes = std::vector<std::uint8_t>;
 using std::chrono::milliseconds;
 
+// The longest a test waits for an answer that is due. A wait ends as soon as the answer
+// comes, so the limit costs nothing when all is well, and it is generous because a busy
+// machine may hold the simulator's thread (or the test's) back for a long while. A check
+// that nothing comes uses a short window of its own instead.
+inline constexpr milliseconds kAnswerDue{30000};
+
 inline constexpr std::uint8_t STX = 0x02;
 inline constexpr std::uint8_t ETX = 0x03;
 inline constexpr std::uint8_t DLE = 0x10;
@@ -52,7 +58,7 @@ struct Reply {
 
 // Takes a reply: waits for STX, answers DLE, reads the frame, answers DLE for a good
 // block check and '!' for a bad one.
-Reply Receive(CTestPort& port, milliseconds stxTimeout = milliseconds(3000));
+Reply Receive(CTestPort& port, milliseconds stxTimeout = kAnswerDue);
 
 // Offer and Receive.
 Reply Exchange(CTestPort& port, const Bytes& frameLine);

@@ -16,7 +16,7 @@ TEST(SimFaults, NakTheNextHandshakes) {
     CTestPort port(cable->DevicePath());
     for (int i = 0; i < count; ++i) {
       port.WriteByte(STX);
-      EXPECT_EQ(port.ReadByte(milliseconds(3000)), NAK) << "STX " << i;
+      EXPECT_EQ(port.ReadByte(kAnswerDue), NAK) << "STX " << i;
     }
     EXPECT_TRUE(Exchange(port, kVersionFrame).checkOk);
     EXPECT_EQ(cable->Stats().handshakesRefused, count);
@@ -29,9 +29,9 @@ TEST(SimFaults, FaultsGivenWithTheConfiguration) {
   auto cable = StartCable(config);
   CTestPort port(cable->DevicePath());
   port.WriteByte(STX);
-  EXPECT_EQ(port.ReadByte(milliseconds(3000)), NAK);
+  EXPECT_EQ(port.ReadByte(kAnswerDue), NAK);
   port.WriteByte(STX);
-  EXPECT_EQ(port.ReadByte(milliseconds(3000)), NAK);
+  EXPECT_EQ(port.ReadByte(kAnswerDue), NAK);
   EXPECT_TRUE(Exchange(port, kVersionFrame).checkOk);
 }
 
@@ -92,11 +92,11 @@ TEST(SimFaults, ProgramFaultsLeaveTheCableUsable) {
 
   // A frame with a wrong block check is refused with '!'.
   port.WriteByte(STX);
-  ASSERT_EQ(port.ReadByte(milliseconds(3000)), DLE);
+  ASSERT_EQ(port.ReadByte(kAnswerDue), DLE);
   Bytes wrong = kVersionFrame;
   wrong.push_back(static_cast<std::uint8_t>(Xor(kVersionFrame) ^ 0x5A));
   port.Write(wrong);
-  EXPECT_EQ(port.ReadByte(milliseconds(3000)), NAK);
+  EXPECT_EQ(port.ReadByte(kAnswerDue), NAK);
   EXPECT_TRUE(StatsReach(*cable, [](const sim::CableStats& s) { return s.blockCheckErrors == 1; }));
 
   // Noise between exchanges is ignored.
@@ -105,13 +105,13 @@ TEST(SimFaults, ProgramFaultsLeaveTheCableUsable) {
 
   // A frame broken off half-way is given up.
   port.WriteByte(STX);
-  ASSERT_EQ(port.ReadByte(milliseconds(3000)), DLE);
+  ASSERT_EQ(port.ReadByte(kAnswerDue), DLE);
   port.Write({0x01, 0x55, 0x52, 0x00});
   EXPECT_FALSE(port.ReadByte(milliseconds(1500)).has_value());
 
   // A reply the program never takes is given up too.
   ASSERT_TRUE(Offer(port, kVersionFrame));
-  EXPECT_EQ(port.ReadByte(milliseconds(3000)), STX);
+  EXPECT_EQ(port.ReadByte(kAnswerDue), STX);
   EXPECT_FALSE(port.ReadByte(milliseconds(2500)).has_value());
   EXPECT_TRUE(StatsReach(*cable, [](const sim::CableStats& s) { return s.repliesUnanswered == 1; }));
 

@@ -22,25 +22,25 @@ TEST(SimKind1Loader, WholeBurnThenTheNewFirmwareRuns) {
   CTestPort port(cable->DevicePath());
   const Bytes image = fwgen::MainImage(1, 0x205, fwgen::kDefaultBootIdentity);
   ASSERT_EQ(EnterHeldLoader(port, 6), "");
-  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, milliseconds(3000)));
+  ASSERT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, kAnswerDue));
 
   port.Write({0x03, 0xFF});  // the number of the last block
   // A block whose sum does not match is refused and nothing is written.
   Bytes bad = Kind1Block(0, image);
   bad.back() ^= 0x01;
   port.Write(bad);
-  EXPECT_EQ(port.ReadByte(milliseconds(3000)), NAK);
+  EXPECT_EQ(port.ReadByte(kAnswerDue), NAK);
   EXPECT_TRUE(cable->Burn().written.empty());
 
   for (std::uint32_t a = 0; a < 0x1FF80; a += 128) {
     if (Kind1Skips(a)) continue;
     port.Write(Kind1Block(a, image));
-    ASSERT_EQ(port.ReadByte(milliseconds(3000)), ACK) << "block " << a;
+    ASSERT_EQ(port.ReadByte(kAnswerDue), ACK) << "block " << a;
   }
   EXPECT_FALSE(cable->FirmwareWhole());  // the transfer is open until its last block
   // The last block is answered by the restarted cable's greeting.
   port.Write(Kind1Block(0x1FF80, image));
-  EXPECT_EQ(Text(port.ReadBytes(6, milliseconds(3000))), "SSBOOT");
+  EXPECT_EQ(Text(port.ReadBytes(6, kAnswerDue)), "SSBOOT");
   EXPECT_TRUE(cable->FirmwareWhole());
 
   const std::vector<FlashRange> expected = {{0x0000, 0x1000}, {0x2000, 0x7000}, {0x8000, 0xF000}, {0x10000, 0x20000}};

@@ -72,7 +72,7 @@ Bytes PreparedRamLoader(int kind, std::uint16_t baudSetting) {
 
 std::string EnterHeldLoader(CTestPort& port, std::size_t greetingLength) {
   if (!Offer(port, {0x01, 0x55, 0x21, 0x00, 0x00, 0x00, 0x00, 0x10, 0x03})) return "restart frame not taken";
-  if (port.ReadBytes(greetingLength, milliseconds(3000)).size() != greetingLength) return "no greeting";
+  if (port.ReadBytes(greetingLength, kAnswerDue).size() != greetingLength) return "no greeting";
   port.WriteByte('b');
   return {};
 }
@@ -91,8 +91,8 @@ std::string StartFlashLoader(CTestPort& port, int kind, const Bytes& preparedRam
   // are its greeting.
   port.Write(LoaderFrameLine(kStart, 0x000200));
   const bool answers = kind != 5 && kind != 6 && kind != 8;
-  if (answers && port.ReadByte(milliseconds(3000)) != ACK) return "RAM loader start not acknowledged";
-  if (Text(port.ReadBytes(greeting.size(), milliseconds(3000))) != greeting) return "no flash loader greeting";
+  if (answers && port.ReadByte(kAnswerDue) != ACK) return "RAM loader start not acknowledged";
+  if (Text(port.ReadBytes(greeting.size(), kAnswerDue)) != greeting) return "no flash loader greeting";
   port.WriteByte('n');
   return {};
 }
@@ -102,7 +102,7 @@ std::string BurnSection(CTestPort& port, std::uint32_t address, std::uint32_t le
     return "section " + Hex(address) + " not begun";
   }
   for (std::uint32_t a = address; a < address + length; a += kBlock) {
-    if (Transact(port, kProgram, a, BlockOf(image, a), milliseconds(20000)) != ACK) {
+    if (Transact(port, kProgram, a, BlockOf(image, a)) != ACK) {
       return "block " + Hex(a) + " not programmed";
     }
   }

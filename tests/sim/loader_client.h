@@ -27,7 +27,7 @@ Bytes LoaderFrameLine(std::uint8_t code, std::uint32_t address, const Bytes& dat
 
 // Writes a loader frame and returns the answer byte, if one comes within `timeout`.
 std::optional<std::uint8_t> Transact(CTestPort& port, std::uint8_t code, std::uint32_t address,
-                                     const Bytes& data = {}, milliseconds timeout = milliseconds(3000));
+                                     const Bytes& data = {}, milliseconds timeout = kAnswerDue);
 
 // 128 bytes of `image` from `offset`.
 Bytes BlockOf(const Bytes& image, std::uint32_t offset);

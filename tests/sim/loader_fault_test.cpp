@@ -26,7 +26,7 @@ struct OpenSection {
     EXPECT_EQ(Transact(port, kSection, kDescriptorAddress, SectionDescriptor(kSectionAddress, kSectionLength, image)),
               ACK);
   }
-  Answer Program(std::uint32_t address, milliseconds timeout = milliseconds(3000)) {
+  Answer Program(std::uint32_t address, milliseconds timeout = kAnswerDue) {
     return Transact(port, kProgram, address, BlockOf(image, address), timeout);
   }
   bool BlockWritten(std::uint32_t address) const {
@@ -90,7 +90,7 @@ TEST(SimLoaderFaults, RestartInTheMiddleOfABurnAndTheProgramCarriesOn) {
     auto send = [&](std::uint32_t address) {
       if (c.kind == 1) {
         port.Write(Kind1Block(address, image));
-        return port.ReadByte(milliseconds(3000));
+        return port.ReadByte(kAnswerDue);
       }
       return Transact(port, kProgram, address, BlockOf(image, address));
     };
@@ -109,7 +109,7 @@ TEST(SimLoaderFaults, RestartInTheMiddleOfABurnAndTheProgramCarriesOn) {
     EXPECT_EQ(send(0x10080), ACK);
     // The third block is answered by a greeting: the block was not written.
     port.Write(c.kind == 1 ? Kind1Block(0x10100, image) : LoaderFrameLine(kProgram, 0x10100, BlockOf(image, 0x10100)));
-    EXPECT_EQ(Text(port.ReadBytes(c.greeting.size(), milliseconds(3000))), c.greeting);
+    EXPECT_EQ(Text(port.ReadBytes(c.greeting.size(), kAnswerDue)), c.greeting);
     EXPECT_EQ(cable->Burn().blocksProgrammed, 2);
     port.Write(c.resume);
     for (std::uint32_t a = 0x10100; a < 0x10800; a += kBlock) EXPECT_EQ(send(a), ACK) << a;
@@ -124,7 +124,7 @@ TEST(SimLoaderFaults, PowerLostInTheMiddleOfABurnLeavesTheCableInItsLoader) {
   EXPECT_EQ(open.Program(kSectionAddress + kBlock), ACK);
   // No answer; the boot loader comes up and greets.
   open.port.Write(LoaderFrameLine(kProgram, kSectionAddress + 2 * kBlock, BlockOf(open.image, kSectionAddress + 2 * kBlock)));
-  EXPECT_EQ(Text(open.port.ReadBytes(6, milliseconds(3000))), "hBOOT2");
+  EXPECT_EQ(Text(open.port.ReadBytes(6, kAnswerDue)), "hBOOT2");
   EXPECT_TRUE(open.BlockWritten(kSectionAddress + kBlock));
   const Bytes flash = open.cable->Flash();
   EXPECT_TRUE(std::all_of(flash.begin() + kSectionAddress + 2 * kBlock, flash.begin() + kSectionAddress + kSectionLength,
@@ -137,10 +137,10 @@ TEST(SimLoaderFaults, PowerLostInTheMiddleOfABurnLeavesTheCableInItsLoader) {
   // Held again, the boot loader knows nothing of the section (the RAM loader is gone);
   // its start command still runs the firmware.
   open.port.WriteByte('b');
-  ASSERT_TRUE(open.cable->WaitForMode(DeviceModeId::BootLoaderHeld, milliseconds(3000)));
+  ASSERT_TRUE(open.cable->WaitForMode(DeviceModeId::BootLoaderHeld, kAnswerDue));
   EXPECT_FALSE(open.Program(kSectionAddress + 2 * kBlock, milliseconds(500)).has_value());
   EXPECT_FALSE(Transact(open.port, kStart, 0, {}, milliseconds(300)).has_value());
-  EXPECT_TRUE(open.cable->WaitForMode(DeviceModeId::Firmware, milliseconds(3000)));
+  EXPECT_TRUE(open.cable->WaitForMode(DeviceModeId::Firmware, kAnswerDue));
 }
 
 TEST(SimLoaderFaults, RamLoaderThatNeverComesBack) {
@@ -158,7 +158,7 @@ TEST(SimLoaderFaults, RamLoaderThatNeverComesBack) {
   // Only a power cycle brings it back: the boot loader greets, and with the flash
   // untouched the firmware starts.
   cable->PowerCycle();
-  EXPECT_EQ(Text(port.ReadBytes(6, milliseconds(3000))), "hBOOT4");
+  EXPECT_EQ(Text(port.ReadBytes(6, kAnswerDue)), "hBOOT4");
   ASSERT_TRUE(cable->WaitForMode(DeviceModeId::Firmware, milliseconds(5000)));
   EXPECT_TRUE(Exchange(port, kVersionFrame).checkOk);
 }

@@ -61,7 +61,7 @@ struct HeldCable {
   explicit HeldCable(sim::CableConfig config) : cable(StartCable(config)), port(cable->DevicePath()) {
     const std::string failure = EnterHeldLoader(port, 6);
     EXPECT_EQ(failure, "");
-    EXPECT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, milliseconds(3000)));
+    EXPECT_TRUE(cable->WaitForMode(DeviceModeId::BootLoaderHeld, kAnswerDue));
   }
   std::unique_ptr<sim::CSimCable> cable;
   CTestPort port;
@@ -118,7 +118,7 @@ TEST(SimLoader, BurnWritesExactlyTheRegionsAndStartsTheNewFirmware) {
 
     // Start the new firmware: no answer, and it reports the version it carries.
     EXPECT_FALSE(Transact(port, kStart, 0x000000, {}, milliseconds(300)).has_value());
-    ASSERT_TRUE(cable.WaitForMode(DeviceModeId::Firmware, milliseconds(3000)));
+    ASSERT_TRUE(cable.WaitForMode(DeviceModeId::Firmware, kAnswerDue));
     Reply version = Exchange(port, kVersionFrame);
     ASSERT_TRUE(version.checkOk);
     EXPECT_EQ(Text(version.content, 4), fwgen::MainFileName(c.kind, c.version).substr(4, 1) + "." +
@@ -133,7 +133,7 @@ TEST(SimLoader, BurntBootLoaderAndConfigurationAreWhatTheFirmwareReads) {
   ASSERT_EQ(StartFlashLoader(held.port, 2, PreparedRamLoader(2, 29)), "");
   for (Region r : {kBootLoader, kConfig1}) ASSERT_EQ(BurnSection(held.port, r.address, r.length, image), "");
   ASSERT_FALSE(Transact(held.port, kStart, 0, {}, milliseconds(300)).has_value());
-  ASSERT_TRUE(held.cable->WaitForMode(DeviceModeId::Firmware, milliseconds(3000)));
+  ASSERT_TRUE(held.cable->WaitForMode(DeviceModeId::Firmware, kAnswerDue));
 
   // The boot identity is the boot loader's: "BOOTLDR-" and the file's identity.
   Reply boot = Exchange(held.port, ReadFrame(0xFF802F80));
@@ -165,7 +165,7 @@ TEST(SimLoader, ConfigurationThroughEitherLoader) {
 
     // Read: a reply frame '@', address, the stored bytes, sum; the program answers ACK.
     port.Write(LoaderFrameLine(kRead, 0x087180));
-    Bytes reply = port.ReadBytes(134, milliseconds(3000));
+    Bytes reply = port.ReadBytes(134, kAnswerDue);
     port.WriteByte(ACK);
     EXPECT_EQ(reply, LoaderFrameLine(0x40, 0x087180, Bytes(before.begin() + 0x180, before.begin() + 0x200)));
 
@@ -318,7 +318,7 @@ TEST(SimLoader, EveryLoaderIgnoresCommandsAndStartsTheFirmwareAtZero) {
     port.WriteByte(STX);
     EXPECT_FALSE(port.ReadByte(milliseconds(400)).has_value());
     EXPECT_FALSE(Transact(port, kStart, 0x000000, {}, milliseconds(300)).has_value());
-    ASSERT_TRUE(held.cable->WaitForMode(DeviceModeId::Firmware, milliseconds(3000)));
+    ASSERT_TRUE(held.cable->WaitForMode(DeviceModeId::Firmware, kAnswerDue));
     Reply version = Exchange(port, kVersionFrame);
     ASSERT_TRUE(version.checkOk);
     EXPECT_EQ(Text(version.content, 4), "1.04");

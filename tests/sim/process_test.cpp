@@ -125,7 +125,7 @@ TEST(SimProcess, PrintsLinksTalksAndStopsCleanly) {
     // The fault given on the command line: the first handshake is refused.
     CTestPort first(comPaths["COM3"]);
     first.WriteByte(STX);
-    EXPECT_EQ(first.ReadByte(milliseconds(3000)), NAK);
+    EXPECT_EQ(first.ReadByte(kAnswerDue), NAK);
     reply = Exchange(first, kVersionFrame);
     ASSERT_TRUE(reply.checkOk);
     EXPECT_EQ(Text(reply.content, 2), "HV1.05");
