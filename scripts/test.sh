@@ -1,10 +1,61 @@
 #!/bin/sh
-# Installs what is needed, builds everything and runs every test.
-# Ends with CTest's summary; the exit code is CTest's.
-set -e
+# Installs what is needed, builds and runs the tests in stages:
+#   dev   the normal build: every test;
+#   asan  address, leak and undefined-behaviour sanitizers: every test except those
+#         labelled `slow`;
+#   tsan  thread sanitizer: the tests labelled `tsan` (the search and its probe
+#         threads, closing the window during a search, the LAN and socket tests).
+# A stage that fails does not stop the ones after it. The script ends with the CTest
+# summary of each stage and exits non-zero when any stage failed.
+set -u
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh
+sh scripts/install-deps.sh || exit 1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tavix-ccache}"
-cmake --preset dev
-cmake --build --preset dev -j "$(nproc)"
-ctest --preset dev -j "$(nproc)" --timeout 600
+jobs="$(nproc)"
+logs=build/ci
+mkdir -p "$logs"
+rm -f "$logs"/*.log "$logs"/*.status
+failed=""
+
+# build NAME [TARGET...]: configures and builds the preset NAME, everything when no
+# target is named. False when that fails; the stage then runs no tests.
+build() {
+  name="$1"
+  shift
+  [ "$#" -gt 0 ] && set -- --target "$@"
+  if cmake --preset "$name" && cmake --build --preset "$name" -j "$jobs" "$@"; then
+    return 0
+  fi
+  echo "$name: the build failed" >"$logs/$name.log"
+  failed="$failed $name"
+  return 1
+}
+
+# run NAME CTEST-ARGUMENTS...: runs the tests of the preset NAME; the output is kept
+# for the summary at the end.
+run() {
+  name="$1"
+  shift
+  { ctest --preset "$name" -j "$jobs" --no-label-summary "$@"; echo $? >"$logs/$name.status"; } 2>&1 |
+    tee "$logs/$name.log"
+  # CTest finds no test (a label that names none) without failing: that fails here.
+  if [ "$(cat "$logs/$name.status")" != 0 ] || ! grep -q "^100% tests passed" "$logs/$name.log"; then
+    failed="$failed $name"
+  fi
+}
+
+build dev && run dev --timeout 600
+build asan && run asan --label-exclude slow --timeout 600
+build tsan test_device test_app test_lan test_net test_cli tavix-cli tavix-sim-lan &&
+  run tsan --label-regex tsan --timeout 600
+
+# ---- fuzz stage: `sh scripts/fuzz.sh 30` (5 to 8 minutes) goes here, failing the
+# ---- run the same way; the budget in README.md ("How CI runs the tests") counts it.
+
+echo
+[ -n "$failed" ] && echo "stages that failed:$failed"
+for name in dev asan tsan; do
+  echo "== $name"
+  sed -n '/tests passed, \|tests failed out of\|: the build failed/,$p' "$logs/$name.log"
+done
+[ -z "$failed" ]
