@@ -4,7 +4,8 @@
 #   asan  address, leak and undefined-behaviour sanitizers: every test except those
 #         labelled `slow`;
 #   tsan  thread sanitizer: the tests labelled `tsan` (the search and its probe
-#         threads, closing the window during a search, the LAN and socket tests).
+#         threads, closing the window during a search, the LAN and socket tests);
+#   fuzz  every fuzz target for 30 s over its seed corpus (scripts/fuzz.sh).
 # A stage that fails does not stop the ones after it. The script ends with the CTest
 # summary of each stage and exits non-zero when any stage failed.
 set -u
@@ -49,11 +50,17 @@ build asan && run asan --label-exclude slow --timeout 600
 build tsan test_device test_app test_lan test_net test_cli tavix-cli tavix-sim-lan &&
   run tsan --label-regex tsan --timeout 600
 
-# ---- fuzz stage: `sh scripts/fuzz.sh 30` (5 to 8 minutes) goes here, failing the
-# ---- run the same way; the budget in README.md ("How CI runs the tests") counts it.
+# Fuzzing: every target a short while over its seed corpus (scripts/fuzz.sh).
+if sh scripts/fuzz.sh 30 >"$logs/fuzz.log" 2>&1; then
+  :
+else
+  failed="$failed fuzz"
+fi
 
 echo
 [ -n "$failed" ] && echo "stages that failed:$failed"
+echo "== fuzz"
+tail -n 45 "$logs/fuzz.log"
 for name in dev asan tsan; do
   echo "== $name"
   sed -n '/tests passed, \|tests failed out of\|: the build failed/,$p' "$logs/$name.log"
