@@ -4,7 +4,8 @@
 #   asan  address, leak and undefined-behaviour sanitizers: every test except those
 #         labelled `slow`;
 #   tsan  thread sanitizer: the tests labelled `tsan` (the search and its probe
-#         threads, closing the window during a search, the LAN and socket tests);
+#         threads, closing the window during a search, updates on their threads,
+#         the LAN and socket tests);
 #   fuzz  every fuzz target for 30 s over its seed corpus (scripts/fuzz.sh).
 # A stage that fails does not stop the ones after it. The script ends with the CTest
 # summary of each stage and exits non-zero when any stage failed.
@@ -15,8 +16,15 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tavix-ccache}"
 jobs="$(nproc)"
 logs=build/ci
 mkdir -p "$logs"
-rm -f "$logs"/*.log "$logs"/*.status
+rm -f "$logs"/*.log "$logs"/*.status "$logs"/*.times
 failed=""
+begun=$(date +%s)
+
+# elapsed SINCE: minutes and seconds from SINCE (seconds of the epoch) until now.
+elapsed() {
+  seconds=$(($(date +%s) - $1))
+  echo "$((seconds / 60)) min $((seconds % 60)) s"
+}
 
 # build NAME [TARGET...]: configures and builds the preset NAME, everything when no
 # target is named. False when that fails; the stage then runs no tests.
@@ -24,10 +32,12 @@ build() {
   name="$1"
   shift
   [ "$#" -gt 0 ] && set -- --target "$@"
+  started=$(date +%s)
   if cmake --preset "$name" && cmake --build --preset "$name" -j "$jobs" "$@"; then
+    echo "$name: built in $(elapsed "$started")" >"$logs/$name.times"
     return 0
   fi
-  echo "$name: the build failed" >"$logs/$name.log"
+  echo "$name: the build failed after $(elapsed "$started")" >"$logs/$name.log"
   failed="$failed $name"
   return 1
 }
@@ -37,8 +47,10 @@ build() {
 run() {
   name="$1"
   shift
+  started=$(date +%s)
   { ctest --preset "$name" -j "$jobs" --no-label-summary "$@"; echo $? >"$logs/$name.status"; } 2>&1 |
     tee "$logs/$name.log"
+  echo "$name: tested in $(elapsed "$started")" >>"$logs/$name.times"
   # CTest finds no test (a label that names none) without failing: that fails here.
   if [ "$(cat "$logs/$name.status")" != 0 ] || ! grep -q "^100% tests passed" "$logs/$name.log"; then
     failed="$failed $name"
@@ -47,7 +59,7 @@ run() {
 
 build dev && run dev --timeout 600
 build asan && run asan --label-exclude slow --timeout 600
-build tsan test_device test_app test_lan test_net test_cli tavix-cli tavix-sim-lan &&
+build tsan test_device test_app test_lan test_net test_cli test_update tavix-cli tavix-sim-lan &&
   run tsan --label-regex tsan --timeout 600
 
 # Fuzzing: every target a short while over its seed corpus (scripts/fuzz.sh).
@@ -59,10 +71,11 @@ fi
 
 echo
 [ -n "$failed" ] && echo "stages that failed:$failed"
+echo "all stages: $(elapsed "$begun")"
 echo "== fuzz"
 tail -n 45 "$logs/fuzz.log"
 for name in dev asan tsan; do
-  echo "== $name"
+  echo "== $name ($(cat "$logs/$name.times" 2>/dev/null | sed 's/^[a-z]*: //' | paste -sd, -))"
   sed -n '/tests passed, \|tests failed out of\|: the build failed/,$p' "$logs/$name.log"
 done
 [ -z "$failed" ]
