@@ -13,7 +13,14 @@ set -u
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh || exit 1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tavix-ccache}"
+# Paths below the checkout are hashed relative to it, so a fresh clone reuses what any
+# other checkout on this machine compiled (the debug info then names the first one's
+# folders; nothing reads them).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 jobs="$(nproc)"
+# Most tests wait on a simulated line or on a time-out rather than compute: twice as
+# many tests as cores keep the cores busy. The thread sanitizer's tests do compute.
+test_jobs=$((jobs * 2))
 logs=build/ci
 mkdir -p "$logs"
 rm -f "$logs"/*.log "$logs"/*.status "$logs"/*.times
@@ -42,13 +49,14 @@ build() {
   return 1
 }
 
-# run NAME CTEST-ARGUMENTS...: runs the tests of the preset NAME; the output is kept
-# for the summary at the end.
+# run NAME PARALLEL CTEST-ARGUMENTS...: runs the tests of the preset NAME, PARALLEL at a
+# time; the output is kept for the summary at the end.
 run() {
   name="$1"
-  shift
+  parallel="$2"
+  shift 2
   started=$(date +%s)
-  { ctest --preset "$name" -j "$jobs" --no-label-summary "$@"; echo $? >"$logs/$name.status"; } 2>&1 |
+  { ctest --preset "$name" -j "$parallel" --no-label-summary "$@"; echo $? >"$logs/$name.status"; } 2>&1 |
     tee "$logs/$name.log"
   echo "$name: tested in $(elapsed "$started")" >>"$logs/$name.times"
   # CTest finds no test (a label that names none) without failing: that fails here.
@@ -57,10 +65,10 @@ run() {
   fi
 }
 
-build dev && run dev --timeout 600
-build asan && run asan --label-exclude slow --timeout 600
+build dev && run dev "$test_jobs" --timeout 600
+build asan && run asan "$test_jobs" --label-exclude slow --timeout 600
 build tsan test_device test_app test_lan test_net test_cli test_update tavix-cli tavix-sim-lan &&
-  run tsan --label-regex tsan --timeout 600
+  run tsan "$jobs" --label-regex tsan --timeout 600
 
 # Fuzzing: every target a short while over its seed corpus (scripts/fuzz.sh).
 if sh scripts/fuzz.sh 30 >"$logs/fuzz.log" 2>&1; then
