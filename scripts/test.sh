@@ -6,6 +6,8 @@
 #   tsan  thread sanitizer: the tests labelled `tsan` (the search and its probe
 #         threads, closing the window during a search, updates on their threads,
 #         the LAN and socket tests);
+#   package  the Debian packages of the dev build, installed, used and purged on a
+#         fresh Debian root (scripts/check-package.sh);
 #   fuzz  every fuzz target for 30 s over its seed corpus (scripts/fuzz.sh).
 # A stage that fails does not stop the ones after it. The script ends with the CTest
 # summary of each stage and exits non-zero when any stage failed.
@@ -66,6 +68,13 @@ run() {
 }
 
 build dev && run dev "$test_jobs" --timeout 600
+started=$(date +%s)
+if sh scripts/check-package.sh >"$logs/package.log" 2>&1; then
+  echo "package: checked in $(elapsed "$started")" >"$logs/package.times"
+else
+  echo "package: failed after $(elapsed "$started")" >"$logs/package.times"
+  failed="$failed package"
+fi
 build asan && run asan "$test_jobs" --label-exclude slow --timeout 600
 build tsan test_device test_app test_lan test_net test_cli test_update tavix-cli tavix-sim-lan &&
   run tsan "$jobs" --label-regex tsan --timeout 600
@@ -80,6 +89,8 @@ fi
 echo
 [ -n "$failed" ] && echo "stages that failed:$failed"
 echo "all stages: $(elapsed "$begun")"
+echo "== package ($(sed 's/^[a-z]*: //' "$logs/package.times" 2>/dev/null))"
+tail -n 12 "$logs/package.log"
 echo "== fuzz"
 tail -n 45 "$logs/fuzz.log"
 for name in dev asan tsan; do

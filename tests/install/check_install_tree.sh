@@ -1,0 +1,79 @@
+#!/bin/sh
+# check_install_tree.sh BUILD_DIR SOURCE_DIR: installs both components of BUILD_DIR
+# into a temporary prefix and checks what is there.
+set -eu
+build="$1"
+source="$2"
+prefix="$(mktemp -d /tmp/tavix-install-test.XXXXXX)"
+trap 'rm -rf "$prefix"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" --component tavix >/dev/null
+# The tavix package alone: nothing of the lab in it.
+[ ! -e "$prefix/bin/tavix-sim" ] || fail "the component tavix installs tavix-sim"
+cmake --install "$build" --prefix "$prefix" --component lab >/dev/null
+
+while read -r mode path; do
+  [ -f "$prefix/$path" ] || fail "missing: $path"
+  actual="$(stat -c %a "$prefix/$path")"
+  [ "$actual" = "$mode" ] || fail "$path has mode $actual, not $mode"
+done <<FILES
+755 bin/tavix
+755 bin/tavix-cli
+755 bin/tavix-sim
+755 bin/tavix-sim-lan
+755 bin/tavix-fwgen
+644 share/tavix/help/TAVIXD.html
+644 share/tavix/help/TAVIXE.html
+644 share/tavix/pictures/program.png
+644 share/tavix/pictures/kind0.bmp
+644 share/tavix/pictures/kind8.bmp
+644 share/tavix/pictures/flag_de.png
+644 share/tavix/pictures/flag_en.png
+644 share/tavix/BS/README
+644 share/applications/tavix.desktop
+644 share/icons/hicolor/48x48/apps/tavix.png
+644 lib/udev/rules.d/60-tavix-usb-cable.rules
+644 share/man/man1/tavix.1
+644 share/man/man1/tavix-cli.1
+644 share/man/man1/tavix-sim.1
+FILES
+
+# The firmware folder holds only its README: the maker's files are the user's to add.
+[ "$(ls "$prefix/share/tavix/BS")" = README ] || fail "share/tavix/BS holds more than its README"
+
+# The installed program finds its firmware folder and its help beside the prefix.
+"$prefix/bin/tavix-cli" --lang en --config /dev/null history --help >/dev/null || fail "tavix-cli does not run"
+
+# Man pages: man formats each one without a warning.
+for page in "$prefix"/share/man/man1/*.1; do
+  warnings="$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || fail "man warns about $(basename "$page"): $warnings"
+  MANWIDTH=80 man -E UTF-8 -l "$page" | grep -q "SYNOPSIS" || fail "$(basename "$page") has no synopsis"
+done
+
+desktop-file-validate "$prefix/share/applications/tavix.desktop" || fail "the desktop entry does not validate"
+grep -q '^Name\[de\]=\|^GenericName\[de\]=' "$prefix/share/applications/tavix.desktop" ||
+  fail "the desktop entry has no German name"
+
+# The udev rule: every line a comment or comma-separated KEY{attr}OP"value" pairs with
+# keys udev knows, and the rule names the cable, the group and the seat's user.
+rule="$prefix/lib/udev/rules.d/60-tavix-usb-cable.rules"
+awk '
+  /^[ \t]*(#|$)/ { next }
+  {
+    n = split($0, items, /, */)
+    for (i = 1; i <= n; i++) {
+      if (items[i] !~ /^(SUBSYSTEM|SUBSYSTEMS|ACTION|KERNEL|DRIVER|ENV\{[A-Za-z_]+\}|ATTR\{[A-Za-z_]+\}|ATTRS\{[A-Za-z_]+\}|GROUP|MODE|OWNER|TAG)(==|!=|\+=|=)"[^"]*"$/) {
+        printf "line %d: not a udev key: %s\n", NR, items[i]; bad = 1
+      }
+    }
+  }
+  END { exit bad }' "$rule" || fail "the udev rule does not parse"
+for item in 'ATTR{idVendor}=="0403"' 'ATTR{idProduct}=="eca8"' 'GROUP="plugdev"' 'TAG+="uaccess"'; do
+  grep -qF "$item" "$rule" || fail "the udev rule lacks $item"
+done
+echo "install tree: ok"
