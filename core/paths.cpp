@@ -36,6 +36,12 @@ std::string ProgramDirectory() {
   return WithSlash(exe.parent_path().string());
 }
 
+std::string ProgramPath() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("tavix") : exe.string();
+}
+
 void SetProgramDirectory(const std::string& dir) {
   std::lock_guard lock(DirMutex());
   DirOverride() = dir.empty() ? dir : WithSlash(dir);

@@ -7,6 +7,8 @@ namespace tavix {
 // The folder that holds the running program (from /proc/self/exe), or the folder a
 // test set with SetProgramDirectory.
 std::string ProgramDirectory();
+// The running program's own file (for a command a user is told to run on it).
+std::string ProgramPath();
 void SetProgramDirectory(const std::string& dir);
 
 // A name with a path separator ('\' or '/') loses its first character and is taken

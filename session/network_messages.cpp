@@ -1,6 +1,7 @@
 #include "session/network_messages.h"
 
 #include "core/fixed_texts.h"
+#include "core/paths.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
@@ -14,5 +15,10 @@ void CNetworkMessages::SocketNotCreated(int socketError) {
 }
 
 void CNetworkMessages::TooManyInterfaces() { TheApp().MessageBoxId(text_ids::kTooManyNetworkCards); }
+
+void CNetworkMessages::PortNeedsPrivilege(std::uint16_t port) {
+  TheApp().MessageBox(FormatText(LoadText(text_ids::kPortNeedsCapability), static_cast<unsigned>(port),
+                                 ProgramPath().c_str()));
+}
 
 }  // namespace tavix

@@ -1,7 +1,9 @@
 #include "transport/udp_socket.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/socket.h>
@@ -10,6 +12,23 @@
 #include "transport/socket_errors.h"
 
 namespace tavix {
+namespace {
+
+// Below this port the system lets only a privileged program bind (the kernel's
+// ip_unprivileged_port_start; it can be changed per network namespace).
+std::uint16_t FirstUnprivilegedPort() {
+  FILE* file = std::fopen("/proc/sys/net/ipv4/ip_unprivileged_port_start", "re");
+  unsigned first = 1024;
+  if (file) {
+    if (std::fscanf(file, "%u", &first) != 1) first = 1024;
+    std::fclose(file);
+  }
+  return static_cast<std::uint16_t>(std::min(first, 65535u));
+}
+
+std::atomic<bool> g_privilegeToldOnce{false};
+
+}  // namespace
 
 CUDPSocket::CUDPSocket() : CUDPSocket(SharedNetInterfaces()) {}
 
@@ -17,9 +36,11 @@ CUDPSocket::CUDPSocket(CNetInterfaceList& interfaces) : interfaces_(interfaces) 
 
 CUDPSocket::~CUDPSocket() { Close(); }
 
-void CUDPSocket::ReportOpenFailure(int socketError, bool creating) {
+void CUDPSocket::ReportOpenFailure(int socketError, bool creating, std::uint16_t port) {
   INetworkNotices* notices = NetworkNotices();
-  if (socket_error::MeansNoNetwork(socketError)) {
+  if (!creating && socketError == socket_error::kAccessDenied && port != 0 && port < FirstUnprivilegedPort()) {
+    if (!g_privilegeToldOnce.exchange(true) && notices) notices->PortNeedsPrivilege(port);
+  } else if (socket_error::MeansNoNetwork(socketError)) {
     // A probe opens the same object again and again; one report is enough.
     if (noNetworkReported_) return;
     noNetworkReported_ = true;
@@ -37,7 +58,7 @@ bool CUDPSocket::Open(int noBind, int ifIndex, std::uint16_t port) {
 
   int created = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (created < 0) {
-    ReportOpenFailure(socket_error::Last(), true);
+    ReportOpenFailure(socket_error::Last(), true, port);
     return false;
   }
   socket_ = created;
@@ -50,7 +71,7 @@ bool CUDPSocket::Open(int noBind, int ifIndex, std::uint16_t port) {
   sockaddr_in address = MakeSocketAddress(local, port);
   if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     int error = socket_error::Last();
-    ReportOpenFailure(error, false);
+    ReportOpenFailure(error, false, port);
     Close();
     return false;
   }

@@ -75,7 +75,7 @@ class CUDPSocket {
   int Handle() const { return socket_; }
 
  private:
-  void ReportOpenFailure(int socketError, bool creating);
+  void ReportOpenFailure(int socketError, bool creating, std::uint16_t port);
   bool SendToAddress(const Ipv4Address& address, std::uint16_t port, const std::uint8_t* data,
                      std::size_t length);
 

@@ -1,14 +1,17 @@
 // CUDPSocket through real sockets: binding, broadcasts, messages, time-outs, close.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <memory>
 
 #include "core/fixed_texts.h"
+#include "core/paths.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
@@ -224,6 +227,32 @@ TEST_F(UdpSocketTest, SocketThatCannotBeMadeShowsItsErrorNumber) {
     ASSERT_EQ(recorder.Shown().size(), 3u) << "not the once-only message";
     EXPECT_EQ(recorder.Shown()[1].text, FormatText(fixed::kUdpSocketOpenError, 10024));
     EXPECT_EQ(recorder.Shown()[2].text, recorder.Shown()[1].text);
+  });
+}
+
+// Takes the capability to bind privileged ports out of the calling thread's effective
+// set, as for a program run by a user without it. False when the thread cannot.
+bool DropPortPrivilege() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  data[CAP_NET_BIND_SERVICE / 32].effective &= ~(1u << (CAP_NET_BIND_SERVICE % 32));
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(UdpSocketTest, APrivilegedPortRefusedForWantOfTheCapabilityIsToldOnceWithItsCure) {
+  testing::RunInPrivateNetns([&] {
+    RecordMessages();
+    ASSERT_TRUE(DropPortPrivilege());
+    CUDPSocket first(list), second(list), third(list), unprivileged(list);
+    EXPECT_FALSE(first.Open(1, 0, 291));
+    EXPECT_FALSE(second.Open(1, 0, 295));
+    EXPECT_FALSE(third.Open(1, 0, 291));
+    EXPECT_TRUE(unprivileged.Open(1, 0, kPort)) << "only the privileged ports are refused";
+    ASSERT_EQ(recorder.Shown().size(), 1u);
+    EXPECT_EQ(recorder.Shown()[0].text,
+              FormatText(LoadText(text_ids::kPortNeedsCapability), 291u, ProgramPath().c_str()));
+    EXPECT_NE(recorder.Shown()[0].text.find("setcap cap_net_bind_service=+ep /"), std::string::npos);
   });
 }
 
