@@ -131,7 +131,7 @@ std::optional<UpdateHistoryEntry> ParseUpdateHistoryLine(const std::string& text
 bool AppendUpdateHistory(const std::string& path, const UpdateHistoryEntry& entry, std::string* error) {
   const std::size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), error)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     *error = path + ": " + std::strerror(errno);
     return false;

@@ -290,3 +290,31 @@ TEST(CliTrace, TheTraceOfAnIdentifyHoldsExactlyTheBytesTheCableSaw) {
 
 }  // namespace
 }  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+TEST(CliLog, ADamagedLastLineIsSkippedAndNamedOnce) {
+  CCliRig rig;
+  CTempDir state;
+  const std::string good =
+      R"({"time":"2026-12-15T20:49:58Z","kind":2,"kindName":"Heron or Ibis","name":"--------","serial":"--------",)"
+      R"("port":"COM3","path":"/dev/pts/9","from":"1.05","to":"1.10","mode":3,"result":"ok","seconds":7.2})";
+  state.Write("tavix/history.jsonl", good + "\n" + good.substr(0, 40));
+  CliResult r = RunCliWith({{"XDG_STATE_HOME", state.Path()}}, rig.Args({"--json", "log"}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  ASSERT_EQ(doc->size(), 1u);
+  EXPECT_EQ(doc->at(0).value("path", ""), "/dev/pts/9");
+  EXPECT_EQ(r.err, "tavix-cli: log: 1 damaged lines of the update history skipped\n");
+
+  CTempDir empty;
+  CliResult none = RunCliWith({{"XDG_STATE_HOME", empty.Path()}}, rig.Args({"log"}));
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "tavix-cli: log: no updates in the history " + empty.Path() + "/tavix/history.jsonl yet\n");
+}
+
+}  // namespace
+}  // namespace tavix::testing
