@@ -17,7 +17,6 @@
 #include "cli/update_signals.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
-#include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
 #include "lan/lan_answer.h"
 #include "session/fleet_update.h"
@@ -32,19 +31,6 @@ struct FleetLine {
   std::string port;   // "COM3", "USB", "IP:..."
   std::string error;  // why it failed or was skipped
 };
-
-std::string SkipReason(const FleetItem& item, const std::string& port) {
-  switch (item.refusal) {
-    case UpdateRefusal::kNoUsableFirmware:
-      return FormatText(LoadText(text_ids::kNoUsableFirmware), item.kindName.c_str(), FirmwareDirectory().c_str());
-    case UpdateRefusal::kNoFactoryDefaults:
-      return FormatText(LoadText(text_ids::kNoFactoryDefaultsUpdate), item.kindName.c_str());
-    case UpdateRefusal::kNotACableUpdate:
-    case UpdateRefusal::kAlreadyCurrent:
-    case UpdateRefusal::kNone: break;
-  }
-  return FormatText(LoadText(text_ids::kFleetNotUpdatedThisWay), item.kindName.c_str(), port.c_str());
-}
 
 std::string ResultWord(FleetResult result) {
   switch (result) {
@@ -116,7 +102,7 @@ int RunUpdateAll(const CliContext& context) {
     FleetLine line;
     line.path = FactsOf(*item.device, false).path;
     line.port = ShortPortName(item.device->Record().port);
-    if (item.result == FleetResult::kSkipped) line.error = SkipReason(item, line.port);
+    if (item.result == FleetResult::kSkipped) line.error = FleetSkipReason(item, line.port);
     line.item = std::move(item);
     lines.push_back(std::move(line));
   }

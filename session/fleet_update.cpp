@@ -5,6 +5,7 @@
 #include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/texts.h"
+#include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
 
 namespace tavix {
@@ -62,6 +63,19 @@ void RunFleetUpdate(std::vector<FleetItem>& plan, int mode, IProgressDisplay& ba
     if (before) before(i, n, item);
     RunFleetItem(item, mode, i, n, progress);
   }
+}
+
+std::string FleetSkipReason(const FleetItem& item, const std::string& port) {
+  switch (item.refusal) {
+    case UpdateRefusal::kNoUsableFirmware:
+      return FormatText(LoadText(text_ids::kNoUsableFirmware), item.kindName.c_str(), FirmwareDirectory().c_str());
+    case UpdateRefusal::kNoFactoryDefaults:
+      return FormatText(LoadText(text_ids::kNoFactoryDefaultsUpdate), item.kindName.c_str());
+    case UpdateRefusal::kNotACableUpdate:
+    case UpdateRefusal::kAlreadyCurrent:
+    case UpdateRefusal::kNone: break;
+  }
+  return FormatText(LoadText(text_ids::kFleetNotUpdatedThisWay), item.kindName.c_str(), port.c_str());
 }
 
 const char* FleetResultName(FleetResult result) {

@@ -73,6 +73,9 @@ void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFlee
 void RunFleetUpdate(std::vector<FleetItem>& plan, int mode, IProgressDisplay& bar,
                     const std::function<void(std::size_t i, std::size_t n, const FleetItem& item)>& before = {});
 
+// Why a skipped item is skipped, in the user's language; port as ShortPortName gives it.
+std::string FleetSkipReason(const FleetItem& item, const std::string& port);
+
 // "ok", "failed", "skipped" (and "planned" before the run).
 const char* FleetResultName(FleetResult result);
 
