@@ -37,7 +37,9 @@ bool CFleetUpdateRun::Start() {
   plan_ = PlanFleetUpdate(rows, CMainDlg::kModeUpdate);
   count_ = FleetUpdateCount(plan_);
   if (count_ == 0) {
-    TheApp().MessageBox(LoadText(text_ids::kUpdateAllNothing), MsgButtons::kOk, MsgIcon::kInformation);
+    // Blue rows that this way cannot update are named with the reason.
+    const std::string text = plan_.empty() ? LoadText(text_ids::kUpdateAllNothing) : Summary();
+    TheApp().MessageBox(text, MsgButtons::kOk, MsgIcon::kInformation);
     return false;
   }
   const std::string question = FormatText(LoadText(text_ids::kUpdateAllQuestion), static_cast<int>(count_));
@@ -91,8 +93,7 @@ void CFleetUpdateRun::OnItemFinished(std::size_t index, const UpdateOutcome& out
   StartNext();
 }
 
-void CFleetUpdateRun::Finish() {
-  running_ = false;
+std::string CFleetUpdateRun::Summary() const {
   int ok = 0;
   int failed = 0;
   int skipped = 0;
@@ -118,7 +119,17 @@ void CFleetUpdateRun::Finish() {
   if (!historyProblem.empty()) {
     summary += "\n\n" + FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str());
   }
+  return summary;
+}
 
+void CFleetUpdateRun::Finish() {
+  running_ = false;
+  int ok = 0;
+  int failed = 0;
+  for (const FleetItem& item : plan_) {
+    ok += item.result == FleetResult::kOk ? 1 : 0;
+    failed += item.result == FleetResult::kFailed ? 1 : 0;
+  }
   window_.busy = 0;
   std::optional<DeviceFacts> selected;
   const int mark = window_.DeviceList().SelectionMark();
@@ -127,7 +138,7 @@ void CFleetUpdateRun::Finish() {
   window_.Commands().UpdateEnds(selected, current ? std::optional<int>(current->GetKind()) : std::nullopt);
   window_.ApplyCommandStates();
   if (!window_.ClosePending()) {
-    TheApp().MessageBox(summary, MsgButtons::kOk, failed > 0 ? MsgIcon::kError : MsgIcon::kInformation);
+    TheApp().MessageBox(Summary(), MsgButtons::kOk, failed > 0 ? MsgIcon::kError : MsgIcon::kInformation);
   }
   emit Finished(ok, failed);
   // Last: a close asked for during the run takes effect here.

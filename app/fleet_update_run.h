@@ -5,6 +5,7 @@
 #include <QObject>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "session/fleet_update.h"
@@ -35,6 +36,8 @@ class CFleetUpdateRun : public QObject {
   void StartNext();
   void OnItemFinished(std::size_t index, const UpdateOutcome& outcome);
   void Finish();
+  // "i of n devices updated ..." with the failures and skips listed.
+  std::string Summary() const;
   void RefreshRowOf(const CDevice* device);
 
   CMainDlg& window_;

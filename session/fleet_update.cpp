@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "lan/lan_subnet.h"
 
 namespace tavix {
 
@@ -20,7 +21,10 @@ std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mo
     item.from = device->GetVersionText();
     item.to = device->GetAvailableVersionText();
     item.refusal = RefusalOf(*device, mode);
-    if (item.refusal != UpdateRefusal::kNone) item.result = FleetResult::kSkipped;
+    if (item.refusal == UpdateRefusal::kNone && device->Record().port.portKind == kPortLan) {
+      item.outsideSubnet = IsInLocalSubnet(*device) != kInLocalSubnet;
+    }
+    if (item.refusal != UpdateRefusal::kNone || item.outsideSubnet) item.result = FleetResult::kSkipped;
     plan.push_back(std::move(item));
   }
   return plan;
@@ -34,7 +38,7 @@ std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, int mode) {
 
 std::size_t FleetUpdateCount(const std::vector<FleetItem>& plan) {
   std::size_t n = 0;
-  for (const FleetItem& item : plan) n += item.refusal == UpdateRefusal::kNone ? 1 : 0;
+  for (const FleetItem& item : plan) n += item.result == FleetResult::kPlanned ? 1 : 0;
   return n;
 }
 
@@ -52,20 +56,8 @@ void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFlee
   if (item.outcome.Succeeded()) item.to = item.device->GetVersionText();
 }
 
-void RunFleetUpdate(std::vector<FleetItem>& plan, int mode, IProgressDisplay& bar,
-                    const std::function<void(std::size_t i, std::size_t n, const FleetItem& item)>& before) {
-  CFleetProgress progress(bar);
-  const std::size_t n = FleetUpdateCount(plan);
-  std::size_t i = 0;
-  for (FleetItem& item : plan) {
-    if (item.refusal != UpdateRefusal::kNone) continue;
-    ++i;
-    if (before) before(i, n, item);
-    RunFleetItem(item, mode, i, n, progress);
-  }
-}
-
 std::string FleetSkipReason(const FleetItem& item, const std::string& port) {
+  if (item.outsideSubnet) return FormatText(LoadText(text_ids::kFleetOutsideSubnet), item.kindName.c_str(), port.c_str());
   switch (item.refusal) {
     case UpdateRefusal::kNoUsableFirmware:
       return FormatText(LoadText(text_ids::kNoUsableFirmware), item.kindName.c_str(), FirmwareDirectory().c_str());

@@ -4,7 +4,6 @@
 // that fails does not stop the others; a device whose kind cannot be updated this way
 // is listed as skipped, with the reason, and nothing is sent to it.
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,9 @@ struct FleetItem {
   std::string to;
   // kNone for a device that is updated; the reason it is skipped otherwise.
   UpdateRefusal refusal = UpdateRefusal::kNone;
+  // A LAN adapter outside every subnet of this PC is skipped too: the window's Update
+  // refuses it the same way.
+  bool outsideSubnet = false;
   FleetResult result = FleetResult::kPlanned;
   UpdateOutcome outcome;
   double seconds = 0;
@@ -33,7 +35,7 @@ struct FleetItem {
 };
 
 // The devices whose row is blue, in the order of rows: the ones this mode can update
-// first planned, the others marked skipped with their refusal.
+// planned, the others marked skipped with the reason.
 std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mode);
 std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, int mode);
 
@@ -68,10 +70,6 @@ class CFleetProgress : public IProgressDisplay {
 // Runs item (one planned for update) on the calling thread with the bar showing which
 // of the n it is, and keeps what happened in it.
 void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFleetProgress& progress);
-
-// Runs every planned item in order; before(i, n, item) is called ahead of each.
-void RunFleetUpdate(std::vector<FleetItem>& plan, int mode, IProgressDisplay& bar,
-                    const std::function<void(std::size_t i, std::size_t n, const FleetItem& item)>& before = {});
 
 // Why a skipped item is skipped, in the user's language; port as ShortPortName gives it.
 std::string FleetSkipReason(const FleetItem& item, const std::string& port);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -156,15 +157,12 @@ bool AppendUpdateHistory(const std::string& path, const UpdateHistoryEntry& entr
   return ok;
 }
 
-UpdateHistoryRead ReadUpdateHistory(const std::string& path) {
+UpdateHistoryRead ParseUpdateHistoryText(std::string_view text) {
   UpdateHistoryRead read;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno != ENOENT) read.error = path + ": " + std::strerror(errno);
-    return read;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string line(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty()) continue;
     if (std::optional<UpdateHistoryEntry> entry = ParseUpdateHistoryLine(line)) {
       read.entries.push_back(std::move(*entry));
@@ -172,8 +170,24 @@ UpdateHistoryRead ReadUpdateHistory(const std::string& path) {
       ++read.skippedLines;
     }
   }
-  if (in.bad()) read.error = path + ": " + std::strerror(errno);
   return read;
+}
+
+UpdateHistoryRead ReadUpdateHistory(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    UpdateHistoryRead missing;
+    if (errno != ENOENT) missing.error = path + ": " + std::strerror(errno);
+    return missing;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    UpdateHistoryRead failed;
+    failed.error = path + ": " + std::strerror(errno);
+    return failed;
+  }
+  return ParseUpdateHistoryText(text.str());
 }
 
 UpdateHistoryEntry HistoryEntryOf(const CDevice& device, int mode, const std::string& from, const std::string& to,

@@ -5,6 +5,7 @@
 // broken off that way is skipped when the file is read.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavix {
@@ -52,6 +53,8 @@ struct UpdateHistoryRead {
 };
 // A missing file is an empty history.
 UpdateHistoryRead ReadUpdateHistory(const std::string& path);
+// The entries of the text of a history file.
+UpdateHistoryRead ParseUpdateHistoryText(std::string_view text);
 
 // The entry of an update of device from one version text to the other (the folder's,
 // which a failed update did not reach) that ended with outcome after `seconds`; the
