@@ -5,10 +5,12 @@
 #include "app/qt_message_sink.h"
 #include "app/qt_services.h"
 #include "app/startup.h"
+#include "app/support_records.h"
 #include "core/command_line.h"
 #include "core/desktop_arguments.h"
 #include "core/oem_logo.h"
 #include "core/tavix_app.h"
+#include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
   // --help needs no display: it is answered before Qt starts.
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
   app.SetBusyIndicator(&waitCursor);
 
   int exitCode = 2;
-  if (tavix::CheckNamedPaths()) {
+  if (tavix::CheckNamedPaths() && tavix::StartSupportRecords()) {
     tavix::COemLogo logo;
     if (tavix::InitInstance(logo)) {
       tavix::CMainDlg window(&logo);
@@ -44,5 +46,7 @@ int main(int argc, char** argv) {
 
   app.SetBusyIndicator(nullptr);
   app.SetMessageSink(nullptr);
+  // What the trace holds reaches its file once the last channel has gone.
+  tavix::InstallExchangeTrace(nullptr);
   return exitCode;
 }

@@ -15,6 +15,7 @@
 #include "app/device_list_ctrl.h"
 #include "app/dialog_frame.h"
 #include "app/dialog_units.h"
+#include "app/fleet_update_run.h"
 #include "app/help_files.h"
 #include "app/kind_pictures.h"
 #include "app/lan_settings_dlg.h"
@@ -23,6 +24,7 @@
 #include "app/qt_services.h"
 #include "app/qt_text.h"
 #include "app/text_progress_ctrl.h"
+#include "app/update_history_dlg.h"
 #include "app/qt_message_sink.h"
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
@@ -33,6 +35,7 @@
 #include "generated/text_ids.h"
 #include "lan/lan_subnet.h"
 #include "session/search_session.h"
+#include "session/update_history.h"
 #include "session/update_session.h"
 #include "session/current_device.h"
 #include "lan/lan_answer.h"
@@ -94,6 +97,10 @@ CMainDlg::~CMainDlg() {
   // An update outlives no window: the close waited for it, but a window destroyed
   // without closing still waits here.
   if (updateJob_) updateJob_->Wait();
+  // The run of "Update all" writes to the bar and the rows: it goes (waiting for the
+  // device being written) before they do.
+  delete fleetRun_;
+  fleetRun_ = nullptr;
   StopSearch();
   CQtMessageSink::ReleaseOtherThreads(false);
   if (TheApp().Progress() == progress_) TheApp().SetProgress(nullptr);
@@ -112,12 +119,18 @@ void CMainDlg::CreateMenu() {
   menuBar_->setObjectName("menuBar");
   languageAction_ = menuBar_->addAction(QString());
   connect(languageAction_, &QAction::triggered, this, &CMainDlg::OnLanguage);
+  updateAllAction_ = menuBar_->addAction(QString());
+  updateAllAction_->setObjectName("updateAll");
+  connect(updateAllAction_, &QAction::triggered, this, &CMainDlg::OnUpdateAll);
 
   // The "?" pop-up sits at the right end of the menu bar.
   helpMenu_ = new QMenu(this);
   helpMenu_->setObjectName("helpMenu");
   helpAction_ = helpMenu_->addAction(QString());
   connect(helpAction_, &QAction::triggered, this, &CMainDlg::OnHelp);
+  historyAction_ = helpMenu_->addAction(QString());
+  historyAction_->setObjectName("updateHistory");
+  connect(historyAction_, &QAction::triggered, this, &CMainDlg::OnUpdateHistory);
   aboutAction_ = helpMenu_->addAction(QString());
   connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
   helpButton_ = new QToolButton(menuBar_);
@@ -204,6 +217,8 @@ void CMainDlg::ApplyLanguage() {
   setMenuText(languageAction_, text_ids::kConfigurationMenu);
   setMenuText(helpAction_, text_ids::kHelpMenuEntry);
   setMenuText(aboutAction_, text_ids::kAboutMenu);
+  setMenuText(updateAllAction_, text_ids::kUpdateAllMenu);
+  setMenuText(historyAction_, text_ids::kUpdateHistoryMenu);
 
   const struct {
     QWidget* control;
@@ -458,6 +473,7 @@ void CMainDlg::done(int result) {
 void CMainDlg::SetUpdateRunning(bool running) {
   updateRunning_ = running;
   languageAction_->setEnabled(!running);
+  updateAllAction_->setEnabled(!running);
   if (!running && pendingResult_) {
     int result = *pendingResult_;
     pendingResult_.reset();
@@ -474,6 +490,17 @@ void CMainDlg::OnLanguage() {
   ApplyLanguage();
   commands_.LanguageChanged();
   ApplyCommandStates();
+}
+
+void CMainDlg::OnUpdateAll() {
+  if (updateRunning_ || searching_) return;
+  if (!fleetRun_) fleetRun_ = new CFleetUpdateRun(*this);
+  fleetRun_->Start();
+}
+
+void CMainDlg::OnUpdateHistory() {
+  CUpdateHistoryDlg dialog(UpdateHistoryPath(), this);
+  dialog.exec();
 }
 
 void CMainDlg::OnAbout() {

@@ -25,6 +25,7 @@ namespace tavix {
 
 class CDevice;
 class CDeviceListCtrl;
+class CFleetUpdateRun;
 class COemLogo;
 class CSearchSession;
 class CUpdateJob;
@@ -76,6 +77,10 @@ class CMainDlg : public QDialog {
   // and the language cannot change (that would delete the row being updated).
   void SetUpdateRunning(bool running);
   bool UpdateRunning() const { return updateRunning_; }
+  // A close was asked for while an update ran; it takes effect when the update ends.
+  bool ClosePending() const { return pendingResult_.has_value(); }
+  // The run of the menu's "Update all"; null before the first.
+  CFleetUpdateRun* FleetRun() const { return fleetRun_; }
 
   QString HelpPath() const { return helpPath_; }
 
@@ -91,6 +96,10 @@ class CMainDlg : public QDialog {
   void OnTuning();
   void OnExit();
   void OnLanguage();
+  // "Update all": every blue row in turn, after one question.
+  void OnUpdateAll();
+  // The update history from the "?" menu.
+  void OnUpdateHistory();
   void OnAbout();
   void OnHelp();
   // F1: the English help for any language but German.
@@ -158,6 +167,9 @@ class CMainDlg : public QDialog {
   QWidget* client_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
   QAction* languageAction_ = nullptr;
+  QAction* updateAllAction_ = nullptr;
+  QAction* historyAction_ = nullptr;
+  CFleetUpdateRun* fleetRun_ = nullptr;
   QToolButton* helpButton_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QAction* helpAction_ = nullptr;

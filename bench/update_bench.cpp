@@ -46,6 +46,7 @@
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
 #include "transport/com_channel.h"
+#include "transport/exchange_trace.h"
 #include "firmware/device_update.h"
 
 namespace tavix {
@@ -436,8 +437,17 @@ int main(int argc, char** argv) {
       loaderRate = false;
     } else if (std::strcmp(argv[i], "--loader-rate") == 0) {
       oneRate = false;
+    } else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc) {
+      // Every channel the update makes records into the trace, as tavix-cli --trace does.
+      std::string error;
+      std::shared_ptr<CExchangeTrace> trace = CExchangeTrace::Create(argv[++i], &error);
+      if (!trace) {
+        std::fprintf(stderr, "bench_update: %s\n", error.c_str());
+        return 2;
+      }
+      InstallExchangeTrace(std::move(trace));
     } else {
-      std::fprintf(stderr, "usage: bench_update [--kind 2|4] [--baud 19200|115200] [--one-rate | --loader-rate]\n");
+      std::fprintf(stderr, "usage: bench_update [--kind 2|4] [--baud 19200|115200] [--one-rate | --loader-rate] [--trace FILE]\n");
       return 2;
     }
   }

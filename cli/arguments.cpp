@@ -16,6 +16,7 @@ struct CommandName {
 constexpr CommandName kCommands[] = {
     {"ports", Command::kPorts},       {"search", Command::kSearch},   {"identify", Command::kIdentify},
     {"update", Command::kUpdate},     {"history", Command::kHistory},   {"lan", Command::kLan},
+    {"log", Command::kLog},
 };
 constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-reset", Command::kLanFactoryReset}};
 
@@ -97,6 +98,8 @@ class CParser {
       if (auto v = Value()) o.configPath = *v;
     } else if (name_ == "--firmware-dir") {
       if (auto v = Value()) o.firmwareDir = *v;
+    } else if (name_ == "--trace") {
+      if (auto v = Value()) o.tracePath = *v;
     } else {
       return false;
     }
@@ -106,9 +109,12 @@ class CParser {
   bool TakeCommandOption() {
     CliOptions& o = out_.options;
     const Command c = o.command;
-    if (c == Command::kSearch && (name_ == "--serial" || name_ == "--usb" || name_ == "--lan")) {
+    if ((c == Command::kSearch || c == Command::kUpdate) &&
+        (name_ == "--serial" || name_ == "--usb" || name_ == "--lan")) {
       (name_ == "--serial" ? o.serial : name_ == "--usb" ? o.usb : o.lan) = true;
-    } else if (TakesPort(c) && name_ == "--port") {
+    } else if (c == Command::kUpdate && (name_ == "--all" || name_ == "--dry-run")) {
+      (name_ == "--all" ? o.all : o.dryRun) = true;
+    } else if ((TakesPort(c) || c == Command::kLog) && name_ == "--port") {
       if (auto v = Value()) o.port = *v;
     } else if (c == Command::kUpdate && name_ == "--mode") {
       if (auto v = Value()) {
@@ -226,10 +232,26 @@ class CParser {
     } else if (o.command == Command::kLanSet && !o.ipAddress && !o.subnetMask && !o.gateway && !o.dhcp &&
                !o.adapterName) {
       Fail(text_ids::kNothingToSet, {});
+    } else if (o.command == Command::kUpdate && (o.all || o.dryRun || o.serial || o.usb || o.lan)) {
+      CheckFleetUpdate();
     } else if (TakesPort(o.command) && !o.port) {
       Fail(text_ids::kPortMissing, o.commandName);
     } else if (o.passwordFile && o.mode != 5) {
       Fail(text_ids::kPasswordFileWithoutBootstrap, {});
+    }
+  }
+
+  // update --all: no port, a mode of 3 or 4, and the options of --all only with it.
+  void CheckFleetUpdate() {
+    const CliOptions& o = out_.options;
+    if (!o.all) {
+      Fail(text_ids::kFleetOptionWithoutAll, o.dryRun ? "--dry-run" : o.serial ? "--serial" : o.usb ? "--usb" : "--lan");
+    } else if (o.port) {
+      Fail(text_ids::kFleetWithPort, {});
+    } else if (o.mode != 3 && o.mode != 4) {
+      Fail(text_ids::kFleetBadMode, std::to_string(o.mode));
+    } else if (o.kind || o.passwordFile) {
+      Fail(text_ids::kFleetOptionNotWithAll, o.kind ? "--kind" : "--password-file");
     }
   }
 

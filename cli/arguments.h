@@ -10,7 +10,7 @@
 namespace tavix::cli {
 
 // kLan stands for "lan" before its subcommand is read.
-enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset };
+enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kLog };
 
 struct CliOptions {
   // Global.
@@ -20,16 +20,20 @@ struct CliOptions {
   bool json = false;
   bool updateAll = false;  // -UPD
   bool help = false;
+  std::optional<std::string> tracePath;  // --trace: every byte exchanged goes there
 
   Command command = Command::kNone;
   std::string commandName;
 
-  // search
+  // search, update --all
   bool serial = false;
   bool usb = false;
   bool lan = false;
-  // identify, update, history
+  // identify, update, history; log filters by it
   std::optional<std::string> port;
+  // update --all: every device of one search with newer firmware; --dry-run shows the plan
+  bool all = false;
+  bool dryRun = false;
   // update; yes also for lan factory-reset
   int mode = 3;
   std::optional<int> kind;  // the kind of a device whose loader cannot tell it

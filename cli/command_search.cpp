@@ -8,31 +8,14 @@
 #include "cli/device_output.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
-#include "cli/port_permissions.h"
-#include "cli/terminal_progress.h"
-#include "core/serial_port_table.h"
+#include "cli/search_run.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
-#include "session/search_session.h"
 #include "lan/lan_answer.h"
 
 namespace tavix::cli {
 namespace {
-
-SearchTransports ChosenTransports(const CliOptions& options) {
-  SearchTransports transports;
-  if (options.serial || options.usb || options.lan) {
-    transports.serial = options.serial;
-    transports.usb = options.usb;
-    transports.lan = options.lan;
-  } else {
-    transports.serial = TheApp().serial == 1;
-    transports.usb = TheApp().usb == 1;
-    transports.lan = TheApp().lan == 1;
-  }
-  return transports;
-}
 
 void PrintDevices(const CliContext& context, const std::vector<DeviceFacts>& devices) {
   if (context.options.json) {
@@ -49,30 +32,14 @@ void PrintDevices(const CliContext& context, const std::vector<DeviceFacts>& dev
 }  // namespace
 
 int RunSearch(const CliContext& context) {
-  CTerminalProgress& progress = context.progress;
   const SearchTransports transports = ChosenTransports(context.options);
   if (!transports.Any()) {
     // Old discovery answers must not name adapters of a search that finds nothing.
     SharedLanAnswers().Clear();
     return Fail(context, kExitUsage, LoadText(text_ids::kNoTransportChosen));
   }
-  CSearchSession::Begin(progress);
-
-  // The terminal program has no window for the emergency loader's findings, so it
-  // starts no listener after the LAN candidates.
-  CChannelList candidates = CSearchSession::Candidates(transports);
   CDeviceListModel list;
-  {
-    CSearchSession search;
-    search.StartProbes(candidates, list, progress, {});
-    candidates.RemoveAll();
-    search.Wait();
-  }
-  progress.Hide();
-  if (transports.serial) {
-    const std::string note = PermissionNote(PortsWithoutPermission(TheApp().SerialPorts()->Entries()));
-    if (!note.empty()) Note(context, note);
-  }
+  SearchInto(context, transports, list);
 
   std::vector<DeviceFacts> devices;
   for (std::size_t row = 0; row < list.Count(); ++row) devices.push_back(FactsOf(*list.DeviceAt(row), false));

@@ -9,8 +9,11 @@ int RunPorts(const CliContext& context);
 int RunSearch(const CliContext& context);
 int RunIdentify(const CliContext& context);
 int RunUpdate(const CliContext& context);
+// update --all
+int RunUpdateAll(const CliContext& context);
 int RunHistory(const CliContext& context);
 int RunLanSet(const CliContext& context);
 int RunLanFactoryReset(const CliContext& context);
+int RunLog(const CliContext& context);
 
 }  // namespace tavix::cli

@@ -10,12 +10,13 @@ std::string HelpText(Command command) {
     case Command::kPorts: return LoadText(text_ids::kHelpPorts);
     case Command::kSearch: return LoadText(text_ids::kHelpSearch);
     case Command::kIdentify: return LoadText(text_ids::kHelpIdentify);
-    case Command::kUpdate: return LoadText(text_ids::kHelpUpdate);
+    case Command::kUpdate: return LoadText(text_ids::kHelpUpdate) + "\n" + LoadText(text_ids::kHelpUpdateAll);
     case Command::kHistory: return LoadText(text_ids::kHelpHistory);
     case Command::kLan: case Command::kLanSet: case Command::kLanFactoryReset: return LoadText(text_ids::kHelpLan);
+    case Command::kLog: return LoadText(text_ids::kHelpLog);
     case Command::kNone: break;
   }
-  return LoadText(text_ids::kHelpProgram);
+  return LoadText(text_ids::kHelpProgram) + LoadText(text_ids::kHelpTrace);
 }
 
 }  // namespace tavix::cli

@@ -1,5 +1,8 @@
 #include "cli/json_writer.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <cstdio>
 
 #include "cli/utf8_sequence.h"
@@ -96,6 +99,13 @@ CJsonWriter& CJsonWriter::String(std::string_view value) {
 CJsonWriter& CJsonWriter::Number(std::int64_t value) {
   BeforeValue();
   text_ += std::to_string(value);
+  return *this;
+}
+
+CJsonWriter& CJsonWriter::Decimal(double value, int digits) {
+  BeforeValue();
+  // JSON has no NaN or infinity; "%.*f" would write them as words.
+  text_ += std::isfinite(value) ? fmt::format("{:.{}f}", value, digits) : std::string("0");
   return *this;
 }
 

@@ -22,6 +22,8 @@ class CJsonWriter {
   CJsonWriter& Key(std::string_view key);
   CJsonWriter& String(std::string_view value);
   CJsonWriter& Number(std::int64_t value);
+  // A number with that many digits after the point.
+  CJsonWriter& Decimal(double value, int digits);
   CJsonWriter& Bool(bool value);
 
   // Key and value in one call.

@@ -20,6 +20,8 @@
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
 #include "session/named_paths.h"
+#include "session/update_history.h"
+#include "transport/exchange_trace.h"
 
 namespace tavix::cli {
 namespace {
@@ -29,10 +31,11 @@ int Dispatch(const CliContext& context) {
     case Command::kPorts: return RunPorts(context);
     case Command::kSearch: return RunSearch(context);
     case Command::kIdentify: return RunIdentify(context);
-    case Command::kUpdate: return RunUpdate(context);
+    case Command::kUpdate: return context.options.all ? RunUpdateAll(context) : RunUpdate(context);
     case Command::kHistory: return RunHistory(context);
     case Command::kLanSet: return RunLanSet(context);
     case Command::kLanFactoryReset: return RunLanFactoryReset(context);
+    case Command::kLog: return RunLog(context);
     case Command::kLan: case Command::kNone: break;
   }
   return kExitUsage;
@@ -73,6 +76,13 @@ std::optional<int> PrepareServices(const CliContext& context, const std::optiona
   // options as substrings, and a path that happens to contain "-UPD" must not count.
   app.SetCommandLine(options.updateAll ? CCommandLine(options::kUpdateAll) : CCommandLine());
   app.RefreshPortixGuard();
+  SetUpdateHistoryPath(DefaultUpdateHistoryPath());
+  if (options.tracePath) {
+    std::string error;
+    std::shared_ptr<CExchangeTrace> trace = CExchangeTrace::Create(*options.tracePath, &error);
+    if (!trace) return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kTraceNotWritable), error.c_str()));
+    InstallExchangeTrace(std::move(trace));
+  }
   return std::nullopt;
 }
 
@@ -91,6 +101,8 @@ int RunProgram(int argc, const char* const* argv) {
     TheApp().SetMessageSink(&messages);
     const int exitCode = Dispatch(context);
     TheApp().SetMessageSink(nullptr);
+    // The channels are gone: what the trace holds is handed to the file now.
+    InstallExchangeTrace(nullptr);
     return exitCode;
   } catch (const std::exception& e) {
     TheApp().SetMessageSink(nullptr);

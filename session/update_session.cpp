@@ -1,6 +1,7 @@
 #include "session/update_session.h"
 
 #include <atomic>
+#include <chrono>
 
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
@@ -9,6 +10,7 @@
 #include "core/ui.h"
 #include "firmware/device_update.h"
 #include "generated/text_ids.h"
+#include "session/update_history.h"
 
 namespace tavix {
 
@@ -32,7 +34,10 @@ bool ConfirmUpdateMode(int mode) {
   return TheApp().MessageBoxId(question, MsgButtons::kYesNo) == MsgResult::kYes;
 }
 
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress) {
+UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress, std::string* historyProblem) {
+  const std::string from = device.GetVersionText();
+  const std::string to = device.GetAvailableVersionText();
+  const auto started = std::chrono::steady_clock::now();
   device.SetProgress(&progress);
   device.SetBusy(true);
   progress.Show();
@@ -46,6 +51,9 @@ UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progr
   device.SetProgress(nullptr);
   // A failed update may stop before it reached its own end of the bar.
   progress.Hide();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+  const std::string problem = RecordUpdate(HistoryEntryOf(device, mode, from, to, outcome, took.count()));
+  if (historyProblem) *historyProblem = problem;
   return outcome;
 }
 
@@ -55,8 +63,9 @@ bool CUpdateJob::Start(CDevice& device, int mode, IProgressDisplay& progress, Fi
   if (Running()) return false;
   Wait();
   *running_ = true;
-  thread_ = std::thread([&device, mode, &progress, finished = std::move(finished), running = running_] {
-    const UpdateOutcome outcome = RunDeviceUpdate(device, mode, progress);
+  historyProblem_.clear();
+  thread_ = std::thread([this, &device, mode, &progress, finished = std::move(finished), running = running_] {
+    const UpdateOutcome outcome = RunDeviceUpdate(device, mode, progress, &historyProblem_);
     *running = false;
     if (finished) finished(outcome);
   });

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "firmware/update_outcome.h"
@@ -29,8 +30,11 @@ UpdateRefusal RefusalOf(const CDevice& device, int mode);
 // The question of modes 4 and 5, through the message box; true for mode 3.
 bool ConfirmUpdateMode(int mode);
 
-// Runs the update on the calling thread: set-up, UpdateDevice, tear-down.
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress);
+// Runs the update on the calling thread: set-up, UpdateDevice, tear-down, and its line
+// in the update history. When that line could not be written, *historyProblem (if
+// given) receives the reason; the update's outcome stays what it was.
+UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress,
+                              std::string* historyProblem = nullptr);
 
 // The same on a thread of its own, so a window stays responsive through the long
 // waits of a burn. `finished` runs on that thread once the tear-down is done.
@@ -50,9 +54,13 @@ class CUpdateJob {
   // Joins the thread of the last update.
   void Wait();
   bool Running() const;
+  // Why the last update's history line was not written; empty when it was. Read it
+  // after Wait.
+  const std::string& HistoryProblem() const { return historyProblem_; }
 
  private:
   std::thread thread_;
+  std::string historyProblem_;
   std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
 };
 

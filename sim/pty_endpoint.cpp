@@ -98,6 +98,7 @@ CPtyEndpoint::ReadResult CPtyEndpoint::ReadSome(std::uint8_t* buffer, std::size_
       ssize_t got = ::read(master_, buffer, room);
       if (got > 0) {
         *count = static_cast<std::size_t>(got);
+        if (tap_) tap_(true, buffer, *count);
         return ReadResult::Byte;
       }
       if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -116,6 +117,7 @@ bool CPtyEndpoint::WriteAll(const std::uint8_t* data, std::size_t length, std::c
   while (done < length) {
     ssize_t put = ::write(master_, data + done, length - done);
     if (put > 0) {
+      if (tap_) tap_(false, data + done, static_cast<std::size_t>(put));
       done += static_cast<std::size_t>(put);
       continue;
     }

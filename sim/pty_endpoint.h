@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tavix::sim {
@@ -34,6 +35,12 @@ class CPtyEndpoint {
   // within `timeout`; true when everything went out.
   bool WriteAll(const std::uint8_t* data, std::size_t length, std::chrono::milliseconds timeout);
 
+  // Told of every byte that crossed the pseudo-terminal, as it crossed it: toDevice for
+  // what the program wrote. A test compares it with the program's own trace. Set before
+  // the cable runs.
+  using WireTap = std::function<void(bool toDevice, const std::uint8_t* bytes, std::size_t length)>;
+  void SetWireTap(WireTap tap) { tap_ = std::move(tap); }
+
   // Wakes any waiting ReadSome or WriteAll; callable from any thread.
   void RequestStop();
   bool StopRequested() const;
@@ -46,6 +53,7 @@ class CPtyEndpoint {
   int heldSlave_ = -1;
   int wakeFd_ = -1;  // eventfd that RequestStop signals
   std::string slavePath_;
+  WireTap tap_;
 };
 
 }  // namespace tavix::sim

@@ -105,6 +105,9 @@ class CSimCable {
   BootIdentity GetBootIdentity() const;
   void SetModemState(const ModemState& modemState);
 
+  // Told of every byte that crosses the line in either direction; set before Start.
+  void SetWireTap(CPtyEndpoint::WireTap tap) { endpoint_.SetWireTap(std::move(tap)); }
+
   // Receives one line per event of the device side; set before Start.
   void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
 

@@ -1,5 +1,8 @@
 #include "transport/channel.h"
 
+#include "transport/exchange_trace.h"
+#include "transport/traced_channel.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -86,7 +89,13 @@ std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor, const PortE
   }
   if (!maker) return nullptr;
   std::unique_ptr<CChannel> channel = maker(environment);
-  if (channel) channel->SetPortInfo(descriptor);
+  if (!channel) return nullptr;
+  channel->SetPortInfo(descriptor);
+  // Every exchange with a device goes through a channel made here: wrapping it is all
+  // a trace needs, and without one nothing is wrapped.
+  if (std::shared_ptr<CExchangeTrace> trace = InstalledExchangeTrace()) {
+    channel = std::make_unique<CTracedChannel>(std::move(channel), std::move(trace), environment);
+  }
   return channel;
 }
 

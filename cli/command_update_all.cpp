@@ -1,0 +1,177 @@
+// update --all: one search, then the update of every device whose row would be blue,
+// one after the other in list order, as the desktop's "Update all" runs them.
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "cable/device.h"
+#include "cable/device_list.h"
+#include "cli/commands.h"
+#include "cli/device_output.h"
+#include "cli/exit_codes.h"
+#include "cli/json_writer.h"
+#include "cli/port_argument.h"
+#include "cli/search_run.h"
+#include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
+#include "cli/update_failure.h"
+#include "cli/update_signals.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
+#include "lan/lan_answer.h"
+#include "session/fleet_update.h"
+#include "transport/port_name.h"
+
+namespace tavix::cli {
+namespace {
+
+struct FleetLine {
+  FleetItem item;
+  std::string path;   // the device path, or the address of a LAN adapter
+  std::string port;   // "COM3", "USB", "IP:..."
+  std::string error;  // why it failed or was skipped
+};
+
+std::string ResultWord(FleetResult result) {
+  switch (result) {
+    case FleetResult::kPlanned: return LoadText(text_ids::kFleetResultPlanned);
+    case FleetResult::kOk: return LoadText(text_ids::kFleetResultOk);
+    case FleetResult::kFailed: return LoadText(text_ids::kFleetResultFailed);
+    case FleetResult::kSkipped: return LoadText(text_ids::kFleetResultSkipped);
+  }
+  return {};
+}
+
+void PrintLines(const CliContext& context, const std::vector<FleetLine>& lines) {
+  if (context.options.json) {
+    CJsonWriter json;
+    json.BeginArray();
+    for (const FleetLine& line : lines) {
+      const FleetItem& item = line.item;
+      json.BeginObject()
+          .Member("path", line.path)
+          .Member("port", line.port)
+          .Member("kind", static_cast<std::int64_t>(item.device->GetKind()))
+          .Member("kindName", item.kindName)
+          .Member("from", item.from)
+          .Member("to", item.to)
+          .Member("result", FleetResultName(item.result));
+      json.Key("seconds").Decimal(item.seconds, 3);
+      if (!line.error.empty()) json.Member("error", FailureDetail(line.error));
+      json.EndObject();
+    }
+    PrintResult(json.EndArray().Text());
+    return;
+  }
+  std::string text;
+  for (const FleetLine& line : lines) {
+    const FleetItem& item = line.item;
+    text += TerminalText(line.port) + "\t" + TerminalText(line.path) + "\t" + TerminalText(item.kindName) + "\t" +
+            TerminalText(item.from) + " -> " + TerminalText(item.to) + "\t" + ResultWord(item.result);
+    if (item.result == FleetResult::kOk || item.result == FleetResult::kFailed) {
+      text += "\t" + fmt::format("{:.1f} s", item.seconds);
+    }
+    text += "\n";
+  }
+  if (!text.empty()) PrintResult(text);
+}
+
+// The question of the whole run, and that of the mode, each once; true to go on.
+bool ConfirmFleet(std::size_t count, int mode) {
+  const std::string question = FormatText(LoadText(text_ids::kUpdateAllQuestion), static_cast<int>(count));
+  if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
+    return false;
+  }
+  return ConfirmUpdateMode(mode);
+}
+
+}  // namespace
+
+int RunUpdateAll(const CliContext& context) {
+  const int mode = context.options.mode;
+  const SearchTransports transports = ChosenTransports(context.options);
+  if (!transports.Any()) {
+    SharedLanAnswers().Clear();
+    return Fail(context, kExitUsage, LoadText(text_ids::kNoTransportChosen));
+  }
+  CDeviceListModel list;
+  SearchInto(context, transports, list);
+
+  std::vector<FleetLine> lines;
+  for (FleetItem& item : PlanFleetUpdate(list, mode)) {
+    FleetLine line;
+    line.path = FactsOf(*item.device, false).path;
+    line.port = ShortPortName(item.device->Record().port);
+    if (item.result == FleetResult::kSkipped) line.error = FleetSkipReason(item, line.port);
+    line.item = std::move(item);
+    lines.push_back(std::move(line));
+  }
+  std::size_t count = 0;
+  for (const FleetLine& line : lines) count += line.item.result == FleetResult::kPlanned ? 1 : 0;
+
+  for (const FleetLine& line : lines) {
+    if (line.item.result == FleetResult::kSkipped) {
+      Note(context, FormatText(LoadText(text_ids::kFleetSkipped), line.item.kindName.c_str(), line.port.c_str(),
+                               line.error.c_str()));
+    }
+  }
+  if (context.options.dryRun || count == 0) {
+    PrintLines(context, lines);
+    if (count == 0) {
+      Note(context, LoadText(text_ids::kUpdateAllNothing));
+      return kExitNothing;
+    }
+    return kExitSuccess;
+  }
+  if (!ConfirmFleet(count, mode)) {
+    PrintLines(context, lines);
+    Note(context, LoadText(text_ids::kUpdateAllCancelled));
+    return kExitFailed;
+  }
+
+  CTerminalProgress& progress = context.progress;
+  CFleetProgress fleetProgress(progress);
+  TheApp().SetProgress(&progress);
+  std::size_t i = 0;
+  for (FleetLine& line : lines) {
+    FleetItem& item = line.item;
+    if (item.result != FleetResult::kPlanned) continue;
+    ++i;
+    {
+      // As for one device: a signal in the middle of a burn waits for its end. Between
+      // two devices the signals end the program as usual.
+      const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
+      CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
+      RunFleetItem(item, mode, i, count, fleetProgress);
+    }
+    if (!item.historyProblem.empty()) {
+      Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), item.historyProblem.c_str()));
+    }
+    if (item.result == FleetResult::kFailed) {
+      ResolvedPort resolved;
+      resolved.port = item.device->Record().port;
+      resolved.comName = line.port;
+      resolved.path = line.path;
+      line.error = FormatText(LoadText(text_ids::kUpdateFailed), item.kindName.c_str(), line.port.c_str(),
+                              line.path.c_str()) +
+                   UpdateFailureDetail(item.outcome, PortIsGone(resolved));
+      Note(context, line.error);
+    }
+  }
+  TheApp().SetProgress(nullptr);
+
+  std::size_t ok = 0;
+  std::size_t failed = 0;
+  std::size_t skipped = 0;
+  for (const FleetLine& line : lines) {
+    ok += line.item.result == FleetResult::kOk ? 1 : 0;
+    failed += line.item.result == FleetResult::kFailed ? 1 : 0;
+    skipped += line.item.result == FleetResult::kSkipped ? 1 : 0;
+  }
+  PrintLines(context, lines);
+  Note(context, FormatText(LoadText(text_ids::kUpdateAllSummary), static_cast<int>(ok), static_cast<int>(count),
+                           static_cast<int>(failed), static_cast<int>(skipped)));
+  return failed > 0 ? kExitFailed : kExitSuccess;
+}
+
+}  // namespace tavix::cli

@@ -1,0 +1,17 @@
+#pragma once
+// One search from the terminal, as search and update --all run it: the transports of
+// the flags (or of the settings), the probes with the bar on stderr, and the note about
+// serial ports the user may not open.
+#include "cable/device_list.h"
+#include "cable/search.h"
+#include "cli/report.h"
+
+namespace tavix::cli {
+
+// The transports of --serial, --usb and --lan; without any, those of the settings.
+SearchTransports ChosenTransports(const CliOptions& options);
+
+// Runs the search to its end and fills list (the device found last first).
+void SearchInto(const CliContext& context, const SearchTransports& transports, CDeviceListModel& list);
+
+}  // namespace tavix::cli

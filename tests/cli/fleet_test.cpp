@@ -1,0 +1,320 @@
+// tavix-cli update --all end to end against simulated cables: which devices are
+// updated, what a failure does to the others, the plan of a dry run, the update
+// history it leaves and the exchange trace of an identify.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "sim/fwgen/fwgen.h"
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_rig.h"
+#include "tests/cli/json_document.h"
+
+namespace tavix::testing {
+namespace {
+
+sim::CableConfig Cable(int kind, unsigned version) {
+  sim::CableConfig config;
+  config.kind = kind;
+  config.version = version;
+  return config;
+}
+
+// Kind 2 at 1.10, kind 3 at 1.05, kind 4 at 1.20; nothing for kind 7.
+std::string FolderWithoutKind7(const CCliRig& rig) {
+  fwgen::SFolderOptions options;
+  options.outDir = rig.Dir().File("BS-fleet");
+  options.kinds = {{2, 0x110}, {3, 0x105}, {4, 0x120}};
+  std::string error;
+  EXPECT_TRUE(fwgen::WriteFirmwareFolder(options, &error)) << error;
+  return options.outDir;
+}
+
+// Four cables: COM3 and COM4 blue, COM5 up to date, COM6 without a file in the folder.
+struct CFleetRig {
+  CCliRig rig;
+  std::string folder = FolderWithoutKind7(rig);
+  sim::CSimCable* blue = nullptr;
+  sim::CSimCable* secondBlue = nullptr;
+  sim::CSimCable* current = nullptr;
+  sim::CSimCable* withoutFile = nullptr;
+
+  explicit CFleetRig(sim::CableConfig secondBlueConfig = Cable(3, 0x100)) {
+    blue = &rig.AddCable(Cable(2, 0x105), 3);
+    secondBlue = &rig.AddCable(secondBlueConfig, 4);
+    current = &rig.AddCable(Cable(4, 0x120), 5);
+    withoutFile = &rig.AddCable(Cable(7, 0x100), 6);
+    rig.WriteSettings();
+  }
+  std::vector<std::string> Args(std::vector<std::string> args) const {
+    std::vector<std::string> all = rig.Args({"--firmware-dir", folder});
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+};
+
+// The array's objects by their "path".
+std::map<std::string, Json> ByPath(const Json& array) {
+  std::map<std::string, Json> byPath;
+  for (const Json& item : array) byPath[item.at("path").get<std::string>()] = item;
+  return byPath;
+}
+
+std::vector<Json> HistoryLines(const std::string& stateHome) {
+  std::vector<Json> lines;
+  std::istringstream in(ReadWholeFile(stateHome + "/tavix/history.jsonl"));
+  for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+  return lines;
+}
+
+// Nothing the program sent changed the cable: no restart, no loader frame, the same flash.
+void ExpectUntouched(const sim::CSimCable& cable, const std::vector<std::uint8_t>& flashBefore,
+                     unsigned versionBefore) {
+  EXPECT_EQ(cable.Stats().restarts, 0);
+  EXPECT_EQ(cable.Stats().loaderFrames, 0);
+  EXPECT_EQ(cable.Stats().loaderSumErrors, 0);
+  EXPECT_TRUE(cable.Flash() == flashBefore);
+  EXPECT_EQ(cable.FirmwareVersion(), versionBefore);
+}
+
+TEST(CliFleet, UpdatesTheBlueRowsAndAFailureStopsNoOther) {
+  sim::CableConfig failing = Cable(3, 0x100);
+  // Every loader frame is refused: the update fails once the cable is in its loader.
+  failing.faults.loaderNaks = 100000;
+  CFleetRig fleet(failing);
+  const std::vector<std::uint8_t> currentFlash = fleet.current->Flash();
+  const std::vector<std::uint8_t> withoutFileFlash = fleet.withoutFile->Flash();
+  CTempDir state;
+
+  CliResult r = RunCliWith({{"XDG_STATE_HOME", state.Path()}},
+                           fleet.Args({"--json", "update", "--all", "--serial", "--yes"}));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  ASSERT_TRUE(doc->is_array());
+  ASSERT_EQ(doc->size(), 2u) << r.out;
+  std::map<std::string, Json> byPath = ByPath(*doc);
+  const Json& ok = byPath[fleet.blue->DevicePath()];
+  const Json& failed = byPath[fleet.secondBlue->DevicePath()];
+  EXPECT_EQ(ok.value("result", ""), "ok");
+  EXPECT_EQ(ok.value("kind", 0), 2);
+  EXPECT_EQ(ok.value("from", ""), "1.05");
+  EXPECT_EQ(ok.value("to", ""), "1.10");
+  EXPECT_GT(ok.value("seconds", 0.0), 0.0);
+  EXPECT_EQ(failed.value("result", ""), "failed");
+  EXPECT_EQ(failed.value("from", ""), "1.00");
+  EXPECT_EQ(failed.value("to", ""), "1.05");
+  EXPECT_NE(failed.value("error", "").find("update of Osprey on COM4"), std::string::npos) << failed;
+  EXPECT_NE(r.err.find("tavix-cli: update: " + failed.value("error", "")), std::string::npos) << r.err;
+
+  EXPECT_EQ(fleet.blue->FirmwareVersion(), 0x110u);
+  EXPECT_EQ(fleet.secondBlue->FirmwareVersion(), 0x100u);
+  ExpectUntouched(*fleet.current, currentFlash, 0x120);
+  ExpectUntouched(*fleet.withoutFile, withoutFileFlash, 0x100);
+  // The bar says which device of the two runs.
+  EXPECT_NE(r.err.find("device 1 of 2: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("device 2 of 2: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("device 3 of"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 of 2 devices updated, 1 failed, 0 skipped"), std::string::npos) << r.err;
+
+  // One history line per attempt, the failure too, and nothing secret in them.
+  std::vector<Json> history = HistoryLines(state.Path());
+  ASSERT_EQ(history.size(), 2u);
+  std::map<std::string, Json> byPort;
+  for (const Json& line : history) byPort[line.value("port", "")] = line;
+  EXPECT_EQ(byPort["COM3"].value("result", ""), "ok");
+  EXPECT_EQ(byPort["COM3"].value("to", ""), "1.10");
+  EXPECT_EQ(byPort["COM3"].value("path", ""), fleet.blue->DevicePath());
+  EXPECT_EQ(byPort["COM4"].value("result", ""), "failed");
+  EXPECT_EQ(byPort["COM4"].value("kindName", ""), "Osprey");
+  EXPECT_EQ(byPort["COM4"].value("mode", 0), 3);
+  const std::vector<std::string> keys = {"time", "kind", "kindName", "name", "serial", "port",
+                                         "path", "from", "to", "mode", "result", "seconds"};
+  for (const Json& line : history) EXPECT_EQ(Keys(line), keys);
+
+  // log shows them; --port picks one, by COM name or by path.
+  for (const std::string& port : {std::string("COM4"), std::string("com4"), fleet.secondBlue->DevicePath()}) {
+    SCOPED_TRACE(port);
+    CliResult log = RunCliWith({{"XDG_STATE_HOME", state.Path()}}, fleet.Args({"--json", "log", "--port", port}));
+    EXPECT_EQ(log.exitCode, 0) << log.err;
+    std::optional<Json> shown = ParseJson(log.out);
+    ASSERT_TRUE(shown.has_value()) << log.out;
+    ASSERT_EQ(shown->size(), 1u);
+    EXPECT_EQ(shown->at(0).value("result", ""), "failed");
+  }
+  CliResult all = RunCliWith({{"XDG_STATE_HOME", state.Path()}}, fleet.Args({"log"}));
+  EXPECT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_NE(all.out.find("Time (UTC)\tDevice\tName"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("COM3 (" + fleet.blue->DevicePath() + ")"), std::string::npos) << all.out;
+}
+
+TEST(CliFleet, DryRunShowsThePlanAndChangesNoDevice) {
+  CFleetRig fleet;
+  std::vector<std::vector<std::uint8_t>> flash;
+  const std::vector<sim::CSimCable*> cables = {fleet.blue, fleet.secondBlue, fleet.current, fleet.withoutFile};
+  for (const sim::CSimCable* cable : cables) flash.push_back(cable->Flash());
+  CTempDir state;
+
+  CliResult r = RunCliWith({{"XDG_STATE_HOME", state.Path()}},
+                           fleet.Args({"--json", "update", "--all", "--dry-run"}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  std::map<std::string, Json> byPath = ByPath(*doc);
+  ASSERT_EQ(byPath.size(), 2u) << r.out;
+  EXPECT_EQ(byPath[fleet.blue->DevicePath()].value("result", ""), "planned");
+  EXPECT_EQ(byPath[fleet.blue->DevicePath()].value("to", ""), "1.10");
+  EXPECT_EQ(byPath[fleet.secondBlue->DevicePath()].value("from", ""), "1.00");
+  EXPECT_EQ(byPath[fleet.secondBlue->DevicePath()].value("to", ""), "1.05");
+  const unsigned versions[] = {0x105, 0x100, 0x120, 0x100};
+  for (std::size_t i = 0; i < cables.size(); ++i) {
+    SCOPED_TRACE(cables[i]->DevicePath());
+    ExpectUntouched(*cables[i], flash[i], versions[i]);
+  }
+  EXPECT_FALSE(std::ifstream(state.File("tavix/history.jsonl")).good()) << "a dry run updates nothing";
+
+  // The text form: one line per device of the plan.
+  CliResult text = RunCliWith({{"XDG_STATE_HOME", state.Path()}}, fleet.Args({"update", "--all", "--dry-run"}));
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("COM3\t" + fleet.blue->DevicePath() + "\tHeron or Ibis\t1.05 -> 1.10\tplanned"),
+            std::string::npos)
+      << text.out;
+}
+
+TEST(CliFleet, NothingToUpdateEndsWithThreeAndUsageErrorsWithTwo) {
+  CCliRig rig;
+  rig.AddCable(Cable(2, 0x110), 3);
+  rig.WriteSettings();
+  CliResult none = RunCli(rig.Args({"--json", "update", "--all", "--yes"}));
+  EXPECT_EQ(none.exitCode, 3) << none.err;
+  EXPECT_EQ(none.out, "[]\n");
+  EXPECT_NE(none.err.find("tavix-cli: update: no device needs an update"), std::string::npos) << none.err;
+
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"update", "--all", "--port", "COM3"}, "--all and --port exclude each other"},
+      {{"update", "--all", "--mode", "5"}, "--all updates with --mode 3 or 4, not 5"},
+      {{"update", "--dry-run", "--port", "COM3"}, "--dry-run applies only with --all"},
+      {{"update", "--serial", "--port", "COM3"}, "--serial applies only with --all"},
+      {{"update", "--all", "--kind", "2"}, "--kind does not apply with --all"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CliResult r = RunCli(rig.Args(c.args));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "tavix-cli: update: " + c.line + "\n");
+  }
+}
+
+// A run of bytes in one direction of the trace, in the order the lines give.
+struct TraceBytes {
+  std::vector<std::uint8_t> tx;
+  std::vector<std::uint8_t> rx;
+  std::vector<std::string> events;
+};
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+TraceBytes ReadTrace(const std::string& text, const std::string& channel) {
+  TraceBytes trace;
+  std::istringstream in(text);
+  long long lastTime = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    long long micros = -1;
+    std::string event, name, data;
+    fields >> micros >> event >> name >> data;
+    EXPECT_GE(micros, 0) << line;
+    if (name != channel) continue;
+    EXPECT_GE(micros, lastTime) << "the records of one channel come in time order: " << line;
+    lastTime = micros;
+    trace.events.push_back(event);
+    if (event != "tx" && event != "rx") continue;
+    std::vector<std::uint8_t>& into = event == "tx" ? trace.tx : trace.rx;
+    const std::vector<std::uint8_t> bytes = FromHex(data);
+    into.insert(into.end(), bytes.begin(), bytes.end());
+  }
+  return trace;
+}
+
+TEST(CliTrace, TheTraceOfAnIdentifyHoldsExactlyTheBytesTheCableSaw) {
+  CCliRig rig;
+  sim::CSimCable cable(Cable(2, 0x105));
+  std::mutex mutex;
+  std::vector<std::uint8_t> toDevice;
+  std::vector<std::uint8_t> fromDevice;
+  cable.SetWireTap([&](bool toward, const std::uint8_t* bytes, std::size_t length) {
+    std::lock_guard lock(mutex);
+    (toward ? toDevice : fromDevice).insert((toward ? toDevice : fromDevice).end(), bytes, bytes + length);
+  });
+  std::string error;
+  ASSERT_TRUE(cable.Start(&error)) << error;
+  rig.MapPort(3, cable.DevicePath());
+  rig.WriteSettings();
+  const std::string tracePath = rig.Dir().File("trace.txt");
+
+  CliResult r = RunCli(rig.Args({"--trace", tracePath, "identify", "--port", "COM3"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string devicePath = cable.DevicePath();
+  cable.Stop();
+  const TraceBytes trace = ReadTrace(ReadWholeFile(tracePath), "COM3");
+  std::lock_guard lock(mutex);
+  EXPECT_FALSE(toDevice.empty());
+  EXPECT_EQ(trace.tx, toDevice);
+  EXPECT_EQ(trace.rx, fromDevice);
+  ASSERT_FALSE(trace.events.empty());
+  EXPECT_EQ(trace.events.front(), "open");
+  EXPECT_EQ(trace.events.back(), "close");
+  EXPECT_NE(std::find(trace.events.begin(), trace.events.end(), "purge"), trace.events.end());
+  EXPECT_NE(ReadWholeFile(tracePath).find(" open COM3 " + devicePath + "\n"), std::string::npos);
+
+  // A trace that cannot be written ends the program before anything is sent.
+  CliResult refused = RunCli(rig.Args({"--trace", rig.Dir().File("no/such/folder/trace"), "identify", "--port",
+                                       "COM3"}));
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("cannot write the trace: " + rig.Dir().File("no/such/folder/trace") +
+                             ": No such file or directory"),
+            std::string::npos)
+      << refused.err;
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+TEST(CliLog, ADamagedLastLineIsSkippedAndNamedOnce) {
+  CCliRig rig;
+  CTempDir state;
+  const std::string good =
+      R"({"time":"2026-12-15T20:49:58Z","kind":2,"kindName":"Heron or Ibis","name":"--------","serial":"--------",)"
+      R"("port":"COM3","path":"/dev/pts/9","from":"1.05","to":"1.10","mode":3,"result":"ok","seconds":7.2})";
+  state.Write("tavix/history.jsonl", good + "\n" + good.substr(0, 40));
+  CliResult r = RunCliWith({{"XDG_STATE_HOME", state.Path()}}, rig.Args({"--json", "log"}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  ASSERT_EQ(doc->size(), 1u);
+  EXPECT_EQ(doc->at(0).value("path", ""), "/dev/pts/9");
+  EXPECT_EQ(r.err, "tavix-cli: log: 1 damaged lines of the update history skipped\n");
+
+  CTempDir empty;
+  CliResult none = RunCliWith({{"XDG_STATE_HOME", empty.Path()}}, rig.Args({"log"}));
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "tavix-cli: log: no updates in the history " + empty.Path() + "/tavix/history.jsonl yet\n");
+}
+
+}  // namespace
+}  // namespace tavix::testing

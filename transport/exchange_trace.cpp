@@ -1,0 +1,91 @@
+#include "transport/exchange_trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tavix {
+namespace {
+
+struct Installed {
+  std::mutex mutex;
+  std::shared_ptr<CExchangeTrace> trace;
+};
+
+Installed& TheInstalled() {
+  static Installed instance;
+  return instance;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
+std::shared_ptr<CExchangeTrace> CExchangeTrace::Create(const std::string& path, std::string* error) {
+  // Owner only: the frames of a bootstrap carry the service password, if scrambled.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "w");
+  if (!file) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<CExchangeTrace>(new CExchangeTrace(file));
+}
+
+CExchangeTrace::CExchangeTrace(std::FILE* file) : file_(file) {}
+
+CExchangeTrace::~CExchangeTrace() { std::fclose(file_); }
+
+std::int64_t CExchangeTrace::Now() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void CExchangeTrace::Record(std::int64_t micros, const char* event, const std::string& channel,
+                            const std::string& text, std::span<const std::uint8_t> bytes) {
+  std::string line = std::to_string(micros);
+  line.reserve(line.size() + channel.size() + text.size() + 2 * bytes.size() + 16);
+  line += ' ';
+  line += event;
+  line += ' ';
+  line += channel;
+  if (!text.empty()) {
+    line += ' ';
+    line += text;
+  }
+  if (!bytes.empty()) {
+    line += ' ';
+    for (std::uint8_t b : bytes) {
+      line += kHexDigits[b >> 4];
+      line += kHexDigits[b & 0x0F];
+    }
+  }
+  line += '\n';
+  std::lock_guard lock(mutex_);
+  std::fwrite(line.data(), 1, line.size(), file_);
+}
+
+void CExchangeTrace::Flush() {
+  std::lock_guard lock(mutex_);
+  std::fflush(file_);
+}
+
+void InstallExchangeTrace(std::shared_ptr<CExchangeTrace> trace) {
+  Installed& installed = TheInstalled();
+  std::lock_guard lock(installed.mutex);
+  installed.trace = std::move(trace);
+}
+
+std::shared_ptr<CExchangeTrace> InstalledExchangeTrace() {
+  Installed& installed = TheInstalled();
+  std::lock_guard lock(installed.mutex);
+  return installed.trace;
+}
+
+}  // namespace tavix

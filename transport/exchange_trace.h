@@ -1,0 +1,54 @@
+#pragma once
+// A record of every byte the program exchanges with its devices, for support: one
+// line per event, "MICROSECONDS EVENT CHANNEL [DATA]", where the time counts from the
+// start of the trace and the events are
+//   open CH PATH    the channel opened (PATH: the device path or address behind it)
+//   open-failed CH PATH
+//   close CH
+//   purge CH        received bytes not yet read were dropped
+//   tx CH HEX       bytes written to the device
+//   rx CH HEX       bytes read from the device
+//   timeout CH MS   a read waited MS milliseconds for a byte that did not come
+// Bytes are kept as they went over the line: the frames that carry a password
+// scrambled carry it the same way here.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+namespace tavix {
+
+class CExchangeTrace {
+ public:
+  // Creates or empties the file (readable by its owner only). Null with the reason when
+  // it cannot be written.
+  static std::shared_ptr<CExchangeTrace> Create(const std::string& path, std::string* error);
+  ~CExchangeTrace();
+  CExchangeTrace(const CExchangeTrace&) = delete;
+  CExchangeTrace& operator=(const CExchangeTrace&) = delete;
+
+  // Microseconds since the trace began.
+  std::int64_t Now() const;
+  // One record; safe from every thread. bytes are written in hex after text when given.
+  void Record(std::int64_t micros, const char* event, const std::string& channel, const std::string& text,
+              std::span<const std::uint8_t> bytes = {});
+  // Hands what was recorded to the system (the channel close does so).
+  void Flush();
+
+ private:
+  explicit CExchangeTrace(std::FILE* file);
+
+  std::mutex mutex_;
+  std::FILE* file_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The trace every channel made from now on records into; null ends tracing. Channels
+// made while none is installed are not wrapped and cost nothing.
+void InstallExchangeTrace(std::shared_ptr<CExchangeTrace> trace);
+std::shared_ptr<CExchangeTrace> InstalledExchangeTrace();
+
+}  // namespace tavix

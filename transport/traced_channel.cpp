@@ -1,0 +1,103 @@
+#include "transport/traced_channel.h"
+
+#include "transport/port_name.h"
+
+namespace tavix {
+
+CTracedChannel::CTracedChannel(std::unique_ptr<CChannel> inner, std::shared_ptr<CExchangeTrace> trace,
+                               PortEnvironment environment)
+    : CChannel(inner->GetPortKind()),
+      inner_(std::move(inner)),
+      trace_(std::move(trace)),
+      environment_(std::move(environment)) {
+  portInfo_ = inner_->GetPortInfo();
+  name_ = ShortPortName(portInfo_);
+}
+
+CTracedChannel::~CTracedChannel() {
+  FlushReceived();
+  trace_->Flush();
+}
+
+void CTracedChannel::PassSettings() {
+  inner_->SetPortInfo(portInfo_);
+  inner_->SetLoaderMode(loaderMode_);
+}
+
+void CTracedChannel::FlushReceived() {
+  if (received_.empty()) return;
+  trace_->Record(receivedSince_, "rx", name_, {}, received_);
+  received_.clear();
+}
+
+int CTracedChannel::SetTimeouts(int ms) {
+  timeoutMs_ = ms;
+  return inner_->SetTimeouts(ms);
+}
+
+bool CTracedChannel::IsOpen() const { return inner_->IsOpen(); }
+
+int CTracedChannel::Enumerate(CChannelList& list) {
+  PassSettings();
+  return inner_->Enumerate(list);
+}
+
+int CTracedChannel::Purge() {
+  FlushReceived();
+  const int result = inner_->Purge();
+  trace_->Record(trace_->Now(), "purge", name_, {});
+  return result;
+}
+
+int CTracedChannel::ReadByte(std::uint8_t* byte) {
+  inner_->SetLoaderMode(loaderMode_);
+  const std::int64_t asked = received_.empty() ? trace_->Now() : 0;
+  const int result = inner_->ReadByte(byte);
+  if (result == 1) {
+    if (received_.empty()) receivedSince_ = asked;
+    received_.push_back(*byte);
+  } else {
+    FlushReceived();
+    trace_->Record(trace_->Now(), "timeout", name_, std::to_string(timeoutMs_));
+  }
+  return result;
+}
+
+bool CTracedChannel::Write(const std::uint8_t* buffer, std::size_t length) {
+  inner_->SetLoaderMode(loaderMode_);
+  FlushReceived();
+  const std::int64_t at = trace_->Now();
+  const bool ok = inner_->Write(buffer, length);
+  trace_->Record(at, ok ? "tx" : "tx-failed", name_, {}, {buffer, length});
+  return ok;
+}
+
+int CTracedChannel::Close() {
+  FlushReceived();
+  const bool wasOpen = inner_->IsOpen();
+  const int result = inner_->Close();
+  if (wasOpen) {
+    trace_->Record(trace_->Now(), "close", name_, {});
+    trace_->Flush();
+  }
+  return result;
+}
+
+bool CTracedChannel::Open() {
+  // Opening closes an open channel first.
+  if (inner_->IsOpen()) Close();
+  PassSettings();
+  name_ = ShortPortName(portInfo_);
+  const std::string path = portInfo_.portKind == kPortCom ? environment_.DevicePath(portInfo_.comIndex) : std::string();
+  const std::int64_t at = trace_->Now();
+  const bool ok = inner_->Open();
+  trace_->Record(at, ok ? "open" : "open-failed", name_, path);
+  return ok;
+}
+
+int CTracedChannel::FillLoaderParams(LoaderParams block) {
+  PassSettings();
+  return inner_->FillLoaderParams(block);
+}
+
+}  // namespace tavix
