@@ -10,7 +10,7 @@
 namespace tavix::cli {
 
 // kLan stands for "lan" before its subcommand is read.
-enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset };
+enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kEmergency };
 
 struct CliOptions {
   // Global.
@@ -30,7 +30,10 @@ struct CliOptions {
   bool lan = false;
   // identify, update, history
   std::optional<std::string> port;
-  // update; yes also for lan factory-reset
+  // emergency: only start the adapter's main program; how long to listen for an adapter
+  bool startOnly = false;
+  int waitSeconds = 30;
+  // update; yes also for lan factory-reset and emergency
   int mode = 3;
   std::optional<int> kind;  // the kind of a device whose loader cannot tell it
   bool yes = false;

@@ -12,5 +12,6 @@ int RunUpdate(const CliContext& context);
 int RunHistory(const CliContext& context);
 int RunLanSet(const CliContext& context);
 int RunLanFactoryReset(const CliContext& context);
+int RunEmergency(const CliContext& context);
 
 }  // namespace tavix::cli

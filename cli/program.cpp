@@ -33,6 +33,7 @@ int Dispatch(const CliContext& context) {
     case Command::kHistory: return RunHistory(context);
     case Command::kLanSet: return RunLanSet(context);
     case Command::kLanFactoryReset: return RunLanFactoryReset(context);
+    case Command::kEmergency: return RunEmergency(context);
     case Command::kLan: case Command::kNone: break;
   }
   return kExitUsage;
