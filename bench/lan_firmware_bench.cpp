@@ -111,9 +111,10 @@ int UdpSocket(std::uint16_t port) {
   return fd;
 }
 
-// The median round trip of a 134-byte datagram between the PC and the adapter's
-// namespace, answered by a plain echo there.
-double MeasureRoundTripMs(CLab& lab, const Ipv4Address& device) {
+// The median round trip of a 140-byte datagram from the PC to the adapter's namespace
+// and back, answered by a plain echo there: to the adapter's address (the update's
+// datagram mode) or by broadcast (the emergency loader's).
+double MeasureRoundTripMs(CLab& lab, const Ipv4Address& device, bool broadcast) {
   if (!Enter(lab.Device())) return 0;
   const int echo = UdpSocket(kEchoPort);
   if (!Enter(lab.Pc())) return 0;
@@ -128,12 +129,18 @@ double MeasureRoundTripMs(CLab& lab, const Ipv4Address& device) {
     }
   });
   const int pc = UdpSocket(0);
+  int on = 1;
+  ::setsockopt(pc, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(kEchoPort);
-  std::memcpy(&to.sin_addr, device.data(), 4);
+  if (broadcast) {
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  } else {
+    std::memcpy(&to.sin_addr, device.data(), 4);
+  }
   std::vector<double> trips;
-  std::uint8_t datagram[134] = {};
+  std::uint8_t datagram[140] = {};
   std::uint8_t back[256];
   for (int i = 0; i < kEchoRounds; ++i) {
     const Clock::time_point start = Clock::now();
@@ -147,6 +154,34 @@ double MeasureRoundTripMs(CLab& lab, const Ipv4Address& device) {
   ::close(echo);
   std::sort(trips.begin(), trips.end());
   return trips.empty() ? 0 : trips[trips.size() / 2];
+}
+
+// A client with nothing but the sockets: the same block writes to the adapter's
+// emergency port by broadcast, one sendto and one recv each. What any program pays
+// against this simulated adapter on this machine.
+double BareBlockWritesMs(int blocks) {
+  const int fd = UdpSocket(emergency::kCommandPort);
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(emergency::kAdapterPort);
+  to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  std::uint8_t block[128] = {};
+  std::uint8_t back[256];
+  const Clock::time_point start = Clock::now();
+  std::uint32_t offset = emergency::kFirstSentBlock;
+  for (int i = 0; i < blocks; ++i, offset += 128) {
+    std::vector<std::uint8_t> datagram(emergency::kPrefix.begin(), emergency::kPrefix.end());
+    const std::vector<std::uint8_t> frame = emergency::BuildRequestFrame(emergency::kCommandWriteBlock,
+                                                                         offset % emergency::kLargeImageSize, block);
+    datagram.insert(datagram.end(), frame.begin(), frame.end());
+    ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (::recv(fd, back, sizeof back, 0) <= 0) break;
+  }
+  const double elapsed = Ms(Clock::now() - start);
+  ::close(fd);
+  return elapsed;
 }
 
 class CSilentMessages : public IMessageSink {
@@ -222,9 +257,11 @@ int Run(int rounds) {
     const auto address = probe->Settings().address;
     std::copy(address.begin(), address.end(), device.begin());
   }
-  const double rtt = MeasureRoundTripMs(lab, device);
-  std::printf("LAN firmware, %d rounds each; datagram round trip in the lab (median of %d): %.3f ms\n", rounds,
-              kEchoRounds, rtt);
+  const double rtt = MeasureRoundTripMs(lab, device, false);
+  const double broadcastRtt = MeasureRoundTripMs(lab, device, true);
+  std::printf("LAN firmware, %d rounds each; datagram round trip in the lab (median of %d): %.3f ms to the\n"
+              "adapter's address, %.3f ms by broadcast\n",
+              rounds, kEchoRounds, rtt, broadcastRtt);
   std::printf("%-22s %10s %8s %9s %11s %9s %10s\n", "", "elapsed ms", "trips", "trip ms", "prescribed", "floor ms",
               "over floor");
 
@@ -234,13 +271,16 @@ int Run(int rounds) {
     broken.emergency = sim::EmergencyCondition::kErased;
     auto adapter = StartAdapter(lab, broken);
     if (!adapter) return 1;
+    const double bare = BareBlockWritesMs(3904);
+    std::printf("%-22s %10.0f %8d %9.3f   (a bare client's block writes to the same adapter)\n", "  bare client", bare,
+                3904, bare / 3904);
     const Clock::time_point start = Clock::now();
     const EmergencyOutcome outcome = RunEmergencyLoader(false, progress);
     const double elapsed = Ms(Clock::now() - start);
     if (!outcome.succeeded) std::printf("bench_lan_firmware: the emergency transfer failed\n");
     // The presence question, the type code read, every block, the start.
     const int trips = 1 + 1 + outcome.blocks + 1;
-    PrintRow("emergency transfer", elapsed, trips, rtt, emergency::kAfterReadAckMs);
+    PrintRow("emergency transfer", elapsed, trips, broadcastRtt, emergency::kAfterReadAckMs);
   }
 
   for (int round = 0; round < rounds; ++round) {
@@ -274,6 +314,9 @@ int Run(int rounds) {
     const double prescribed = burn::kStubStartDelayMs + link::kBootRequestLeadMs + link::kBootRequestTrailMs +
                               burn::kFlashLoaderGoPauseMs + 50 + 200 + sections * 100;
     PrintRow("kind-5 update", elapsed, trips, rtt, prescribed);
+    std::printf("%-22s %10.3f ms per exchange beyond the floor (the simulated adapter's command processor\n"
+                "%-22s is a simulated cable behind a pseudo-terminal: every exchange crosses it twice)\n",
+                "", (elapsed - trips * rtt - prescribed) / trips, "");
   }
   lab.Remove();
   g_lab = nullptr;
