@@ -34,6 +34,8 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "lan/lan_subnet.h"
+#include "session/emergency_command.h"
+#include "session/emergency_listeners.h"
 #include "session/search_session.h"
 #include "session/update_history.h"
 #include "session/update_session.h"
@@ -86,6 +88,8 @@ CMainDlg::CMainDlg(const COemLogo* logo, QWidget* parent)
   auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
   connect(helpKey, &QShortcut::activated, this, &CMainDlg::OnHelpKey);
   exit_->setFocus();
+  listeners_ = std::make_unique<CEmergencyListeners>();
+  StartEmergencyListener();
 }
 
 CMainDlg::~CMainDlg() {
@@ -94,6 +98,9 @@ CMainDlg::~CMainDlg() {
   // A thread that waits for an answer to a message box would wait for this thread,
   // which is about to wait for it: such questions get their safe answer meanwhile.
   CQtMessageSink::ReleaseOtherThreads(true);
+  closing_ = true;
+  // The listeners wait in receives of 10 s; stopping wakes them at once.
+  listeners_->StopAll();
   // An update outlives no window: the close waited for it, but a window destroyed
   // without closing still waits here.
   if (updateJob_) updateJob_->Wait();
@@ -344,7 +351,26 @@ void CMainDlg::StartSearch() {
   searchSession_->StartProbes(candidates, *deviceList_, *progress_, std::move(hooks));
 }
 
-void CMainDlg::StartEmergencyListenerForSearch() {}
+void CMainDlg::StartEmergencyListener() {
+  listeners_->Start([this] { OnEmergencyAdapterFound(); });
+}
+
+void CMainDlg::StartEmergencyListenerForSearch() { StartEmergencyListener(); }
+
+int CMainDlg::EmergencyListenersListening() const { return listeners_->Listening(); }
+
+void CMainDlg::OnEmergencyAdapterFound() {
+  if (closing_) return;
+  // The list takes rows from any thread; the button only on the window's thread.
+  AddEmergencyLoaderRow(*deviceList_);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        commands_.EmergencyAdapterFound();
+        ApplyCommandStates();
+      },
+      Qt::QueuedConnection);
+}
 
 void CMainDlg::OnSearchFinished(int generation) {
   // A report of an earlier search changes nothing.
@@ -437,8 +463,18 @@ void CMainDlg::OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome) {
   emit UpdateFinished(outcome.Succeeded());
 }
 
+// The command runs on the window's thread and holds it for its whole duration; the
+// progress bar repaints itself.
+void CMainDlg::OnEmergencyLoader() {
+  const std::optional<bool> startOnly = AskEmergencyStartOnly();
+  if (!startOnly) return;
+  if (RunEmergencyLoader(*startOnly, *progress_).succeeded) {
+    commands_.EmergencyLoaderSucceeded();
+    ApplyCommandStates();
+  }
+}
+
 // The service commands come with the device model and the dialogs they open.
-void CMainDlg::OnEmergencyLoader() {}
 void CMainDlg::OnParameterize() {
   CDevice* device = CurrentDevice();
   if (!device) return;
@@ -467,6 +503,8 @@ void CMainDlg::done(int result) {
     pendingResult_ = result;
     return;
   }
+  // No listener outlives the window's close.
+  listeners_->StopAll();
   QDialog::done(result);
 }
 

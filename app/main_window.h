@@ -26,6 +26,7 @@ namespace tavix {
 class CDevice;
 class CDeviceListCtrl;
 class CFleetUpdateRun;
+class CEmergencyListeners;
 class COemLogo;
 class CSearchSession;
 class CUpdateJob;
@@ -84,6 +85,12 @@ class CMainDlg : public QDialog {
 
   QString HelpPath() const { return helpPath_; }
 
+  // An emergency-loader listener heard an adapter: the row and the button. On the
+  // listener's thread.
+  void OnEmergencyAdapterFound();
+  // The window's emergency-loader listeners that still listen.
+  int EmergencyListenersListening() const;
+
  public slots:
   void OnSearch();
   void OnUpdate();
@@ -122,9 +129,9 @@ class CMainDlg : public QDialog {
   // returns at once. The last probe to finish gives the controls back.
   virtual void StartSearch();
   // A search that includes the LAN starts one more emergency-loader listener, right
-  // after the LAN candidate was added. The listener comes with the emergency loader;
-  // until then there is nothing to start.
+  // after the LAN candidate was added (the window's start starts the first).
   virtual void StartEmergencyListenerForSearch();
+
   // Whether a device that is reached over the LAN lies in the subnet of one of the
   // PC's interfaces; the commands on a LAN adapter ask this first.
   virtual bool DeviceInLocalSubnet(const CDevice& device);
@@ -141,6 +148,7 @@ class CMainDlg : public QDialog {
   void OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome);
   // Keeps the probes of a running search away from the widgets and waits for them.
   void StopSearch();
+  void StartEmergencyListener();
   std::optional<int> CurrentKind() const;
 
   // Members in the order the window's layout lists them.
@@ -187,6 +195,7 @@ class CMainDlg : public QDialog {
   // of an earlier one changes nothing.
   std::unique_ptr<CSearchSession> searchSession_;
   std::unique_ptr<CUpdateJob> updateJob_;
+  std::unique_ptr<CEmergencyListeners> listeners_;
   int searchGeneration_ = 0;
   bool searching_ = false;
   // Set when the window goes away: the probes still running then leave the widgets alone.

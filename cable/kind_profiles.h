@@ -14,7 +14,7 @@ enum class UpdatePath {
   kBlockTransfer,      // kind 1: the whole image in blocks to the boot loader
   kSections,           // boot loader, RAM loader, then the image section by section
   kSectionsRestarted,  // the same; the loader is started again also after a failed burn
-  kOverLan,            // the LAN adapters' own update, not a cable update
+  kSectionsPrepared,   // the same, after a preparation datagram to the adapter (kind 6)
 };
 
 // Which transport finds a device of the kind.
@@ -67,7 +67,7 @@ inline constexpr std::array<KindProfile, kKindCount> kKindProfiles{{
      .updatePath = UpdatePath::kSectionsRestarted, .flash = FlashSize::k512KiB, .addressBase = 0x80000,
      .configBlocks = true, .silentStart = true, .usbRestartAfterRamLoader = true},
     {.kind = kKindEgret, .hardwareType = 0xFB, .defaultKind = kKindEgret, .foundOn = FoundOn::kLan,
-     .updatePath = UpdatePath::kOverLan, .flash = FlashSize::k512KiB, .addressBase = 0x80000, .configBlocks = true,
+     .updatePath = UpdatePath::kSectionsPrepared, .flash = FlashSize::k512KiB, .addressBase = 0x80000, .configBlocks = true,
      .silentStart = true, .usbRestartAfterRamLoader = true},
     {.kind = kKindWren, .hardwareType = 0xDF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,

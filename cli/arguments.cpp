@@ -17,6 +17,7 @@ constexpr CommandName kCommands[] = {
     {"ports", Command::kPorts},       {"search", Command::kSearch},   {"identify", Command::kIdentify},
     {"update", Command::kUpdate},     {"history", Command::kHistory},   {"lan", Command::kLan},
     {"log", Command::kLog},
+    {"emergency", Command::kEmergency},
 };
 constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-reset", Command::kLanFactoryReset}};
 
@@ -133,14 +134,35 @@ class CParser {
         }
       }
     } else if (c == Command::kLanSet && TakeLanSetOption()) {
-    } else if ((c == Command::kUpdate || c == Command::kLanFactoryReset) && name_ == "--yes") {
+    } else if ((c == Command::kUpdate || c == Command::kLanFactoryReset || c == Command::kEmergency) &&
+               name_ == "--yes") {
       o.yes = true;
+    } else if (c == Command::kEmergency && name_ == "--start-only") {
+      o.startOnly = true;
+    } else if (c == Command::kEmergency && name_ == "--wait") {
+      if (auto v = Value()) TakeWait(*v);
     } else if (c == Command::kUpdate && name_ == "--password-file") {
       if (auto v = Value()) o.passwordFile = *v;
     } else {
       return false;
     }
     return true;
+  }
+
+  // Whole seconds, 1 to an hour, written plainly.
+  void TakeWait(const std::string& text) {
+    constexpr int kLongestWait = 3600;
+    int seconds = 0;
+    bool ok = !text.empty() && text.size() <= 4 && text[0] != '0';
+    for (char ch : text) {
+      ok = ok && ch >= '0' && ch <= '9';
+      if (ok) seconds = seconds * 10 + (ch - '0');
+    }
+    if (ok && seconds >= 1 && seconds <= kLongestWait) {
+      out_.options.waitSeconds = seconds;
+    } else {
+      Fail(text_ids::kBadWait, text);
+    }
   }
 
   // The options of lan set; false when name_ is none of them.

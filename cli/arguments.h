@@ -10,7 +10,7 @@
 namespace tavix::cli {
 
 // kLan stands for "lan" before its subcommand is read.
-enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kLog };
+enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kLog, kEmergency };
 
 struct CliOptions {
   // Global.
@@ -34,7 +34,10 @@ struct CliOptions {
   // update --all: every device of one search with newer firmware; --dry-run shows the plan
   bool all = false;
   bool dryRun = false;
-  // update; yes also for lan factory-reset
+  // emergency: only start the adapter's main program; how long to listen for an adapter
+  bool startOnly = false;
+  int waitSeconds = 30;
+  // update; yes also for lan factory-reset and emergency
   int mode = 3;
   std::optional<int> kind;  // the kind of a device whose loader cannot tell it
   bool yes = false;

@@ -102,11 +102,6 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
 
 int RunUpdate(const CliContext& context) {
   const int mode = context.options.mode;
-  // The LAN adapters' own update is not part of the cable update; refused before the
-  // password is asked or anything is sent.
-  if (IsLanPortText(*context.options.port)) {
-    return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kNoUpdateOverLan), context.options.port->c_str()));
-  }
   // Checked before the port is touched: a wrong password sends nothing.
   if (mode == kUpdateBootstrap) {
     if (int failed = CheckServicePassword(context)) return failed;

@@ -15,5 +15,6 @@ int RunHistory(const CliContext& context);
 int RunLanSet(const CliContext& context);
 int RunLanFactoryReset(const CliContext& context);
 int RunLog(const CliContext& context);
+int RunEmergency(const CliContext& context);
 
 }  // namespace tavix::cli

@@ -12,6 +12,7 @@ std::string HelpText(Command command) {
     case Command::kIdentify: return LoadText(text_ids::kHelpIdentify);
     case Command::kUpdate: return LoadText(text_ids::kHelpUpdate) + "\n" + LoadText(text_ids::kHelpUpdateAll);
     case Command::kHistory: return LoadText(text_ids::kHelpHistory);
+    case Command::kEmergency: return LoadText(text_ids::kHelpEmergency);
     case Command::kLan: case Command::kLanSet: case Command::kLanFactoryReset: return LoadText(text_ids::kHelpLan);
     case Command::kLog: return LoadText(text_ids::kHelpLog);
     case Command::kNone: break;

@@ -36,6 +36,7 @@ int Dispatch(const CliContext& context) {
     case Command::kLanSet: return RunLanSet(context);
     case Command::kLanFactoryReset: return RunLanFactoryReset(context);
     case Command::kLog: return RunLog(context);
+    case Command::kEmergency: return RunEmergency(context);
     case Command::kLan: case Command::kNone: break;
   }
   return kExitUsage;

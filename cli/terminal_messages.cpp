@@ -36,7 +36,9 @@ void WriteError(const std::string& text) {
 MsgResult SafeChoice(MsgButtons buttons) {
   switch (buttons) {
     case MsgButtons::kOk: return MsgResult::kOk;
-    case MsgButtons::kYesNo: case MsgButtons::kYesNoCancel: return MsgResult::kNo;
+    case MsgButtons::kYesNo: return MsgResult::kNo;
+    // No is an answer of its own here (the emergency loader's full transfer).
+    case MsgButtons::kYesNoCancel: return MsgResult::kCancel;
     case MsgButtons::kAbortRetryIgnore: return MsgResult::kAbort;
     default: return MsgResult::kCancel;
   }
@@ -70,7 +72,12 @@ MsgResult CTerminalMessages::Show(const MessageBoxRequest& request) {
   // An answer from a pipe, or none at all, did not end the question's line.
   if (!answer || ::isatty(inputFd_) != 1) WriteError("\n");
   if (!answer) return SafeChoice(request.buttons);
-  return IsYesAnswer(*answer, request.yesText) ? MsgResult::kYes : MsgResult::kNo;
+  if (IsYesAnswer(*answer, request.yesText)) return MsgResult::kYes;
+  // With a third choice only a plain no means no; anything else cancels.
+  if (request.buttons == MsgButtons::kYesNoCancel && !IsYesAnswer(*answer, request.noText)) {
+    return MsgResult::kCancel;
+  }
+  return MsgResult::kNo;
 }
 
 }  // namespace tavix::cli

@@ -11,6 +11,7 @@ int StepTextId(UpdateStep step) {
     case UpdateStep::kDone: break;
     case UpdateStep::kNoFirmware: return text_ids::kStoppedNoFirmware;
     case UpdateStep::kNotACableUpdate: return text_ids::kStoppedNotACableUpdate;
+    case UpdateStep::kPreparation: return text_ids::kStoppedPreparation;
     case UpdateStep::kNoChannel: return text_ids::kStoppedNoChannel;
     case UpdateStep::kBootLoader: return text_ids::kStoppedBootLoader;
     case UpdateStep::kStub: return text_ids::kStoppedStub;

@@ -13,6 +13,10 @@ namespace tavix::fixed {
 // network; %d is the socket error.
 inline constexpr char kUdpSocketOpenError[] = "Error CUDPSocket::Open socket:%d";
 
+// Message box when the preparation datagram of a LAN adapter's update cannot be sent;
+// %d is the socket error.
+inline constexpr char kWinsockError[] = "Winsock Fehler: %d";
+
 // ---- Fixed captions, titles and labels ----
 
 // OK buttons of the dialogs (the message boxes use the translated OK text).

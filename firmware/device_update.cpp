@@ -1,11 +1,14 @@
 #include "firmware/device_update.h"
 
+#include <atomic>
+
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
 #include "cable/loader_probe.h"
 #include "firmware/burn.h"
 #include "firmware/firmware_entry.h"
 #include "firmware/firmware_image.h"
+#include "transport/socket_errors.h"
 
 namespace tavix {
 namespace {
@@ -100,13 +103,28 @@ UpdateOutcome BlockTransferUpdate(CDevice& device, const CFirmwareEntry& entry) 
   return outcome;
 }
 
+std::atomic<UpdatePreparation> gPreparation{nullptr};
+
+// Nothing of the update reaches the adapter's loader when this fails.
+UpdateOutcome Prepare(const CDevice& device) {
+  const UpdatePreparation prepare = gPreparation.load();
+  const int error = prepare ? prepare(device) : socket_error::kSocketTypeNotSupported;
+  if (error == 0) return UpdateOutcome{};
+  UpdateOutcome outcome = UpdateOutcome::Failed(UpdateStep::kPreparation);
+  outcome.socketError = error;
+  return outcome;
+}
+
 }  // namespace
+
+bool RegisterUpdatePreparation(UpdatePreparation preparation) {
+  gPreparation = preparation;
+  return true;
+}
 
 UpdateOutcome UpdateDevice(CDevice& device, int mode) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
-  if (path == UpdatePath::kNone || path == UpdatePath::kOverLan) {
-    return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
-  }
+  if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   const CFirmwareEntry* entry = FirmwareEntryOf(device);
   if (!entry) return UpdateOutcome::Failed(UpdateStep::kNoFirmware);
   switch (path) {
@@ -114,6 +132,11 @@ UpdateOutcome UpdateDevice(CDevice& device, int mode) {
     case UpdatePath::kSections: return SectionsUpdate(device, *entry, mode, FinishAfterFailure::kCloseOnly);
     case UpdatePath::kSectionsRestarted:
       return SectionsUpdate(device, *entry, mode, FinishAfterFailure::kStartFirmware);
+    case UpdatePath::kSectionsPrepared: {
+      const UpdateOutcome prepared = Prepare(device);
+      if (!prepared.Succeeded()) return prepared;
+      return SectionsUpdate(device, *entry, mode, FinishAfterFailure::kStartFirmware);
+    }
     default: return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   }
 }

@@ -11,4 +11,10 @@ class CDevice;
 // sees the burn.
 UpdateOutcome UpdateDevice(CDevice& device, int mode);
 
+// What a kind whose update path asks for a preparation runs before its loader is
+// started: 0 when it was done, else the socket error that stopped it. The LAN layer
+// installs it; without one the preparation fails.
+using UpdatePreparation = int (*)(const CDevice& device);
+bool RegisterUpdatePreparation(UpdatePreparation preparation);
+
 }  // namespace tavix

@@ -112,4 +112,15 @@ std::string FindFirmwareFile(const std::string& folder, int kind, int index, std
   return dir + chosen;
 }
 
+std::string FindNewestFile(const std::string& folder, const std::string& pattern, std::string_view startStem) {
+  const std::vector<std::string> matches = MatchingNames(folder, pattern);
+  if (matches.empty()) return {};
+  std::string chosen(startStem);
+  for (const std::string& match : matches) {
+    const std::string stem = Stem(match);
+    if (CanCarryVersion(stem) && Tail(stem) > Tail(Stem(chosen))) chosen = match;
+  }
+  return folder + chosen;
+}
+
 }  // namespace tavix

@@ -28,4 +28,9 @@ std::string_view FirmwareFilePattern(int kind, int index);
 // disk, since the file system tells names apart by case.
 std::string FindFirmwareFile(const std::string& folder, int kind, int index, std::uint32_t* version);
 
+// The newest file of `folder` whose name matches `pattern`, by the rule above, starting
+// from the stem `startStem` (so folder + startStem when no match beats it); an empty
+// text when nothing matches the pattern at all.
+std::string FindNewestFile(const std::string& folder, const std::string& pattern, std::string_view startStem);
+
 }  // namespace tavix

@@ -11,7 +11,8 @@ namespace tavix {
 enum class UpdateStep {
   kDone,             // nothing stopped it
   kNoFirmware,       // no usable firmware file was offered for the device
-  kNotACableUpdate,  // the kind is not updated over a cable link (the LAN adapters, the unknown device)
+  kNotACableUpdate,  // the kind has no firmware update (the unknown device)
+  kPreparation,      // the LAN adapter's preparation datagram could not be sent
   kNoChannel,        // no channel exists for the device's port
   kBootLoader,       // the device could not be brought into its boot loader
   kStub,             // the stub or the RAM loader did not reach the device's memory
@@ -32,11 +33,13 @@ struct UpdateOutcome {
   UpdateCause cause = UpdateCause::kNone;
   // The device address of the frame that failed, where one did.
   std::optional<std::uint32_t> address;
+  // The socket error (10000 and up) that stopped the preparation.
+  int socketError = 0;
 
   bool Succeeded() const { return step == UpdateStep::kDone; }
   static UpdateOutcome Failed(UpdateStep step, UpdateCause cause = UpdateCause::kNone,
                               std::optional<std::uint32_t> address = std::nullopt) {
-    return UpdateOutcome{step, cause, address};
+    return UpdateOutcome{step, cause, address, 0};
   }
 };
 

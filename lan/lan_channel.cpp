@@ -63,6 +63,8 @@ int CLanChannel::Close() {
   // connection, it would keep port 292 from the next discovery.
   stream_.Close();
   datagrams_.Close();
+  pending_.clear();
+  pendingAt_ = 0;
   return 1;
 }
 
@@ -72,9 +74,24 @@ int CLanChannel::SetTimeouts(int ms) {
   return 1;
 }
 
+int CLanChannel::ReadDatagramByte(std::uint8_t* byte) {
+  while (pendingAt_ >= pending_.size()) {
+    pending_.resize(CUDPSocket::kBufferSize);
+    pendingAt_ = 0;
+    const int got = datagrams_.Read(pending_.data(), pending_.size());
+    pending_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (got <= 0) return 0;
+    // Our own broadcast (or another PC's request) would otherwise be taken for the
+    // adapter's answer.
+    if (StartsWith(pending_.data(), pending_.size(), lan::kDatagramPrefix)) pending_.clear();
+  }
+  *byte = pending_[pendingAt_++];
+  return 1;
+}
+
 int CLanChannel::ReadByte(std::uint8_t* byte) {
   if (!byte) return 0;
-  if (loaderMode_ == 1) return datagrams_.Read(byte, 1) == 1 ? 1 : 0;
+  if (loaderMode_ == 1) return ReadDatagramByte(byte);
   const int received = stream_.Receive(byte, 1);
   if (received == 1) return 1;
   if (received == CTCPClient::kReceiveFailed) return CTCPClient::kReceiveFailed;
@@ -99,7 +116,11 @@ bool CLanChannel::Write(const std::uint8_t* buffer, std::size_t length) {
   return stream_.Send(record.data(), record.size()) == static_cast<int>(record.size());
 }
 
-int CLanChannel::Purge() { return datagrams_.Purge(); }
+int CLanChannel::Purge() {
+  pending_.clear();
+  pendingAt_ = 0;
+  return datagrams_.Purge();
+}
 
 int CLanChannel::Enumerate(CChannelList& list) {
   list.RemoveAll();

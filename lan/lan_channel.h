@@ -8,8 +8,11 @@
 //   every Write is one datagram "EgrEt!" + data.
 //
 // What comes back is not framed: the stream, or the received datagrams in order of
-// arrival and from any sender, are read byte by byte. Registered for port kind 2.
+// arrival and from any sender, are read byte by byte. A datagram that starts with
+// "EgrEt!" is a PC's request, never an adapter's answer (the PC hears its own broadcasts
+// on port 292): it is passed over. Registered for port kind 2.
 #include <cstdint>
+#include <vector>
 
 #include "transport/channel.h"
 #include "transport/net_interfaces.h"
@@ -55,10 +58,15 @@ class CLanChannel : public CChannel {
 
  private:
   bool OpenDatagrams();
+  // The next byte of the adapter's datagrams; 0 when none came in time.
+  int ReadDatagramByte(std::uint8_t* byte);
 
   CNetInterfaceList interfaces_;
   CTCPClient stream_;
   CUDPSocket datagrams_;
+  // The rest of the adapter's datagram being read.
+  std::vector<std::uint8_t> pending_;
+  std::size_t pendingAt_ = 0;
 };
 
 // The descriptor of the search's LAN candidate.

@@ -1,6 +1,9 @@
 #include "lan/lan_discovery.h"
 
 #include <algorithm>
+#include <memory>
+#include <semaphore>
+#include <thread>
 
 #include "cable/device_kinds.h"
 #include "cable/kind_profiles.h"
@@ -15,6 +18,9 @@ namespace tavix {
 namespace {
 
 [[maybe_unused]] const bool kInstalled = RegisterLanProbe(&ProbeLanAdapters);
+
+// Identity reads over the adapters' streams at the same time, at most.
+constexpr std::ptrdiff_t kParallelIdentityReads = 16;
 
 const std::uint8_t* QuestionBytes() { return reinterpret_cast<const std::uint8_t*>(lan::kQuestion.data()); }
 
@@ -68,13 +74,28 @@ int ProbeLanAdapters(CDevice& prober, IDeviceList& list) {
   const CPortInfo candidate = prober.Record().port;
   CUDPSocket socket;
   if (!socket.Open(candidate.noBind, SocketInterfaceIndex(candidate), lan::kDatagramPort)) return 0;
-  // One device object for every answer; the list keeps a copy of each.
+  // Each answer's identity is read over its adapter's stream while the next answers
+  // arrive, a few at a time; the devices reach the list in the order of their answers.
+  std::vector<std::unique_ptr<CDevice>> devices;
+  std::vector<std::thread> reads;
+  std::counting_semaphore<kParallelIdentityReads> slots(kParallelIdentityReads);
   const int answers = AskAndCollect(socket, [&](const LanAnswer& answer) {
     SharedLanAnswers().Add(answer);
-    TakeLanAnswer(answer, candidate, prober);
-    list.AddDevice(prober);
+    std::unique_ptr<CDevice> device = CreateDeviceOfKind(prober.GetKind());
+    device->CopyFrom(prober);
+    CDevice* reading = device.get();
+    devices.push_back(std::move(device));
+    reads.emplace_back([&slots, reading, answer, candidate] {
+      slots.acquire();
+      TakeLanAnswer(answer, candidate, *reading);
+      slots.release();
+    });
   });
   socket.Close();
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    reads[i].join();
+    list.AddDevice(*devices[i]);
+  }
   return answers > 0 ? 1 : 0;
 }
 

@@ -5,12 +5,15 @@
 # - tavix-fwgen writes a firmware folder in which some kinds have newer firmware
 #   than the cables below;
 # - tavix-sim plays six cables of different kinds and versions on pseudo-terminals;
-# - a settings file gives them the numbers COM3 to COM8 and searches only the
-#   serial ports;
-# - tavix opens in a network namespace of its own (its emergency-loader listener
-#   and a LAN search broadcast; nothing may leave this machine), on a virtual
-#   display when there is no display.
-# Closing the window stops the simulator and removes everything the demo made.
+# - a namespace lab (scripts/netns.sh) holds two simulated LAN adapters: a Plover
+#   with older firmware than the folder, and an Egret whose firmware is broken (it
+#   answers only the emergency loader);
+# - a settings file gives the cables the numbers COM3 to COM8 and searches the
+#   serial ports and the LAN;
+# - tavix opens in the lab's PC namespace (its emergency-loader listener and a LAN
+#   search broadcast; nothing may leave this machine), on a virtual display when
+#   there is no display.
+# Closing the window stops the simulators and removes everything the demo made.
 #
 # TAVIX_DEMO_LANGUAGE=de starts in German (default: English). Arguments are passed
 # on to tavix (for example -UPD).
@@ -19,25 +22,36 @@ cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tavix-ccache}"
 cmake --preset dev
-cmake --build --preset dev -j "$(nproc)" --target tavix tavix-sim tavix-fwgen
+cmake --build --preset dev -j "$(nproc)" --target tavix tavix-sim tavix-sim-lan tavix-fwgen
 BUILD=build/dev
 
 DEMO_DIR="$(mktemp -d /tmp/tavix-demo.XXXXXX)"
+LAB="demo$$"
 SIM_PID=""
 stop_demo() {
   if [ -n "$SIM_PID" ]; then
     kill "$SIM_PID" 2>/dev/null || true
     wait "$SIM_PID" 2>/dev/null || true
   fi
+  # Ends the simulated adapters inside the lab as well.
+  sh scripts/netns.sh down "$LAB" >/dev/null 2>&1 || true
   rm -rf "$DEMO_DIR"
 }
 trap stop_demo EXIT
 trap 'exit 130' INT TERM
 
-# Firmware on disk: kind 1 1.14, kind 2 1.12, kind 3 1.21, kind 4 1.20, kind 8 1.30.
-# Kind 7 gets none, so its row says "not found".
+# Firmware on disk: kind 1 1.14, kind 2 1.12, kind 3 1.21, kind 4 1.20, kinds 5 and 6
+# 1.12 (with LOADER.UPD for the emergency loader), kind 8 1.30. Kind 7 gets none, so
+# its row says "not found".
 "$BUILD/sim/fwgen/tavix-fwgen" --out "$DEMO_DIR/BS" \
-  --kind 1=1.14 --kind 2=1.12 --kind 3=1.21 --kind 4=1.20 --kind 8=1.30 >/dev/null
+  --kind 1=1.14 --kind 2=1.12 --kind 3=1.21 --kind 4=1.20 --kind 5=1.12 --kind 6=1.12 --kind 8=1.30 >/dev/null
+
+# The LAN: a PC and two adapters on a segment of their own.
+sh scripts/netns.sh up "$LAB" 2 >/dev/null
+sh scripts/netns.sh exec "tavix-$LAB-dev1" "$BUILD/sim/lan/tavix-sim-lan" --kind 5 --version 1.00 \
+  --name DEMO-PLOVER >"$DEMO_DIR/lan1.out" 2>&1 &
+sh scripts/netns.sh exec "tavix-$LAB-dev2" "$BUILD/sim/lan/tavix-sim-lan" --kind 6 --version 1.00 \
+  --name DEMO-EGRET --broken >"$DEMO_DIR/lan2.out" 2>&1 &
 
 # The cables: kinds 2, 4 and 8 run older firmware than the folder holds (blue rows),
 # kinds 1 and 3 the folder's own version (white rows).
@@ -67,7 +81,7 @@ case "${TAVIX_DEMO_LANGUAGE:-en}" in
   *) language=2000 ;;
 esac
 {
-  printf '[SearchPath]\nLAN=0\nUSB=0\nSERIAL=1\n\n[Settings]\nLANGUAGE=%s\n\n' "$language"
+  printf '[SearchPath]\nLAN=1\nUSB=0\nSERIAL=1\n\n[Settings]\nLANGUAGE=%s\n\n' "$language"
   cat "$DEMO_DIR/sim.out"
 } >"$DEMO_DIR/TAVIX.INI"
 export TAVIX_CONFIG="$DEMO_DIR/TAVIX.INI"
@@ -75,16 +89,22 @@ export TAVIX_FIRMWARE_DIR="$DEMO_DIR/BS"
 
 echo "demo: six simulated cables on COM3 to COM8:"
 grep '^; ' "$DEMO_DIR/sim.out" | grep -v ready | sed 's/^; /  /'
+echo "demo: two simulated LAN adapters in the namespace lab tavix-$LAB:"
+sed -n 1p "$DEMO_DIR/lan1.out" "$DEMO_DIR/lan2.out" | sed 's/^/  /'
 cat <<'EOF'
 demo: press Search. Rows appear, newest at the top; light blue rows have newer
       firmware in the folder. Select one and press Update to watch the progress bar;
-      a double click on a blue row shows what the new firmware brings.
+      a double click on a blue row shows what the new firmware brings. The Plover
+      is updated over the LAN the same way.
+      The broken Egret answers no search: within seconds the row "Emergency-Loader"
+      appears and the Emergency loader button lights up. Press it and answer No to
+      transfer the firmware; the next Search lists the Egret again.
       Closing the window ends the demo.
 EOF
 
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
   echo "demo: no display; the window opens on a virtual one (xvfb-run). Stop with Ctrl-C." >&2
-  xvfb-run -a scripts/in-private-netns.sh "$BUILD/app/tavix" "$@"
+  xvfb-run -a sh scripts/netns.sh exec "tavix-$LAB-pc" "$BUILD/app/tavix" "$@"
 else
-  scripts/in-private-netns.sh "$BUILD/app/tavix" "$@"
+  sh scripts/netns.sh exec "tavix-$LAB-pc" "$BUILD/app/tavix" "$@"
 fi

@@ -5,6 +5,7 @@
 
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
+#include "core/fixed_texts.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "core/ui.h"
@@ -16,7 +17,7 @@ namespace tavix {
 
 UpdateRefusal RefusalOf(const CDevice& device, int mode) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
-  if (path == UpdatePath::kNone || path == UpdatePath::kOverLan) return UpdateRefusal::kNotACableUpdate;
+  if (path == UpdatePath::kNone) return UpdateRefusal::kNotACableUpdate;
   // Burning an empty offer would destroy the firmware the device has.
   if (device.OfferedVersion() == 0) return UpdateRefusal::kNoUsableFirmware;
   if (!device.IsUpdateable()) return UpdateRefusal::kAlreadyCurrent;
@@ -47,6 +48,9 @@ UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progr
   progress.SetLabel(LoadText(text_ids::kStartingUpdate));
   progress.RepaintNow();
   const UpdateOutcome outcome = UpdateDevice(device, mode);
+  if (outcome.step == UpdateStep::kPreparation) {
+    TheApp().MessageBox(FormatText(fixed::kWinsockError, outcome.socketError));
+  }
   device.SetBusy(false);
   device.SetProgress(nullptr);
   // A failed update may stop before it reached its own end of the bar.

@@ -19,7 +19,7 @@ class IProgressDisplay;
 // Why a device cannot get an update in a mode, in the order the checks run.
 enum class UpdateRefusal {
   kNone,
-  kNotACableUpdate,     // unknown device, or one that is updated over the LAN
+  kNotACableUpdate,     // the unknown device: nothing to burn
   kNoUsableFirmware,    // the folder offers nothing usable, even with -UPD
   kAlreadyCurrent,      // not newer than what runs, and no -UPD
   kNoFactoryDefaults,   // the kind has no update with factory defaults

@@ -10,6 +10,9 @@ constexpr CableProfile kProfiles[] = {
     {2, "Heron", 0xFF, true, "hBOOT2", ModemType::None},
     {3, "Osprey", 0xFE, true, "hBOOT3", ModemType::Analog},
     {4, "Merlin", 0xEF, true, "hBOOT4", ModemType::Gsm},
+    // The LAN adapters' command processors (sim/lan), not cables of their own.
+    {5, "Plover", 0xF7, true, "hBOOT5", ModemType::None},
+    {6, "Egret", 0xFB, true, "hBOOT6", ModemType::None},
     {7, "Wren", 0xDF, true, "hBOOT7", ModemType::None},
     {8, "Kestrel", 0xBF, true, "hBOOT8", ModemType::None},
 };

@@ -19,7 +19,7 @@ struct CableProfile {
   ModemType modem = ModemType::None;
 };
 
-// The profile of a cable kind (1, 2, 3, 4, 7, 8); none for the LAN kinds and others.
+// The profile of a kind (1 to 8; 5 and 6 only as a LAN adapter's command processor).
 std::optional<CableProfile> ProfileOfKind(int kind);
 
 }  // namespace tavix::sim

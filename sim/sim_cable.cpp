@@ -28,6 +28,8 @@ bool VersionDigitsValid(unsigned version) {
   return version <= 0xFFF && (version >> 8) <= 9 && ((version >> 4) & 0xF) <= 9 && (version & 0xF) <= 9;
 }
 
+bool IsLanKind(int kind) { return kind == 5 || kind == 6; }
+
 }  // namespace
 
 bool ValidateCableConfig(const CableConfig& config, std::string* error) {
@@ -35,7 +37,7 @@ bool ValidateCableConfig(const CableConfig& config, std::string* error) {
     if (error) *error = reason;
     return false;
   };
-  if (!ProfileOfKind(config.kind)) {
+  if (!ProfileOfKind(config.kind) || (IsLanKind(config.kind) && !config.lanProcessor)) {
     return fail("kind " + std::to_string(config.kind) + " is not a cable kind (1, 2, 3, 4, 7 or 8)");
   }
   if (!VersionDigitsValid(config.version)) return fail("the version must be three decimal digits, like 1.05");

@@ -45,6 +45,7 @@ struct CableConfig {
   std::string buildStamp = "150320241200";       // DDMMYYYYhhmm in the configuration
   unsigned baud = 0;                             // line pacing; 0 = as fast as possible
   unsigned flashLoaderBaud = kFlashLoaderBaud;   // the RAM loader's pacing while `baud` is not 0
+  bool lanProcessor = false;                     // behind a LAN adapter: kinds 5 and 6 allowed
   FaultPlan faults;
 };
 

@@ -22,6 +22,9 @@ inline constexpr std::string_view kSettingsHead{"QV_LAN$\n", 8};
 inline constexpr std::string_view kResetHead{"QV_LANrS", 8};
 inline constexpr std::string_view kDatagramHead{"EgrEt!", 6};
 inline constexpr std::string_view kSetIpCommand{"setip", 5};
+// Sent by the program to a kind-6 adapter before its update.
+inline constexpr std::string_view kUpdatePreparation{"QV_LAN!C", 8};
+inline constexpr std::uint16_t kEmergencyPort = 291;
 
 // The answer the adapter sends; 122 bytes carry everything, firmware may send more.
 namespace answer_at {

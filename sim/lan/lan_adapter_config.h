@@ -8,6 +8,7 @@
 
 #include "sim/fault_injector.h"
 #include "sim/lan/adapter_layout.h"
+#include "sim/lan/emergency_state.h"
 
 namespace tavix::sim {
 
@@ -37,6 +38,10 @@ struct LanAdapterConfig {
   // The adapter's command processor (the cable protocol on the stream and in datagrams).
   unsigned baud = 0;
   FaultPlan faults;
+
+  // A broken adapter answers only the emergency port 291 until it is brought back.
+  EmergencyCondition emergency = EmergencyCondition::kNone;
+  EmergencyFaults emergencyFaults;
 };
 
 // The factory name of a kind: "PLOVER" or "EGRET".

@@ -121,6 +121,16 @@ LanCommandLine ParseLanCommandLine(const std::vector<std::string>& args) {
       number("--answer-length", 1, 65535, "bad answer length",
              [&](long n) { c.answerLength = static_cast<std::size_t>(n); }),
       number("--baud", 0, 100000000, "bad baud rate", [&](long n) { c.baud = static_cast<unsigned>(n); }),
+      FlagOption("--broken", [&] { c.emergency = EmergencyCondition::kErased; }),
+      FlagOption("--stuck", [&] { c.emergency = EmergencyCondition::kStuck; }),
+      number("--refuse-block", 0, 0x7FF80, "bad block offset",
+             [&](long n) { c.emergencyFaults.refuseBlockAt = static_cast<std::uint32_t>(n); }),
+      number("--refusals", 0, 1000000, "bad number of refusals",
+             [&](long n) { c.emergencyFaults.refusals = static_cast<int>(n); }),
+      number("--lose-replies", 0, 1000000, "bad number of replies",
+             [&](long n) { c.emergencyFaults.loseReplies = static_cast<int>(n); }),
+      number("--silent-after", 0, 4096, "bad number of blocks",
+             [&](long n) { c.emergencyFaults.silentAfterBlocks = static_cast<int>(n); }),
   };
   auto unknown = [](const std::string& argument) {
     return (argument.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + argument;
@@ -144,7 +154,7 @@ LanCommandLine ParseLanCommandLine(const std::vector<std::string>& args) {
 std::string LanUsageText() {
   return "usage: tavix-sim-lan [OPTION...]\n"
          "Plays one LAN adapter in the current network namespace (UDP 40501, TCP 64738,\n"
-         "UDP 292) until SIGINT or SIGTERM. Run it inside a namespace made for it, e.g.\n"
+         "UDP 292, UDP 291) until SIGINT or SIGTERM. Run it inside a namespace made for it, e.g.\n"
          "  scripts/netns.sh up demo 2\n"
          "  scripts/netns.sh exec demo-dev1 tavix-sim-lan --kind 5 &\n"
          "\n"
@@ -165,6 +175,13 @@ std::string LanUsageText() {
          "  --refuse-tcp          no TCP service: connections are refused\n"
          "  --ignore-settings     hear settings requests but do not take them\n"
          "  --baud N              pace the command processor's bytes (0: no pacing)\n"
+         "  --broken              the firmware is gone: only the emergency port 291 answers, until\n"
+         "                        a complete image was transferred and started\n"
+         "  --stuck               the same, but the firmware is whole: its start brings it back\n"
+         "  --refuse-block OFFSET the emergency transfer's block at OFFSET is refused ...\n"
+         "  --refusals N          ... N times (default 0)\n"
+         "  --lose-replies N      the emergency loader leaves its next N frames unanswered\n"
+         "  --silent-after N      the emergency loader falls silent after N blocks\n"
          "  --trace               one line per event on stderr\n";
 }
 

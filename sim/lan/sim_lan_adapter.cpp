@@ -23,6 +23,8 @@ namespace {
 
 using namespace lan_wire;
 
+// Where the loader parameter block names the PC's address (4 bytes).
+constexpr std::size_t kLoaderParamsPcAddress = 10;
 // How long the adapter waits for its command processor or the program to take bytes.
 constexpr int kWriteWaitMs = 2000;
 constexpr std::size_t kChunk = 4096;
@@ -114,8 +116,15 @@ class CSimLanAdapter::CServer {
   enum class Route { kNone, kStream, kDatagram };
 
   void CloseAll() {
-    for (int* fd : {&service_, &answerFrom_, &datagrams_, &listener_, &connection_, &line_, &wake_}) CloseFd(fd);
+    for (int* fd : {&service_, &answerFrom_, &datagrams_, &emergency_, &listener_, &connection_, &line_, &wake_}) {
+      CloseFd(fd);
+    }
   }
+  bool Broken() const { return adapter_.emergency_->InEmergency(); }
+  void IgnoredWhileBroken() {
+    Count([](LanAdapterStats& s) { ++s.ignoredWhileBroken; });
+  }
+  void OnEmergencyDatagram();
   void OnServiceDatagram();
   void OnCommandDatagram();
   void OnConnectionRequest();
@@ -134,6 +143,7 @@ class CSimLanAdapter::CServer {
   int service_ = -1;     // UDP 40501
   int answerFrom_ = -1;  // the socket answers leave from (service_ unless another port is asked for)
   int datagrams_ = -1;   // UDP 292
+  int emergency_ = -1;   // UDP 291
   int listener_ = -1;    // TCP 64738, none when the stream is refused
   int connection_ = -1;
   int line_ = -1;        // the command processor's line
@@ -155,6 +165,8 @@ bool CSimLanAdapter::CServer::Open(const std::string& processorPath, std::string
   if (answerFrom_ < 0) return false;
   datagrams_ = BoundSocket(SOCK_DGRAM, kDatagramPort, error);
   if (datagrams_ < 0) return false;
+  emergency_ = BoundSocket(SOCK_DGRAM, kEmergencyPort, error);
+  if (emergency_ < 0) return false;
   if (!config.refuseStream) {
     listener_ = BoundSocket(SOCK_STREAM, kCommandPort, error);
     if (listener_ < 0) return false;
@@ -177,16 +189,18 @@ bool CSimLanAdapter::CServer::Open(const std::string& processorPath, std::string
 }
 
 void CSimLanAdapter::CServer::Run() {
-  enum { kWake, kService, kDatagrams, kProcessor, kListener, kConnection, kCount };
+  enum { kWake, kService, kDatagrams, kProcessor, kListener, kConnection, kEmergency, kCount };
   for (;;) {
     pollfd fds[kCount] = {{wake_, POLLIN, 0},      {service_, POLLIN, 0},  {datagrams_, POLLIN, 0},
-                          {line_, POLLIN, 0},      {listener_, POLLIN, 0}, {connection_, POLLIN, 0}};
+                          {line_, POLLIN, 0},      {listener_, POLLIN, 0}, {connection_, POLLIN, 0},
+                          {emergency_, POLLIN, 0}};
     const int ready = ::poll(fds, kCount, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[kWake].revents) return;
+    if (fds[kEmergency].revents) OnEmergencyDatagram();
     if (fds[kService].revents) OnServiceDatagram();
     if (fds[kDatagrams].revents) OnCommandDatagram();
     // The stream before new connections: a closed connection is seen closed before
@@ -197,16 +211,37 @@ void CSimLanAdapter::CServer::Run() {
   }
 }
 
+void CSimLanAdapter::CServer::OnEmergencyDatagram() {
+  std::uint8_t data[kLargestDatagram];
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof from;
+  const ssize_t n = ::recvfrom(emergency_, data, sizeof data, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (n < 0 || static_cast<std::size_t>(n) > sizeof data) return;
+  // The boot code answers the sender, one datagram per reply.
+  for (const std::vector<std::uint8_t>& reply : adapter_.emergency_->OnDatagram(data, static_cast<std::size_t>(n))) {
+    ::sendto(emergency_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+  }
+}
+
 void CSimLanAdapter::CServer::OnServiceDatagram() {
   std::uint8_t data[kLargestDatagram];
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;
   const ssize_t n = ::recvfrom(service_, data, sizeof data, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (n < 0) return;
+  if (Broken()) {
+    IgnoredWhileBroken();
+    return;
+  }
   const std::size_t length = static_cast<std::size_t>(n);
   if (length > sizeof data) {
     Count([](LanAdapterStats& s) { ++s.strayDatagrams; });
     adapter_.Trace("service datagram too long, ignored");
+    return;
+  }
+  if (length == kUpdatePreparation.size() && StartsWith(data, length, kUpdatePreparation)) {
+    Count([](LanAdapterStats& s) { ++s.preparations; });
+    adapter_.Trace("update preparation heard");
     return;
   }
   if (StartsWith(data, length, kQuestion)) {
@@ -252,6 +287,10 @@ void CSimLanAdapter::CServer::OnCommandDatagram() {
   socklen_t fromLength = sizeof from;
   const ssize_t n = ::recvfrom(datagrams_, data, sizeof data, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (n < 0) return;
+  if (Broken()) {
+    IgnoredWhileBroken();
+    return;
+  }
   const std::size_t length = static_cast<std::size_t>(n);
   if (length > sizeof data || !StartsWith(data, length, kDatagramHead)) {
     Count([](LanAdapterStats& s) { ++s.strayDatagrams; });
@@ -274,6 +313,11 @@ void CSimLanAdapter::CServer::OnCommandDatagram() {
 void CSimLanAdapter::CServer::OnConnectionRequest() {
   const int accepted = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
   if (accepted < 0) return;
+  if (Broken()) {
+    ::close(accepted);
+    IgnoredWhileBroken();
+    return;
+  }
   // One connection at a time: the program's newest one is the one it talks on.
   if (connection_ >= 0) DropConnection("replaced by a new connection");
   connection_ = accepted;
@@ -316,6 +360,18 @@ void CSimLanAdapter::CServer::OnProcessorOutput() {
   const ssize_t n = ::read(line_, data, sizeof data);
   if (n <= 0) return;
   const std::size_t length = static_cast<std::size_t>(n);
+  // The RAM loader restarts the adapter's network side: it answers over datagrams to the
+  // PC its parameter block names, until the PC's own datagrams show where it is.
+  if (route_ != Route::kDatagram && adapter_.processor_->Mode() == DeviceModeId::FlashLoader) {
+    const BurnLog burn = adapter_.processor_->Burn();
+    sockaddr_in pc{};
+    pc.sin_family = AF_INET;
+    pc.sin_port = htons(kDatagramPort);
+    std::memcpy(&pc.sin_addr, burn.loaderParams.data() + kLoaderParamsPcAddress, 4);
+    ::sendto(datagrams_, data, length, 0, reinterpret_cast<const sockaddr*>(&pc), sizeof pc);
+    Count([](LanAdapterStats& s) { ++s.loaderDatagrams; });
+    return;
+  }
   switch (route_) {
     case Route::kStream:
       if (connection_ >= 0 && !WriteAll(connection_, true, data, length)) DropConnection("stream send failed");
@@ -380,10 +436,13 @@ bool CSimLanAdapter::Start(std::string* error) {
     state_.name = MakeNameField(name, config_.nameFill);
   }
 
-  // The command processor speaks the cable protocol of kind 2; its memory holds the
-  // LAN kind's hardware type, so the program identifies it as the adapter.
+  // The command processor speaks the cable protocol with the LAN kind's flash and
+  // loaders; its memory holds the kind's hardware type, so the program identifies it
+  // as the adapter.
+  emergency_ = std::make_unique<CEmergencyState>(config_.emergency, facts_.hardwareType, config_.emergencyFaults);
   CableConfig processor;
-  processor.kind = 2;
+  processor.kind = config_.kind;
+  processor.lanProcessor = true;
   processor.version = config_.version;
   processor.hardwareType = facts_.hardwareType;
   processor.bootIdentity = DefaultBootIdentity(config_.kind);
@@ -426,9 +485,18 @@ LanAdapterStats CSimLanAdapter::Stats() const {
   return stats_;
 }
 
+unsigned CSimLanAdapter::CurrentVersion() const {
+  if (emergency_) {
+    if (std::optional<unsigned> image = emergency_->StartedImageVersion()) return *image;
+  }
+  return processor_ ? processor_->FirmwareVersion() : facts_.version;
+}
+
 std::vector<std::uint8_t> CSimLanAdapter::CurrentAnswer() const {
+  AdapterFacts facts = facts_;
+  facts.version = CurrentVersion();
   std::lock_guard lock(mutex_);
-  return BuildAnswer(facts_, state_, config_.answerLength);
+  return BuildAnswer(facts, state_, config_.answerLength);
 }
 
 std::string CSimLanAdapter::Describe() const {
@@ -436,8 +504,11 @@ std::string CSimLanAdapter::Describe() const {
   char version[8];
   std::snprintf(version, sizeof version, "%u.%u%u", (facts_.version >> 8) & 0xF, (facts_.version >> 4) & 0xF,
                 facts_.version & 0xF);
+  const char* condition = config_.emergency == EmergencyCondition::kErased  ? " broken"
+                          : config_.emergency == EmergencyCondition::kStuck ? " stuck"
+                                                                            : "";
   return "kind " + std::to_string(config_.kind) + " " + NameOf(state.name) + " " + version + " " +
-         AddressText(state.address) + " " + HardwareText(facts_.hardwareAddress);
+         AddressText(state.address) + " " + HardwareText(facts_.hardwareAddress) + condition;
 }
 
 void CSimLanAdapter::Trace(const std::string& text) const {

@@ -44,6 +44,9 @@ struct LanAdapterStats {
   int commandDatagrams = 0;   // "EgrEt!" datagrams passed to the command processor
   int setipDatagrams = 0;     // "EgrEt!setip..." heard (not played here)
   int strayDatagrams = 0;     // datagrams on the service or datagram port that mean nothing
+  int preparations = 0;       // "QV_LAN!C" heard (the kind-6 update's preparation)
+  int loaderDatagrams = 0;    // answers of the RAM loader sent to the PC named in its parameters
+  int ignoredWhileBroken = 0; // datagrams and connections left unanswered in the emergency state
 };
 
 class CSimLanAdapter {
@@ -69,6 +72,10 @@ class CSimLanAdapter {
   std::vector<std::uint8_t> CurrentAnswer() const;
   // The command processor, for its memory, mode, statistics and faults.
   CSimCable& CommandProcessor() { return *processor_; }
+  // The emergency state (port 291) and what it went through.
+  const CEmergencyState& Emergency() const { return *emergency_; }
+  // The version the adapter reports now: its firmware's after an update or a transfer.
+  unsigned CurrentVersion() const;
 
   // One line per event; set before Start.
   void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
@@ -87,6 +94,7 @@ class CSimLanAdapter {
   AdapterNetState state_;
   LanAdapterStats stats_;
   std::unique_ptr<CSimCable> processor_;
+  std::unique_ptr<CEmergencyState> emergency_;
   std::unique_ptr<CServer> server_;
   std::function<void(const std::string&)> trace_;
   std::thread thread_;

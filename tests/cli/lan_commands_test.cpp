@@ -297,8 +297,8 @@ TEST(CliLan, FactoryResetAsksTwiceUnlessYes) {
   });
 }
 
-// PORT IP:a.b.c.d: identify reaches the adapter; nothing at the address gives 3; the
-// update over the LAN is refused before anything is sent.
+// PORT IP:a.b.c.d: identify reaches the adapter; nothing at the address gives 3; an
+// update without a firmware file for the adapter's kind is refused before it restarts.
 TEST(CliLan, IdentifyByAddress) {
   CNetnsLab lab(1);
   ASSERT_TRUE(lab.Ready());
@@ -325,17 +325,17 @@ TEST(CliLan, IdentifyByAddress) {
     EXPECT_EQ(nobody.exitCode, 3);
     EXPECT_EQ(LastLine(nobody), "tavix-cli: identify: no LAN adapter answers at " + silent);
 
-    const sim::LanAdapterStats before = adapter->Stats();
+    // The rig's folder has no file of the LAN kinds: refused before the adapter restarts.
     CliResult update = RunCli(rig.Args({"--json", "update", "--port", "IP:" + address, "-UPD"}));
     EXPECT_EQ(update.exitCode, 1);
-    EXPECT_EQ(LastLine(update),
-              "tavix-cli: update: tavix-cli does not update devices over the LAN (IP:" + address + "); nothing was sent");
+    EXPECT_EQ(LastLine(update), "tavix-cli: update: no usable firmware for Egret in the firmware folder " +
+                                    rig.FirmwareDir() + "/");
     std::optional<Json> error = ParseJson(update.out);
     ASSERT_TRUE(error.has_value()) << update.out;
-    EXPECT_EQ(Keys(*error), std::vector<std::string>{"error"});
+    EXPECT_EQ(error->at("result"), "failed");
     EXPECT_EQ("tavix-cli: update: " + error->value("error", std::string()), LastLine(update));
-    EXPECT_EQ(adapter->Stats().questions, before.questions);
-    EXPECT_EQ(adapter->Stats().streamConnections, before.streamConnections);
+    EXPECT_EQ(adapter->CommandProcessor().Stats().restarts, 0);
+    EXPECT_EQ(adapter->Stats().preparations, 0);
   });
 }
 

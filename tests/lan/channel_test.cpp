@@ -187,10 +187,17 @@ TEST_F(LanChannelTest, DatagramMode) {
     EXPECT_EQ(got->destination, kLimitedBroadcast) << "the no-bind candidate's interface broadcast";
     EXPECT_EQ(got->data.size(), setip.size() + 6);
 
-    // The PC hears its own broadcast on port 292, like any other datagram there.
+    // The PC hears its own broadcast on port 292; it is never taken for an answer.
     channel.SetTimeouts(300);
     std::uint8_t b = 0;
-    for (std::uint8_t expected : got->data) {
+    EXPECT_EQ(channel.ReadByte(&b), 0) << "own broadcast read as byte " << int{b};
+    // Nor is another PC's request, even between the adapter's answers.
+    ASSERT_TRUE(testing::EnterNetns(lab.Device(1)));
+    ASSERT_TRUE(testing::SendDatagram(5000, pc, lan::kDatagramPort, {'A'}));
+    ASSERT_TRUE(testing::SendDatagram(4000, pc, lan::kDatagramPort, {'E', 'g', 'r', 'E', 't', '!', 0x06}));
+    ASSERT_TRUE(testing::SendDatagram(5000, pc, lan::kDatagramPort, {'B'}));
+    ASSERT_TRUE(testing::EnterNetns(lab.Pc()));
+    for (std::uint8_t expected : Bytes{'A', 'B'}) {
       ASSERT_EQ(channel.ReadByte(&b), 1);
       EXPECT_EQ(b, expected);
     }

@@ -123,7 +123,7 @@ TEST_F(DeviceUpdate, EachKindUpdatesAndRecordsTheNewVersion) {
 
 TEST_F(DeviceUpdate, NothingHappensWithoutADevice) {
   // A line nobody answers, and devices with nothing to update.
-  for (int kind : {kKindHeron, kKindEgret, kKindUnknown}) {
+  for (int kind : {kKindHeron, kKindPlover, kKindUnknown}) {
     SCOPED_TRACE(kind);
     progress_ = testing::CProgressLog();
     std::unique_ptr<CDevice> device = ListedDevice(kind);

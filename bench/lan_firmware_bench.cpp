@@ -1,0 +1,336 @@
+// How long the LAN adapters' firmware takes: a full emergency transfer (about 3,900
+// block exchanges over broadcast datagrams) and a full update of a kind-5 adapter
+// (stub and RAM loader over the stream, the flash over datagrams), each beside its
+// floor: the number of round trips times the lab's measured datagram round trip, plus
+// the waits the protocols prescribe.
+//
+// Everything runs in a namespace lab that the benchmark makes with scripts/netns.sh and
+// removes again (a PC and one adapter on a private segment), so nothing leaves this
+// machine. Needs root; without it a line says so and the exit code is 0. Prints
+// figures; a slow machine never makes it fail.
+//
+//   bench_lan_firmware [--rounds N]   (default 3)
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cable/device_kinds.h"
+#include "cable/link_protocol.h"
+#include "firmware/burn_layout.h"
+#include "core/tavix_app.h"
+#include "firmware/firmware_folder.h"
+#include "lan/emergency_frame.h"
+#include "lan/emergency_layout.h"
+#include "lan/lan_answer.h"
+#include "lan/lan_channel.h"
+#include "lan/lan_discovery.h"
+#include "session/emergency_command.h"
+#include "session/update_session.h"
+#include "sim/fwgen/fwgen.h"
+#include "sim/lan/sim_lan_adapter.h"
+
+namespace tavix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint32_t kImageVersion = 0x172;
+constexpr std::uint16_t kEchoPort = 47000;
+constexpr int kEchoRounds = 2000;
+
+std::string NetnsScript() { return std::string(TAVIX_SOURCE_DIR) + "/scripts/netns.sh"; }
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class CLab {
+ public:
+  CLab() : name_("tavix-bench-fw-" + std::to_string(::getpid())), home_(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
+    const std::string up = NetnsScript() + " up " + name_ + " 1 >/dev/null 2>&1";
+    ready_ = std::system(up.c_str()) == 0;
+  }
+  ~CLab() {
+    Remove();
+    if (home_ >= 0) ::close(home_);
+  }
+  CLab(const CLab&) = delete;
+  CLab& operator=(const CLab&) = delete;
+  bool Ready() const { return ready_; }
+  std::string Pc() const { return name_ + "-pc"; }
+  std::string Device() const { return name_ + "-dev1"; }
+  void Remove() {
+    if (removed_) return;
+    removed_ = true;
+    if (home_ < 0 || ::setns(home_, CLONE_NEWNET) != 0) return;
+    const std::string down = NetnsScript() + " down " + name_ + " >/dev/null 2>&1";
+    if (std::system(down.c_str()) != 0) std::fprintf(stderr, "bench_lan_firmware: could not remove %s\n", name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  int home_ = -1;
+  bool ready_ = false;
+  bool removed_ = false;
+};
+
+CLab* g_lab = nullptr;
+void RemoveLabAndExit(int signal) {
+  if (g_lab) g_lab->Remove();
+  std::_Exit(128 + signal);
+}
+
+bool Enter(const std::string& netns) {
+  const std::string path = "/run/netns/" + netns;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool entered = ::setns(fd, CLONE_NEWNET) == 0;
+  ::close(fd);
+  return entered;
+}
+
+int UdpSocket(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_port = htons(port);
+  ::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+  timeval wait{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  return fd;
+}
+
+// The median round trip of a 140-byte datagram from the PC to the adapter's namespace
+// and back, answered by a plain echo there: to the adapter's address (the update's
+// datagram mode) or by broadcast (the emergency loader's).
+double MeasureRoundTripMs(CLab& lab, const Ipv4Address& device, bool broadcast) {
+  if (!Enter(lab.Device())) return 0;
+  const int echo = UdpSocket(kEchoPort);
+  if (!Enter(lab.Pc())) return 0;
+  std::atomic<bool> stop{false};
+  std::thread echoer([&] {
+    std::uint8_t buffer[256];
+    while (!stop) {
+      sockaddr_in from{};
+      socklen_t length = sizeof from;
+      const ssize_t n = ::recvfrom(echo, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+      if (n > 0) ::sendto(echo, buffer, static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), length);
+    }
+  });
+  const int pc = UdpSocket(0);
+  int on = 1;
+  ::setsockopt(pc, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(kEchoPort);
+  if (broadcast) {
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  } else {
+    std::memcpy(&to.sin_addr, device.data(), 4);
+  }
+  std::vector<double> trips;
+  std::uint8_t datagram[140] = {};
+  std::uint8_t back[256];
+  for (int i = 0; i < kEchoRounds; ++i) {
+    const Clock::time_point start = Clock::now();
+    ::sendto(pc, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (::recv(pc, back, sizeof back, 0) > 0) trips.push_back(Ms(Clock::now() - start));
+  }
+  stop = true;
+  ::sendto(pc, datagram, 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  echoer.join();
+  ::close(pc);
+  ::close(echo);
+  std::sort(trips.begin(), trips.end());
+  return trips.empty() ? 0 : trips[trips.size() / 2];
+}
+
+// A client with nothing but the sockets: the same block writes to the adapter's
+// emergency port by broadcast, one sendto and one recv each. What any program pays
+// against this simulated adapter on this machine.
+double BareBlockWritesMs(int blocks) {
+  const int fd = UdpSocket(emergency::kCommandPort);
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(emergency::kAdapterPort);
+  to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+  std::uint8_t block[128] = {};
+  std::uint8_t back[256];
+  const Clock::time_point start = Clock::now();
+  std::uint32_t offset = emergency::kFirstSentBlock;
+  for (int i = 0; i < blocks; ++i, offset += 128) {
+    std::vector<std::uint8_t> datagram(emergency::kPrefix.begin(), emergency::kPrefix.end());
+    const std::vector<std::uint8_t> frame = emergency::BuildRequestFrame(emergency::kCommandWriteBlock,
+                                                                         offset % emergency::kLargeImageSize, block);
+    datagram.insert(datagram.end(), frame.begin(), frame.end());
+    ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (::recv(fd, back, sizeof back, 0) <= 0) break;
+  }
+  const double elapsed = Ms(Clock::now() - start);
+  ::close(fd);
+  return elapsed;
+}
+
+class CSilentMessages : public IMessageSink {
+ public:
+  MsgResult Show(const MessageBoxRequest&) override { return MsgResult::kOk; }
+};
+
+class CNoProgress : public IProgressDisplay {
+ public:
+  void SetRange(std::int32_t, std::int32_t) override {}
+  void SetStep(std::int32_t) override {}
+  void SetPos(std::int32_t) override {}
+  void StepIt() override {}
+  void SetLabel(const std::string&) override {}
+  void SetAddress(std::uint32_t) override {}
+  void Show() override {}
+  void Hide() override {}
+  void RepaintNow() override {}
+  bool IsComplete() const override { return false; }
+};
+
+std::unique_ptr<sim::CSimLanAdapter> StartAdapter(CLab& lab, const sim::LanAdapterConfig& config) {
+  auto adapter = std::make_unique<sim::CSimLanAdapter>(config);
+  std::string error;
+  const bool started = Enter(lab.Device()) && adapter->Start(&error);
+  if (!Enter(lab.Pc()) || !started) {
+    std::printf("bench_lan_firmware: the adapter did not start: %s\n", error.c_str());
+    return nullptr;
+  }
+  return adapter;
+}
+
+void PrintRow(const char* what, double elapsedMs, int roundTrips, double rttMs, double prescribedMs) {
+  const double floor = roundTrips * rttMs + prescribedMs;
+  std::printf("%-22s %10.0f %8d %9.3f %11.0f %9.0f %+8.1f %%\n", what, elapsedMs, roundTrips, rttMs, prescribedMs,
+              floor, floor > 0 ? 100.0 * (elapsedMs - floor) / floor : 0.0);
+  std::fflush(stdout);
+}
+
+int Run(int rounds) {
+  if (::geteuid() != 0) {
+    std::printf("bench_lan_firmware: needs root to make its namespace lab (ip netns); nothing measured\n");
+    return 0;
+  }
+  CLab lab;
+  g_lab = &lab;
+  std::signal(SIGINT, RemoveLabAndExit);
+  std::signal(SIGTERM, RemoveLabAndExit);
+  if (!lab.Ready() || !Enter(lab.Pc())) {
+    std::printf("bench_lan_firmware: could not make the namespace lab with %s; nothing measured\n",
+                NetnsScript().c_str());
+    return 0;
+  }
+  char folderTemplate[] = "/tmp/tavix-bench-fw.XXXXXX";
+  const char* folder = ::mkdtemp(folderTemplate);
+  fwgen::SFolderOptions options;
+  options.outDir = std::string(folder ? folder : "/tmp") + "/BS";
+  options.kinds = {{5, kImageVersion}};
+  std::string error;
+  if (!folder || !fwgen::WriteFirmwareFolder(options, &error)) {
+    std::printf("bench_lan_firmware: no firmware folder: %s\n", error.c_str());
+    return 1;
+  }
+  SetFirmwareDirectory(options.outDir);
+  CSilentMessages messages;
+  TheApp().SetMessageSink(&messages);
+  CNoProgress progress;
+
+  Ipv4Address device{};
+  {
+    auto probe = StartAdapter(lab, sim::LanAdapterConfig{});
+    if (!probe) return 1;
+    const auto address = probe->Settings().address;
+    std::copy(address.begin(), address.end(), device.begin());
+  }
+  const double rtt = MeasureRoundTripMs(lab, device, false);
+  const double broadcastRtt = MeasureRoundTripMs(lab, device, true);
+  std::printf("LAN firmware, %d rounds each; datagram round trip in the lab (median of %d): %.3f ms to the\n"
+              "adapter's address, %.3f ms by broadcast\n",
+              rounds, kEchoRounds, rtt, broadcastRtt);
+  std::printf("%-22s %10s %8s %9s %11s %9s %10s\n", "", "elapsed ms", "trips", "trip ms", "prescribed", "floor ms",
+              "over floor");
+
+  for (int round = 0; round < rounds; ++round) {
+    sim::LanAdapterConfig broken;
+    broken.kind = 5;
+    broken.emergency = sim::EmergencyCondition::kErased;
+    auto adapter = StartAdapter(lab, broken);
+    if (!adapter) return 1;
+    const double bare = BareBlockWritesMs(3904);
+    std::printf("%-22s %10.0f %8d %9.3f   (a bare client's block writes to the same adapter)\n", "  bare client", bare,
+                3904, bare / 3904);
+    const Clock::time_point start = Clock::now();
+    const EmergencyOutcome outcome = RunEmergencyLoader(false, progress);
+    const double elapsed = Ms(Clock::now() - start);
+    if (!outcome.succeeded) std::printf("bench_lan_firmware: the emergency transfer failed\n");
+    // The presence question, the type code read, every block, the start.
+    const int trips = 1 + 1 + outcome.blocks + 1;
+    PrintRow("emergency transfer", elapsed, trips, broadcastRtt, emergency::kAfterReadAckMs);
+  }
+
+  for (int round = 0; round < rounds; ++round) {
+    sim::LanAdapterConfig config;
+    config.kind = 5;
+    config.version = 0x100;
+    auto adapter = StartAdapter(lab, config);
+    if (!adapter) return 1;
+    std::vector<LanAnswer> answers;
+    QueryLanAnswers(&answers);
+    if (answers.empty()) {
+      std::printf("bench_lan_firmware: the adapter did not answer\n");
+      return 1;
+    }
+    CEgretDevice prober;
+    TakeLanAnswer(answers.front(), LanCandidatePort(), prober);
+    prober.LookUpFirmware();
+    std::unique_ptr<CDevice> listed = prober.CloneAsKind();
+    const sim::CableStats before = adapter->CommandProcessor().Stats();
+    const Clock::time_point start = Clock::now();
+    const UpdateOutcome outcome = RunDeviceUpdate(*listed, kUpdatePlain, progress);
+    const double elapsed = Ms(Clock::now() - start);
+    if (!outcome.Succeeded()) std::printf("bench_lan_firmware: the update failed\n");
+    const sim::CableStats after = adapter->CommandProcessor().Stats();
+    // Every loader frame is one exchange, the restart and greetings a few more.
+    const int trips = after.loaderFrames - before.loaderFrames + 4;
+    // The program's pauses (before the stub starts, around the boot request, after 'n'),
+    // and the device's as the simulator plays them: its restart (50 ms), the RAM
+    // loader's greeting (200 ms) and the burn of each section (100 ms).
+    const double sections = static_cast<double>(adapter->CommandProcessor().Burn().sections.size());
+    const double prescribed = burn::kStubStartDelayMs + link::kBootRequestLeadMs + link::kBootRequestTrailMs +
+                              burn::kFlashLoaderGoPauseMs + 50 + 200 + sections * 100;
+    PrintRow("kind-5 update", elapsed, trips, rtt, prescribed);
+    std::printf("%-22s %10.3f ms per exchange beyond the floor (the simulated adapter's command processor\n"
+                "%-22s is a simulated cable behind a pseudo-terminal: every exchange crosses it twice)\n",
+                "", (elapsed - trips * rtt - prescribed) / trips, "");
+  }
+  lab.Remove();
+  g_lab = nullptr;
+  std::filesystem::remove_all(folder);
+  return 0;
+}
+
+}  // namespace
+}  // namespace tavix
+
+int main(int argc, char** argv) {
+  int rounds = 3;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+  }
+  return tavix::Run(rounds);
+}

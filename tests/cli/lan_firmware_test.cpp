@@ -1,0 +1,153 @@
+// tavix-cli and the LAN adapters' firmware: `update --port IP:...` for kinds 5 and 6,
+// and `emergency` against broken adapters, in namespace labs.
+#include <gtest/gtest.h>
+
+#include "sim/fwgen/fwgen.h"
+#include "sim/lan/sim_lan_adapter.h"
+#include "tests/cli/cli_process.h"
+#include "tests/cli/cli_rig.h"
+#include "tests/cli/json_document.h"
+#include "tests/lan/lan_lab.h"
+#include "tests/support/netns.h"
+#include "transport/ipv4.h"
+
+namespace tavix::testing {
+namespace {
+
+std::string LastLine(const CliResult& r) {
+  std::vector<std::string> lines = r.ErrLines();
+  return lines.empty() ? std::string() : lines.back();
+}
+
+class CliLanFirmware : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fwgen::SFolderOptions options;
+    options.outDir = rig.Dir().File("LAN-BS");
+    options.kinds = {{5, 0x172}, {6, 0x172}};
+    std::string error;
+    ASSERT_TRUE(fwgen::WriteFirmwareFolder(options, &error)) << error;
+    folder = options.outDir;
+  }
+  // The rig's settings with the folder of the LAN files.
+  std::vector<std::string> Args(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {"--config", rig.SettingsPath(), "--firmware-dir", folder};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+  static sim::LanAdapterConfig Adapter(int kind, sim::EmergencyCondition condition = sim::EmergencyCondition::kNone) {
+    sim::LanAdapterConfig config;
+    config.kind = kind;
+    config.version = 0x100;
+    config.emergency = condition;
+    return config;
+  }
+
+  CCliRig rig;
+  std::string folder;
+};
+
+TEST_F(CliLanFirmware, UpdateOverTheLanAndTheNextSearchListsTheNewVersion) {
+  CNetnsLab lab(2);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    auto plover = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(5));
+    auto egret = StartAdapterIn(lab.Device(2), lab.Pc(), Adapter(6));
+    ASSERT_TRUE(plover && egret);
+    for (int k = 1; k <= 2; ++k) {
+      SCOPED_TRACE(k);
+      const std::string address = ToText(lab.DeviceAddress(k));
+      CliResult r = RunCli(Args({"--json", "update", "--port", "IP:" + address}));
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      std::optional<Json> result = ParseJson(r.out);
+      ASSERT_TRUE(result.has_value()) << r.out;
+      EXPECT_EQ(result->at("result"), "ok");
+      EXPECT_EQ(result->at("from"), "1.00");
+      EXPECT_EQ(result->at("to"), "1.72");
+    }
+    EXPECT_EQ(egret->Stats().preparations, 1);
+    EXPECT_EQ(plover->Stats().preparations, 0);
+    CliResult search = RunCli(Args({"--json", "search", "--lan"}));
+    std::optional<Json> devices = ParseJson(search.out);
+    ASSERT_TRUE(devices.has_value()) << search.out;
+    ASSERT_EQ(devices->size(), 2u);
+    for (const Json& device : *devices) {
+      EXPECT_EQ(device.at("version"), "1.72");
+      EXPECT_EQ(device.at("updateAvailable"), false);
+    }
+
+    // Up to date now: refused before anything is sent.
+    CliResult again = RunCli(Args({"update", "--port", "IP:" + ToText(lab.DeviceAddress(1))}));
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(LastLine(again).find("1.72"), std::string::npos) << LastLine(again);
+  });
+}
+
+TEST_F(CliLanFirmware, EmergencyBringsABrokenAdapterBack) {
+  CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(6, sim::EmergencyCondition::kErased));
+    ASSERT_TRUE(adapter);
+    // No answer to the question (stdin ends): cancelled, nothing sent.
+    CliResult cancelled = RunCli(Args({"--json", "emergency", "--wait", "20"}));
+    EXPECT_EQ(cancelled.exitCode, 1) << cancelled.err;
+    EXPECT_EQ(LastLine(cancelled), "tavix-cli: emergency: the emergency loader was cancelled; nothing was sent");
+    EXPECT_EQ(adapter->Emergency().Stats().beginBlocks, 0);
+
+    CliResult r = RunCli(Args({"--json", "emergency", "--yes", "--wait", "20"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::optional<Json> result = ParseJson(r.out);
+    ASSERT_TRUE(result.has_value()) << r.out;
+    EXPECT_EQ(result->at("result"), "ok");
+    EXPECT_EQ(result->at("startOnly"), false);
+    EXPECT_EQ(result->at("blocks"), 3904);
+    EXPECT_NE(r.err.find("Emergency-loader successfull"), std::string::npos) << r.err;
+
+    CliResult search = RunCli(Args({"--json", "search", "--lan"}));
+    std::optional<Json> devices = ParseJson(search.out);
+    ASSERT_TRUE(devices.has_value() && devices->size() == 1) << search.out;
+    EXPECT_EQ(devices->at(0).at("version"), "1.72");
+
+    // Nobody in the emergency state any more.
+    CliResult nobody = RunCli(Args({"emergency", "--yes", "--wait", "2"}));
+    EXPECT_EQ(nobody.exitCode, 3);
+    EXPECT_EQ(LastLine(nobody), "tavix-cli: emergency: no adapter in the emergency state answered within 2 s");
+  });
+}
+
+TEST_F(CliLanFirmware, EmergencyStartOnlyAndAFailedTransfer) {
+  CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    {
+      auto stuck = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(5, sim::EmergencyCondition::kStuck));
+      ASSERT_TRUE(stuck);
+      CliResult r = RunCli(Args({"--json", "emergency", "--start-only", "--wait", "20"}));
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      std::optional<Json> result = ParseJson(r.out);
+      ASSERT_TRUE(result.has_value()) << r.out;
+      EXPECT_EQ(result->at("startOnly"), true);
+      EXPECT_EQ(result->at("blocks"), 0);
+      EXPECT_FALSE(stuck->Emergency().InEmergency());
+    }
+    sim::LanAdapterConfig config = Adapter(5, sim::EmergencyCondition::kErased);
+    config.emergencyFaults.refuseBlockAt = 0x20000;
+    config.emergencyFaults.refusals = 1000;
+    auto refusing = StartAdapterIn(lab.Device(1), lab.Pc(), config);
+    ASSERT_TRUE(refusing);
+    CliResult r = RunCli(Args({"--json", "emergency", "--yes", "--wait", "20"}));
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string line =
+        "tavix-cli: emergency: the emergency loader failed: a block of the firmware was not taken at address 0x020000";
+    EXPECT_EQ(LastLine(r), line);
+    EXPECT_NE(r.err.find("Memory inconsistent"), std::string::npos) << r.err;
+    std::optional<Json> result = ParseJson(r.out);
+    ASSERT_TRUE(result.has_value()) << r.out;
+    EXPECT_EQ(result->at("result"), "failed");
+    EXPECT_EQ("tavix-cli: emergency: " + result->value("error", std::string()), line);
+  });
+}
+
+}  // namespace
+}  // namespace tavix::testing
