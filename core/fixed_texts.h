@@ -13,6 +13,10 @@ namespace tavix::fixed {
 // network; %d is the socket error.
 inline constexpr char kUdpSocketOpenError[] = "Error CUDPSocket::Open socket:%d";
 
+// Message boxes when the restart of the USB cable fails (both, one after the other).
+inline constexpr char kUsbRestartDisableError[] = "Fehler beim USBRestart() Disable";
+inline constexpr char kUsbRestartEnableError[] = "Fehler beim USBRestart() Enable";
+
 // ---- Fixed captions, titles and labels ----
 
 // OK buttons of the dialogs (the message boxes use the translated OK text).

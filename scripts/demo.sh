@@ -4,9 +4,10 @@
 #
 # - tavix-fwgen writes a firmware folder in which some kinds have newer firmware
 #   than the cables below;
-# - tavix-sim plays six cables of different kinds and versions on pseudo-terminals;
-# - a settings file gives them the numbers COM3 to COM8 and searches only the
-#   serial ports;
+# - tavix-sim plays six cables of different kinds and versions on pseudo-terminals
+#   and one more on USB (0403:ECA8, in a umockdev test bed);
+# - a settings file gives the serial ones the numbers COM3 to COM8 and searches the
+#   serial ports and the USB;
 # - tavix opens in a network namespace of its own (its emergency-loader listener
 #   and a LAN search broadcast; nothing may leave this machine), on a virtual
 #   display when there is no display.
@@ -48,6 +49,7 @@ trap 'exit 130' INT TERM
   --cable kind=4,version=1.10 \
   --cable kind=7,version=1.00 \
   --cable kind=8,version=1.25 \
+  --usb-cable kind=3,version=1.05 \
   --com-base 3 >"$DEMO_DIR/sim.out" &
 SIM_PID=$!
 waited=0
@@ -67,14 +69,17 @@ case "${TAVIX_DEMO_LANGUAGE:-en}" in
   *) language=2000 ;;
 esac
 {
-  printf '[SearchPath]\nLAN=0\nUSB=0\nSERIAL=1\n\n[Settings]\nLANGUAGE=%s\n\n' "$language"
+  printf '[SearchPath]\nLAN=0\nUSB=1\nSERIAL=1\n\n[Settings]\nLANGUAGE=%s\n\n' "$language"
   cat "$DEMO_DIR/sim.out"
 } >"$DEMO_DIR/TAVIX.INI"
 export TAVIX_CONFIG="$DEMO_DIR/TAVIX.INI"
 export TAVIX_FIRMWARE_DIR="$DEMO_DIR/BS"
+# The USB cable lives in the simulator's test bed; tavix sees it from inside.
+UMOCKDEV_DIR="$(sed -n 's/^; UMOCKDEV_DIR=//p' "$DEMO_DIR/sim.out")"
+export UMOCKDEV_DIR
 
-echo "demo: six simulated cables on COM3 to COM8:"
-grep '^; ' "$DEMO_DIR/sim.out" | grep -v ready | sed 's/^; /  /'
+echo "demo: six simulated cables on COM3 to COM8 and one on USB:"
+grep '^; ' "$DEMO_DIR/sim.out" | grep -v 'ready\|UMOCKDEV_DIR' | sed 's/^; /  /'
 cat <<'EOF'
 demo: press Search. Rows appear, newest at the top; light blue rows have newer
       firmware in the folder. Select one and press Update to watch the progress bar;
@@ -84,7 +89,7 @@ EOF
 
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
   echo "demo: no display; the window opens on a virtual one (xvfb-run). Stop with Ctrl-C." >&2
-  xvfb-run -a scripts/in-private-netns.sh "$BUILD/app/tavix" "$@"
+  xvfb-run -a scripts/in-private-netns.sh scripts/in-usb-testbed.sh "$BUILD/app/tavix" "$@"
 else
-  scripts/in-private-netns.sh "$BUILD/app/tavix" "$@"
+  scripts/in-private-netns.sh scripts/in-usb-testbed.sh "$BUILD/app/tavix" "$@"
 fi

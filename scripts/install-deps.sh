@@ -2,10 +2,10 @@
 # Installs the Debian packages Tavix needs to build, test and run. Run as root on
 # Debian 12; packages already present are left alone. clang, its libFuzzer runtime
 # (libclang-rt-14-dev) and llvm (llvm-symbolizer for readable reports) serve the
-# fuzz targets (scripts/fuzz.sh).
+# fuzz targets (scripts/fuzz.sh). umockdev shows the simulated USB cable to libusb.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config ccache git \
-  qt6-base-dev libgl-dev libusb-1.0-0-dev \
+  qt6-base-dev libgl-dev libusb-1.0-0-dev umockdev libumockdev-dev \
   nettle-dev libfmt-dev nlohmann-json3-dev \
   googletest libgtest-dev libgmock-dev \
   iproute2 util-linux xvfb xauth \

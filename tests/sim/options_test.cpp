@@ -122,7 +122,7 @@ TEST(SimOptions, CommandLineErrorsSayWhatIsWrong) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{}, "no cable given (--cable kind=N,version=D.DD)"},
+      {{}, "no cable given (--cable kind=N,version=D.DD or --usb-cable ...)"},
       {{"--cable"}, "--cable needs a value"},
       {{"--cable", "kind=2,colour=blue"}, "--cable kind=2,colour=blue: unknown cable setting 'colour'"},
       {{"--cable", cable, "--com-base", "0"}, "--com-base needs a COM number from 1 to 256"},
