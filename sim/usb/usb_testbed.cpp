@@ -85,7 +85,15 @@ void CUsbTestbed::RemoveDevice() {
 
 void CUsbTestbed::Stop() {
   if (loop_ != nullptr) {
-    g_main_loop_quit(loop_);
+    // Asked through the loop's own context: a quit that came before the thread began
+    // to run the loop would be forgotten.
+    g_main_context_invoke(
+        context_,
+        [](gpointer loop) {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_);
     if (thread_.joinable()) thread_.join();
     g_main_loop_unref(loop_);
     loop_ = nullptr;

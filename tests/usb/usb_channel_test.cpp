@@ -49,12 +49,21 @@ class UsbChannelTest : public ::testing::Test {
     return got;
   }
 
+  // The cable the channel opens; it outlives the channel, as a cable outlives the
+  // program's handle on it (a bed that went away under an open channel would leave its
+  // transfers unanswered).
+  testing::CScriptedUsbCable& Cable() {
+    if (!cable_) cable_ = std::make_unique<testing::CScriptedUsbCable>();
+    return *cable_;
+  }
+
   testing::CMessageRecorder messages_;
+  std::unique_ptr<testing::CScriptedUsbCable> cable_;
   CUsbChannel channel_;
 };
 
 TEST_F(UsbChannelTest, WritesGoOutInPiecesOfAtMost64Bytes) {
-  testing::CScriptedUsbCable cable;
+  testing::CScriptedUsbCable& cable = Cable();
   ASSERT_TRUE(channel_.Open());
   struct Case {
     std::size_t length;
@@ -102,7 +111,7 @@ TEST_F(UsbChannelTest, InputPacketsLoseTheirStatusBytesAndTheCablesSignals) {
       {"'!' 'a' at the start of a longer packet stays", {Text("!ab")}, Text("!ab")},
       {"'!' and 'a' as data in two packets stay", {Text("!"), Text("a")}, Text("!a")},
   };
-  testing::CScriptedUsbCable cable;
+  testing::CScriptedUsbCable& cable = Cable();
   ASSERT_TRUE(channel_.Open());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,7 +123,7 @@ TEST_F(UsbChannelTest, InputPacketsLoseTheirStatusBytesAndTheCablesSignals) {
 }
 
 TEST_F(UsbChannelTest, BangAStopsTheReaderUntilTheChannelIsOpenedAgain) {
-  testing::CScriptedUsbCable cable;
+  testing::CScriptedUsbCable& cable = Cable();
   ASSERT_TRUE(channel_.Open());
   cable.Pipes().QueuePackets({Text("1"), Text("!a"), Text("2")});
   EXPECT_EQ(Read(1), Text("1"));
@@ -123,11 +132,11 @@ TEST_F(UsbChannelTest, BangAStopsTheReaderUntilTheChannelIsOpenedAgain) {
 
   ASSERT_TRUE(channel_.Open());  // closes and opens again
   cable.Pipes().QueuePackets({Text("3")});
-  EXPECT_EQ(Read(1), Text("3"));
+  EXPECT_EQ(Read(2), Text("23")) << "what the cable still had comes now";
 }
 
 TEST_F(UsbChannelTest, ReadByteOnAnEmptyRingWaitsItsTimeOut) {
-  testing::CScriptedUsbCable cable;
+  Cable();
   ASSERT_TRUE(channel_.Open());
   channel_.SetTimeouts(100);
   std::uint8_t b = 0;
@@ -137,7 +146,7 @@ TEST_F(UsbChannelTest, ReadByteOnAnEmptyRingWaitsItsTimeOut) {
 }
 
 TEST_F(UsbChannelTest, PurgeEmptiesTheRing) {
-  testing::CScriptedUsbCable cable;
+  testing::CScriptedUsbCable& cable = Cable();
   ASSERT_TRUE(channel_.Open());
   cable.Pipes().QueuePackets({Text("abc")});
   EXPECT_EQ(Read(1), Text("a")) << "the whole packet is in the ring now";
@@ -148,7 +157,7 @@ TEST_F(UsbChannelTest, PurgeEmptiesTheRing) {
 }
 
 TEST_F(UsbChannelTest, FullRingPausesThenGivesWayToNewBytes) {
-  testing::CScriptedUsbCable cable;
+  testing::CScriptedUsbCable& cable = Cable();
   ASSERT_TRUE(channel_.Open());
   // 20 packets of 62 bytes: 1240 bytes, more than the ring's 1023.
   std::vector<Bytes> packets;
@@ -248,7 +257,7 @@ TEST_F(UsbChannelTest, WhilePortixHoldsTheCableThereIsNoCandidateAndNoReset) {
 }
 
 TEST_F(UsbChannelTest, ACablePulledOutWhileOpenEndsTheReaderAndNothingHangs) {
-  testing::CScriptedUsbCable cable;
+  testing::CScriptedUsbCable& cable = Cable();
   ASSERT_TRUE(channel_.Open());
   cable.Pipes().QueuePackets({Text("1")});
   EXPECT_EQ(Read(1), Text("1"));
