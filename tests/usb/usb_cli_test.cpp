@@ -1,7 +1,11 @@
 // tavix-cli against the simulator's cable models on USB: the unchanged program in a
 // umockdev test bed finds the cable beside serial ones, identifies it, shows its
 // history and updates it end to end.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "sim/usb/usb_sim_cable.h"
 #include "tests/cli/cli_process.h"
@@ -105,6 +109,71 @@ TEST_F(UsbCli, UpdateOverUsbWritesWhatTheSerialUpdateWrites) {
   EXPECT_GT(stats.inPackets, 1000);
   EXPECT_GT(stats.outTransfers, 2000);
   EXPECT_LE(stats.outBytes, 64LL * stats.outTransfers);
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr char kSetpriv[] = "/usr/bin/setpriv";
+
+// Everyone may look through the bed (as everyone may read /sys) and use umockdev's
+// sockets in it (its udev monitor makes one there); only root may open the cable's
+// node, as on a machine without the udev rule.
+void CloseTheCableToOthers(const std::string& root) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_symlink()) continue;
+    if (entry.is_directory()) fs::permissions(entry.path(), fs::perms(0755));
+    if (entry.is_socket()) fs::permissions(entry.path(), fs::perms(0777));
+  }
+  fs::permissions(root, fs::perms(01777));
+  fs::permissions(root + sim::CUsbTestbed::DeviceNode(), fs::perms(0600));
+}
+
+// A cable the system will not let the user open used to look like no cable at all.
+TEST(UsbCliAccess, RefusedAccessIsSaidOnceAndNamesTheUdevRule) {
+  if (::geteuid() != 0 || ::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "needs root and " << kSetpriv;
+  CCliRig rig;
+  std::filesystem::permissions(rig.Dir().Path(), std::filesystem::perms(0755));
+  sim::CUsbSimCable usb(Cable(2, 0x105));
+  std::string error;
+  ASSERT_TRUE(usb.Start(&error)) << error;
+  CloseTheCableToOthers(usb.Root());
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string lastLine;
+  } cases[] = {
+      {{"identify", "--port", "USB"},
+       3,
+       "tavix-cli: identify: cannot open USB (0403:ECA8): the system refuses access; the udev rule "
+       "udev/60-tavix-usb.rules gives it to the group plugdev (see the README)"},
+      {{"search", "--usb"}, 3, "tavix-cli: search: no device found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    CCliProcess cli;
+    cli.SetLauncher({kSetpriv, "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNogroup),
+                     "--clear-groups"});
+    for (const auto& [name, value] : BedEnvironment(usb.Root())) cli.SetEnvironment(name, value);
+    ASSERT_TRUE(cli.Start(rig.Args(c.args)));
+    const CliResult r = cli.Finish();
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    const std::vector<std::string> lines = r.ErrLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.lastLine);
+    // The rule is named once: in the failure line, or in the search's message.
+    int named = 0;
+    for (const std::string& line : lines) named += line.find("60-tavix-usb.rules") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(named, 1) << r.err;
+  }
+  EXPECT_EQ(usb.Server().Stats().resets, 0) << "a cable that is there but closed to the user is not reset";
 }
 
 }  // namespace
