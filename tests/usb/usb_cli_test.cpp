@@ -111,6 +111,25 @@ TEST_F(UsbCli, UpdateOverUsbWritesWhatTheSerialUpdateWrites) {
   EXPECT_LE(stats.outBytes, 64LL * stats.outTransfers);
 }
 
+// The cable pulled out in the middle of an update: the update ends (nothing waits for a
+// transfer that will never come back) and its line names the cause.
+TEST_F(UsbCli, UpdateOfACablePulledOutEndsAndSaysThePortIsGone) {
+  CCliProcess cli;
+  for (const auto& [name, value] : BedEnvironment(usb_.Root())) cli.SetEnvironment(name, value);
+  ASSERT_TRUE(cli.Start(rig_.Args({"--json", "update", "--port", "USB"})));
+  ASSERT_TRUE(usb_.Cable().WaitForMode(sim::DeviceModeId::BootLoaderHeld, std::chrono::seconds(120)));
+  usb_.Unplug();
+  const CliResult r = cli.Finish();
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const std::vector<std::string> lines = r.ErrLines();
+  ASSERT_FALSE(lines.empty());
+  const std::string& line = lines.back();
+  EXPECT_EQ(line.rfind("tavix-cli: update: update of Heron or Ibis on USB (0403:ECA8) failed: ", 0), 0u) << line;
+  const std::string cause = " (the port is gone)";
+  ASSERT_GE(line.size(), cause.size());
+  EXPECT_EQ(line.substr(line.size() - cause.size()), cause) << r.err;
+}
+
 }  // namespace
 }  // namespace tavix::testing
 
