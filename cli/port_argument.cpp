@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <map>
 
 #include "cli/address_text.h"
@@ -14,6 +16,7 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "transport/com_channel.h"
+#include "transport/usb_channel.h"
 
 namespace tavix::cli {
 namespace {
@@ -66,6 +69,43 @@ bool ResolveLanPort(const std::string& text, ResolvedPort* resolved, PortProblem
   return true;
 }
 
+constexpr char kUsbPort[] = "USB";
+
+bool IsUsbPortText(const std::string& text) {
+  if (text.size() != sizeof kUsbPort - 1) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != kUsbPort[i]) return false;
+  }
+  return true;
+}
+
+void ResolveUsbPort(ResolvedPort* resolved) {
+  resolved->port = CPortInfo();
+  resolved->port.portKind = kPortUsb;
+  resolved->comName = kUsbPort;
+  char identity[16];
+  std::snprintf(identity, sizeof identity, "%04X:%04X", usb_cable::kVendorId, usb_cable::kProductId);
+  resolved->path = identity;
+}
+
+// The USB cable opens as the channel opens it (with its one restart when it is not
+// found). Access the system refuses is said here, in the one line of the failure.
+bool CheckUsbCableOpens(const ResolvedPort& resolved, PortProblem* problem) {
+  auto fail = [&](const std::string& reason) {
+    *problem = Problem(kExitNothing, FormatText(LoadText(text_ids::kCannotOpenPort), resolved.comName.c_str(),
+                                                resolved.path.c_str(), reason.c_str()));
+    return false;
+  };
+  std::unique_ptr<CUsbCableHandle> cable;
+  if (CUsbCableHandle::Open(&cable) == UsbOpenResult::kAccessDenied) return fail(LoadText(text_ids::kUsbNoAccessReason));
+  cable.reset();
+  CUsbChannel channel;
+  channel.SetPortInfo(resolved.port);
+  if (!channel.Open()) return fail(LoadText(text_ids::kNoUsbCable));
+  channel.Close();
+  return true;
+}
+
 }  // namespace
 
 bool IsLanPortText(const std::string& text) {
@@ -78,6 +118,10 @@ bool IsLanPortText(const std::string& text) {
 
 bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* problem) {
   if (IsLanPortText(text)) return ResolveLanPort(text, resolved, problem);
+  if (IsUsbPortText(text)) {
+    ResolveUsbPort(resolved);
+    return true;
+  }
   int index = ParseComName(text);
   if (index >= 0) {
     resolved->path = TheApp().SerialPorts()->DevicePath(index);
@@ -106,8 +150,9 @@ bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* p
 }
 
 bool PortIsGone(const ResolvedPort& resolved) {
+  if (resolved.IsUsb()) return !UsbCableOnBus();
   struct stat info {};
-  return !resolved.IsLan() && ::stat(resolved.path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENODEV);
+  return !resolved.IsLan() && !resolved.IsUsb() && ::stat(resolved.path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENODEV);
 }
 
 bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
@@ -116,6 +161,7 @@ bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
                                                 resolved.path.c_str(), reason.c_str()));
     return false;
   };
+  if (resolved.IsUsb()) return CheckUsbCableOpens(resolved, problem);
   struct stat info {};
   if (::stat(resolved.path.c_str(), &info) != 0) return fail(std::strerror(errno));
   if (!S_ISCHR(info.st_mode)) return fail(LoadText(text_ids::kNotASerialPort));

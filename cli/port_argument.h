@@ -1,6 +1,6 @@
 #pragma once
-// The PORT of a command: "COMn" through the program's port table, a device path, or
-// "IP:a.b.c.d" for a LAN adapter. A device path that the table does not hold gets the
+// The PORT of a command: "COMn" through the program's port table, a device path,
+// "IP:a.b.c.d" for a LAN adapter, or "USB" for the USB cable. A device path that the table does not hold gets the
 // first free COM number for this run, so that the channel, which opens ports by COM
 // number, can open it.
 #include <string>
@@ -11,9 +11,10 @@ namespace tavix::cli {
 
 struct ResolvedPort {
   CPortInfo port;
-  std::string comName;  // "COM3", or "IP:198.18.0.2" for a LAN adapter
-  std::string path;     // the device path behind it, or the adapter's address
+  std::string comName;  // "COM3", "IP:198.18.0.2" for a LAN adapter, "USB"
+  std::string path;     // the device path behind it, the adapter's address, the cable's USB identity
   bool IsLan() const { return port.portKind == kPortLan; }
+  bool IsUsb() const { return port.portKind == kPortUsb; }
 };
 
 struct PortProblem {
@@ -31,7 +32,8 @@ bool IsLanPortText(const std::string& text);
 // does not open (missing, not a serial port, in use, no permission).
 bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem);
 
-// True when the device path of a serial port no longer exists: the port went away.
+// True when the device path of a serial port no longer exists, or the USB cable left
+// the bus: the port went away.
 bool PortIsGone(const ResolvedPort& resolved);
 
 }  // namespace tavix::cli

@@ -16,6 +16,9 @@ inline constexpr char kUdpSocketOpenError[] = "Error CUDPSocket::Open socket:%d"
 // Message box when the preparation datagram of a LAN adapter's update cannot be sent;
 // %d is the socket error.
 inline constexpr char kWinsockError[] = "Winsock Fehler: %d";
+// Message boxes when the restart of the USB cable fails (both, one after the other).
+inline constexpr char kUsbRestartDisableError[] = "Fehler beim USBRestart() Disable";
+inline constexpr char kUsbRestartEnableError[] = "Fehler beim USBRestart() Enable";
 
 // ---- Fixed captions, titles and labels ----
 

@@ -4,15 +4,16 @@
 #
 # - tavix-fwgen writes a firmware folder in which some kinds have newer firmware
 #   than the cables below;
-# - tavix-sim plays six cables of different kinds and versions on pseudo-terminals;
+# - tavix-sim plays six cables of different kinds and versions on pseudo-terminals
+#   and one more on USB (0403:ECA8, in a umockdev test bed);
 # - a namespace lab (scripts/netns.sh) holds two simulated LAN adapters: a Plover
 #   with older firmware than the folder, and an Egret whose firmware is broken (it
 #   answers only the emergency loader);
-# - a settings file gives the cables the numbers COM3 to COM8 and searches the
-#   serial ports and the LAN;
+# - a settings file gives the serial cables the numbers COM3 to COM8 and searches the
+#   serial ports, the USB and the LAN;
 # - tavix opens in the lab's PC namespace (its emergency-loader listener and a LAN
-#   search broadcast; nothing may leave this machine), on a virtual display when
-#   there is no display.
+#   search broadcast; nothing may leave this machine) inside the USB test bed, on a
+#   virtual display when there is no display.
 # Closing the window stops the simulators and removes everything the demo made.
 #
 # TAVIX_DEMO_LANGUAGE=de starts in German (default: English). Arguments are passed
@@ -62,6 +63,7 @@ sh scripts/netns.sh exec "tavix-$LAB-dev2" "$BUILD/sim/lan/tavix-sim-lan" --kind
   --cable kind=4,version=1.10 \
   --cable kind=7,version=1.00 \
   --cable kind=8,version=1.25 \
+  --usb-cable kind=3,version=1.05 \
   --com-base 3 >"$DEMO_DIR/sim.out" &
 SIM_PID=$!
 waited=0
@@ -81,14 +83,17 @@ case "${TAVIX_DEMO_LANGUAGE:-en}" in
   *) language=2000 ;;
 esac
 {
-  printf '[SearchPath]\nLAN=1\nUSB=0\nSERIAL=1\n\n[Settings]\nLANGUAGE=%s\n\n' "$language"
+  printf '[SearchPath]\nLAN=1\nUSB=1\nSERIAL=1\n\n[Settings]\nLANGUAGE=%s\n\n' "$language"
   cat "$DEMO_DIR/sim.out"
 } >"$DEMO_DIR/TAVIX.INI"
 export TAVIX_CONFIG="$DEMO_DIR/TAVIX.INI"
 export TAVIX_FIRMWARE_DIR="$DEMO_DIR/BS"
+# The USB cable lives in the simulator's test bed; tavix sees it from inside.
+UMOCKDEV_DIR="$(sed -n 's/^; UMOCKDEV_DIR=//p' "$DEMO_DIR/sim.out")"
+export UMOCKDEV_DIR
 
-echo "demo: six simulated cables on COM3 to COM8:"
-grep '^; ' "$DEMO_DIR/sim.out" | grep -v ready | sed 's/^; /  /'
+echo "demo: six simulated cables on COM3 to COM8 and one on USB:"
+grep '^; ' "$DEMO_DIR/sim.out" | grep -v 'ready\|UMOCKDEV_DIR' | sed 's/^; /  /'
 echo "demo: two simulated LAN adapters in the namespace lab tavix-$LAB:"
 sed -n 1p "$DEMO_DIR/lan1.out" "$DEMO_DIR/lan2.out" | sed 's/^/  /'
 cat <<'EOF'
@@ -104,7 +109,7 @@ EOF
 
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
   echo "demo: no display; the window opens on a virtual one (xvfb-run). Stop with Ctrl-C." >&2
-  xvfb-run -a sh scripts/netns.sh exec "tavix-$LAB-pc" "$BUILD/app/tavix" "$@"
+  xvfb-run -a sh scripts/netns.sh exec "tavix-$LAB-pc" scripts/in-usb-testbed.sh "$BUILD/app/tavix" "$@"
 else
-  sh scripts/netns.sh exec "tavix-$LAB-pc" "$BUILD/app/tavix" "$@"
+  sh scripts/netns.sh exec "tavix-$LAB-pc" scripts/in-usb-testbed.sh "$BUILD/app/tavix" "$@"
 fi

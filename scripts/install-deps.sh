@@ -2,12 +2,13 @@
 # Installs the Debian packages Tavix needs to build, test and run. Run as root on
 # Debian 12; packages already present are left alone. clang, its libFuzzer runtime
 # (libclang-rt-14-dev) and llvm (llvm-symbolizer for readable reports) serve the
-# fuzz targets (scripts/fuzz.sh). debootstrap, desktop-file-utils, man-db and
-# libcap2-bin serve the package check (scripts/check-package.sh): a fresh Debian root,
-# the desktop file's check, the man pages' check and the capability's.
+# fuzz targets (scripts/fuzz.sh). umockdev shows the simulated USB cable to libusb.
+# debootstrap, desktop-file-utils, man-db and libcap2-bin serve the package check
+# (scripts/check-package.sh): a fresh Debian root, the desktop file's check, the man
+# pages' check and the capability's.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config ccache git \
-  qt6-base-dev libgl-dev libusb-1.0-0-dev \
+  qt6-base-dev libgl-dev libusb-1.0-0-dev umockdev libumockdev-dev \
   nettle-dev libfmt-dev nlohmann-json3-dev \
   googletest libgtest-dev libgmock-dev \
   iproute2 util-linux xvfb xauth \

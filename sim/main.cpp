@@ -2,12 +2,14 @@
 // demo. Prints the cables' pseudo-terminals and the settings lines that give them COM
 // numbers, then runs until SIGINT or SIGTERM.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/stop_signals.h"
 #include "sim/options.h"
 #include "sim/simulator.h"
+#include "sim/usb/usb_sim_cable.h"
 
 int main(int argc, char** argv) {
   using namespace tavix::sim;
@@ -30,6 +32,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavix-sim: %s\n", error.c_str());
     return 1;
   }
+  // The USB cable lives in a test bed of its own; programs reach it from inside.
+  std::unique_ptr<CUsbSimCable> usbCable;
+  if (!parsed.options.usbCables.empty()) {
+    CableConfig config = parsed.options.usbCables.front();
+    config.baud = 0;  // USB moves packets; there is no line to pace
+    usbCable = std::make_unique<CUsbSimCable>(config);
+    if (parsed.options.trace) {
+      usbCable->Cable().SetTrace([](const std::string& text) { std::fprintf(stderr, "usb-cable: %s\n", text.c_str()); });
+    }
+    if (!usbCable->Start(&error)) {
+      std::fprintf(stderr, "tavix-sim: usb-cable: %s\n", error.c_str());
+      return 1;
+    }
+  }
   // Everything on stdout is a valid settings file: comments, then the section.
   std::string lines = simulator.CableLines();
   for (std::size_t start = 0; start < lines.size();) {
@@ -37,11 +53,18 @@ int main(int argc, char** argv) {
     std::printf("; %s\n", lines.substr(start, end - start).c_str());
     start = end + 1;
   }
-  std::fputs(simulator.SettingsSection().c_str(), stdout);
+  if (usbCable) {
+    const CableIdentity& identity = usbCable->Cable().Identity();
+    std::printf("; usb-cable kind=%d version=%u.%u%u device=0403:ECA8\n", identity.kind, (identity.version >> 8) & 0xF,
+                (identity.version >> 4) & 0xF, identity.version & 0xF);
+    std::printf("; UMOCKDEV_DIR=%s\n", usbCable->Root().c_str());
+  }
+  if (!parsed.options.cables.empty()) std::fputs(simulator.SettingsSection().c_str(), stdout);
   std::puts("; tavix-sim ready: stop with SIGINT or SIGTERM");
   std::fflush(stdout);
 
   WaitForStopSignal(stopSignals);
+  if (usbCable) usbCable->Stop();
   simulator.Stop();
   return 0;
 }

@@ -204,6 +204,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
                     options.cables.push_back(config);
                     return true;
                   }),
+      ValueOption("--usb-cable",
+                  [&](const std::string& value, std::string* error) {
+                    CableConfig config;
+                    std::string why;
+                    if (!ParseCableSpec(value, &config, &why)) {
+                      *error = "--usb-cable " + value + ": " + why;
+                      return false;
+                    }
+                    if (!options.usbCables.empty()) {
+                      *error = "--usb-cable: only one USB cable (the program serves one at a time)";
+                      return false;
+                    }
+                    options.usbCables.push_back(config);
+                    return true;
+                  }),
       ValueOption(
           "--link-dir",
           [&](const std::string& value, std::string* error) {
@@ -241,8 +256,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     case OptionsRead::kDone:
       break;
   }
-  if (options.cables.empty()) {
-    parsed.error = "no cable given (--cable kind=N,version=D.DD)";
+  if (options.cables.empty() && options.usbCables.empty()) {
+    parsed.error = "no cable given (--cable kind=N,version=D.DD or --usb-cable ...)";
     return parsed;
   }
   if (options.comBase + static_cast<int>(options.cables.size()) - 1 > kMaxComNumber) {
@@ -254,9 +269,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "usage: tavix-sim --cable SPEC [--cable SPEC ...] [--link-dir DIR] [--com-base N] [--trace]\n"
+  return "usage: tavix-sim [--cable SPEC ...] [--usb-cable SPEC] [--link-dir DIR] [--com-base N] [--trace]\n"
          "\n"
-         "Plays interface cables on pseudo-terminals until SIGINT or SIGTERM.\n"
+         "Plays interface cables on pseudo-terminals until SIGINT or SIGTERM; one more on USB\n"
+         "(0403:ECA8) inside a umockdev test bed, which programs reach when they run as\n"
+         "UMOCKDEV_DIR=BED umockdev-wrapper PROGRAM (scripts/with-usb-cable.sh does it all).\n"
          "\n"
          "  --cable SPEC    one cable; SPEC is key=value,... with\n"
          "                    kind=N          1, 2, 3, 4, 7 or 8 (required)\n"
@@ -286,6 +303,8 @@ std::string UsageText() {
          "                    restart-at-block=N     restart at the N-th program block\n"
          "                    power-loss-at-block=N  lose power at the N-th program block\n"
          "                    lost-after-loader=0|1  never answer again once the RAM loader starts\n"
+         "  --usb-cable SPEC  the USB cable; SPEC as for --cable (baud is ignored: USB has\n"
+         "                  no byte pacing); prints the test bed as ; UMOCKDEV_DIR=BED\n"
          "  --link-dir DIR  put a link DIR/cableN to each cable's pseudo-terminal\n"
          "  --com-base N    COM number of the first cable in the printed settings (default 1)\n"
          "  --trace         print what each cable does on stderr\n"

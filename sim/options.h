@@ -9,6 +9,7 @@ namespace tavix::sim {
 
 struct SimulatorOptions {
   std::vector<CableConfig> cables;
+  std::vector<CableConfig> usbCables;  // at most one: a program serves one USB cable
   std::string linkDir;  // empty: no links
   int comBase = 1;      // COM number of the first cable in the printed settings
   bool trace = false;

@@ -13,9 +13,12 @@ struct PortEnvironment {
   // The 0-based COM index of the port another program holds, which is never opened;
   // -1 for none.
   std::function<int()> guardedComIndex;
+  // True while another program holds the USB cable, which is then never opened.
+  std::function<bool()> usbCableHeld;
 
   std::string DevicePath(int comIndex) const { return serialDevicePath ? serialDevicePath(comIndex) : std::string(); }
   int GuardedComIndex() const { return guardedComIndex ? guardedComIndex() : -1; }
+  bool UsbCableHeld() const { return usbCableHeld ? usbCableHeld() : false; }
 };
 
 // The environment of the channels CreateChannel makes; the program installs its own

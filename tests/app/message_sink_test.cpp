@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/qt_message_sink.h"
 #include "transport/channel.h"
+#include "transport/usb_channel.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "tests/app/qt_environment.h"
@@ -174,7 +175,9 @@ TEST_F(MessageSinkTest, AQuestionFromAProbeDoesNotHoldUpTheWindowThatWaitsForIt)
   // The abandoned question is not shown later.
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  RegisterChannelClass(kPortUsb, [](const PortEnvironment&) -> std::unique_ptr<CChannel> { return nullptr; });
+  RegisterChannelClass(kPortUsb, [](const PortEnvironment& environment) -> std::unique_ptr<CChannel> {
+    return std::make_unique<CUsbChannel>(environment);
+  });
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(CliCommands, FailuresGiveTheirExitCodeAndOneLineSayingWhatAndWhere) {
       {{"ports", "extra"}, 2, "ports: unexpected argument 'extra'"},
       {{"identify"}, 2, "identify: identify needs --port PORT"},
       {{"identify", "--port"}, 2, "identify: option --port needs a value"},
-      {{"identify", "--port", "LPT1"}, 2, "PORT must be COMn (1 to 256), a device path or IP:a.b.c.d, not 'LPT1'"},
+      {{"identify", "--port", "LPT1"}, 2, "PORT must be COMn (1 to 256), a device path, IP:a.b.c.d or USB, not 'LPT1'"},
       {{"identify", "--port", "IP:198.18.0"}, 2, "not 'IP:198.18.0'"},
       {{"lan"}, 2, "tavix-cli: lan: lan needs set or factory-reset"},
       {{"lan", "reboot"}, 2, "tavix-cli: lan: unknown command 'lan reboot'"},

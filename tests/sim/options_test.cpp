@@ -100,6 +100,14 @@ TEST(SimOptions, CommandLines) {
 
   EXPECT_TRUE(ParseCommandLine({"--help"}).help);
 
+  // A USB cable alone is enough; it is kept apart from the serial ones.
+  const ParsedCommandLine usbOnly = ParseCommandLine({"--usb-cable", "kind=3,version=1.05,loader-nak=2"});
+  ASSERT_TRUE(usbOnly.ok) << usbOnly.error;
+  EXPECT_TRUE(usbOnly.options.cables.empty());
+  ASSERT_EQ(usbOnly.options.usbCables.size(), 1u);
+  EXPECT_EQ(usbOnly.options.usbCables[0].kind, 3);
+  EXPECT_EQ(usbOnly.options.usbCables[0].version, 0x105u);
+
   const std::vector<std::vector<std::string>> bad = {
       {},
       {"--cable"},
@@ -122,7 +130,7 @@ TEST(SimOptions, CommandLineErrorsSayWhatIsWrong) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{}, "no cable given (--cable kind=N,version=D.DD)"},
+      {{}, "no cable given (--cable kind=N,version=D.DD or --usb-cable ...)"},
       {{"--cable"}, "--cable needs a value"},
       {{"--cable", "kind=2,colour=blue"}, "--cable kind=2,colour=blue: unknown cable setting 'colour'"},
       {{"--cable", cable, "--com-base", "0"}, "--com-base needs a COM number from 1 to 256"},
@@ -133,6 +141,8 @@ TEST(SimOptions, CommandLineErrorsSayWhatIsWrong) {
       {{"--cable", cable, "extra"}, "unknown option 'extra'"},
       {{"--cable", cable, "--bogus=1"}, "unknown option '--bogus=1'"},
       {{"--cable", cable, "--trace=1"}, "unknown option '--trace=1'"},
+      {{"--usb-cable", "kind=5"}, "--usb-cable kind=5: kind 5 is not a cable kind (1, 2, 3, 4, 7 or 8)"},
+      {{"--usb-cable", cable, "--usb-cable", cable}, "--usb-cable: only one USB cable (the program serves one at a time)"},
   };
   for (const Case& c : cases) {
     const ParsedCommandLine refused = ParseCommandLine(c.args);

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs a command inside the umockdev test bed named by UMOCKDEV_DIR (or, when that
+# is not set, a bed of its own with no device in it): libusb in the command then sees
+# the devices of the bed instead of the machine's. With a sanitizer build the preload
+# library comes before the sanitizer's runtime, which the sanitizer must be told.
+set -e
+if [ "$#" -eq 0 ]; then
+  echo "usage: $0 COMMAND [ARG...]" >&2
+  exit 2
+fi
+if [ -z "$UMOCKDEV_DIR" ]; then
+  UMOCKDEV_DIR=$(mktemp -d /tmp/tavix-usb-bed.XXXXXX)
+  trap 'rm -rf "$UMOCKDEV_DIR"' EXIT
+  mkdir -p "$UMOCKDEV_DIR/sys" "$UMOCKDEV_DIR/dev"
+fi
+export UMOCKDEV_DIR
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+LD_PRELOAD="libumockdev-preload.so.0${LD_PRELOAD:+:$LD_PRELOAD}" "$@"

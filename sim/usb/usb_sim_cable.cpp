@@ -1,0 +1,29 @@
+#include "sim/usb/usb_sim_cable.h"
+
+namespace tavix::sim {
+
+CUsbSimCable::CUsbSimCable(CableConfig config) : cable_(std::move(config)) {}
+
+CUsbSimCable::~CUsbSimCable() { Stop(); }
+
+bool CUsbSimCable::Start(std::string* error) {
+  if (!cable_.Start(error)) return false;
+  if (!pipes_.Open(cable_.DevicePath(), error) || !testbed_.Start(server_, error)) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void CUsbSimCable::Stop() {
+  testbed_.Stop();
+  pipes_.Close();
+  cable_.Stop();
+}
+
+void CUsbSimCable::Unplug() {
+  server_.Unplug();
+  testbed_.RemoveDevice();
+}
+
+}  // namespace tavix::sim

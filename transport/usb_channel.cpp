@@ -1,0 +1,143 @@
+#include "transport/usb_channel.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "transport/usb_notices.h"
+
+namespace tavix {
+namespace {
+
+std::atomic<int> restartsTried{0};
+
+std::unique_ptr<CChannel> MakeUsbChannel(const PortEnvironment& environment) {
+  return std::make_unique<CUsbChannel>(environment);
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortUsb, &MakeUsbChannel);
+
+void Tell(IUsbNotices::RestartStep step) {
+  if (IUsbNotices* notices = UsbNotices()) notices->RestartFailed(step);
+}
+
+}  // namespace
+
+CUsbChannel::CUsbChannel(PortEnvironment environment) : CChannel(kPortUsb), environment_(std::move(environment)) {}
+
+CUsbChannel::~CUsbChannel() { Close(); }
+
+int CUsbChannel::RestartsTried() { return restartsTried.load(); }
+
+bool CUsbChannel::Open() {
+  if (IsOpen()) Close();
+  // The Portix product's cable is never touched, so the product keeps it.
+  if (environment_.UsbCableHeld()) return false;
+  std::unique_ptr<CUsbCableHandle> cable;
+  UsbOpenResult result = CUsbCableHandle::Open(&cable);
+  if (result == UsbOpenResult::kNotFound || result == UsbOpenResult::kNotUsable) {
+    RestartCable();
+    result = CUsbCableHandle::Open(&cable);
+  }
+  if (result == UsbOpenResult::kAccessDenied) {
+    if (IUsbNotices* notices = UsbNotices()) notices->AccessDenied();
+    return false;
+  }
+  if (result != UsbOpenResult::kOpened) return false;
+  cable_ = std::move(cable);
+  ring_.Clear();
+  running_ = true;
+  reader_ = std::thread([this] { ReadLoop(); });
+  return true;
+}
+
+void CUsbChannel::RestartCable() {
+  ++restartsTried;
+  switch (ResetUsbCable()) {
+    case UsbResetResult::kNoDevice:
+      // Nothing on the bus to restart: looking again at once finds what a wait would.
+      return;
+    case UsbResetResult::kFailed:
+      Tell(IUsbNotices::RestartStep::kDisable);
+      Tell(IUsbNotices::RestartStep::kEnable);
+      break;
+    case UsbResetResult::kReset: break;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(usb_channel::kRestartSettleMs));
+}
+
+void CUsbChannel::ReadLoop() {
+  std::uint8_t packet[usb_packet::kMaxPacket];
+  while (running_.load()) {
+    std::size_t got = 0;
+    const UsbTransferResult result = cable_->ReadPacket(packet, sizeof packet, &got, usb_channel::kReaderTransferMs);
+    // A transfer whose time ran out may still have brought a packet.
+    if (got > 0 && ring_.AddPacket(packet, got) == CUsbInputRing::Verdict::kStopReader) return;
+    if (result == UsbTransferResult::kGone) return;  // unplugged: nothing more will come
+    if (result == UsbTransferResult::kFailed) {
+      // A stalled or broken pipe answers at once; trying again at full speed would
+      // only burn the processor.
+      std::this_thread::sleep_for(std::chrono::milliseconds(usb_channel::kReaderTransferMs));
+    }
+  }
+}
+
+bool CUsbChannel::IsOpen() const { return cable_ != nullptr; }
+
+int CUsbChannel::Close() {
+  if (!IsOpen()) return 1;
+  running_ = false;
+  ring_.Wake();
+  if (reader_.joinable()) reader_.join();
+  cable_.reset();
+  return 1;
+}
+
+int CUsbChannel::SetTimeouts(int ms) {
+  readTimeoutMs_ = std::max(ms, 0);
+  return 1;
+}
+
+int CUsbChannel::ReadByte(std::uint8_t* byte) {
+  if (!IsOpen() || byte == nullptr) return 0;
+  return ring_.TakeByte(byte, std::chrono::milliseconds(readTimeoutMs_)) ? 1 : 0;
+}
+
+bool CUsbChannel::Write(const std::uint8_t* buffer, std::size_t length) {
+  if (!IsOpen()) return false;
+  if (length == 0) return true;
+  if (buffer == nullptr) return false;
+  std::lock_guard lock(writeLock_);
+  std::size_t sent = 0;
+  while (sent < length) {
+    const std::size_t piece = std::min(usb_channel::kOutputPiece, length - sent);
+    std::size_t moved = 0;
+    if (cable_->WritePiece(buffer + sent, piece, &moved, usb_channel::kWriteTimeoutMs) != UsbTransferResult::kDone) {
+      return false;
+    }
+    sent += moved;
+    if (moved != piece) return false;
+  }
+  return sent == length;
+}
+
+int CUsbChannel::Purge() {
+  ring_.Clear();
+  return 1;
+}
+
+int CUsbChannel::Enumerate(CChannelList& list) {
+  list.RemoveAll();
+  auto candidate = std::make_shared<CUsbChannel>(environment_);
+  if (candidate->Open()) {
+    candidate->Close();
+    list.Add(candidate);
+  }
+  return 1;
+}
+
+int CUsbChannel::FillLoaderParams(LoaderParams block) {
+  std::fill(block.begin(), block.end(), std::uint8_t{0});
+  return 1;
+}
+
+}  // namespace tavix
