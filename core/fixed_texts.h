@@ -19,6 +19,22 @@ inline constexpr char kWinsockError[] = "Winsock Fehler: %d";
 // Message boxes when the restart of the USB cable fails (both, one after the other).
 inline constexpr char kUsbRestartDisableError[] = "Fehler beim USBRestart() Disable";
 inline constexpr char kUsbRestartEnableError[] = "Fehler beim USBRestart() Enable";
+// The service commands' diagnostics: the Tuning dialog's exchanges, the error report
+// without a device, the factory configuration of the Wren mode switch, and PPI boot off
+// on a serial port.
+inline constexpr char kTuningNoDeviceParameters[] = "Tuning GetParameters malfunction";
+inline constexpr char kTuningNoDeviceReset[] = "Tuning GetParameters Fehlfunktion";
+inline constexpr char kTuningNoDeviceWren[] = "Tuning OnWren Fehlfunktion";
+inline constexpr char kTuningSendQueryFailed[] = "Tuning Parameter !send1";
+inline constexpr char kTuningReceiveQueryFailed[] = "Tuning Parameter !recv1";
+inline constexpr char kTuningSendWriteFailed[] = "Tuning Parameter !send";
+inline constexpr char kTuningReceiveWriteFailed[] = "Tuning Parameter !recv";
+inline constexpr char kErrorReportNoDevice[] = "GetErrorCode() malfunction";
+inline constexpr char kFactoryConfigurationOk[] = "Werkseinstellung ok";
+inline constexpr char kFactoryConfigurationNotOk[] = "Werkseinstellung NICHT ok";
+inline constexpr char kPpiResetTriggered[] = "Reset ausgelöst";
+inline constexpr char kPpiNak[] = "NAK";
+inline constexpr char kPpiResetDone[] = "Reset ausgeführt";
 
 // ---- Fixed captions, titles and labels ----
 

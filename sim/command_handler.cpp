@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sim/service_commands.h"
+
 namespace tavix::sim {
 namespace {
 
@@ -65,10 +67,21 @@ CommandOutcome ModemText(const std::vector<std::uint8_t>& frame, const CableIden
 struct CommandEntry {
   std::uint8_t letter;
   Handler handler;
+  std::size_t minLength;  // shorter frames are not handled
 };
 
+// 'G' is the one command that comes without the four parameter bytes.
+constexpr std::size_t kShortCommandLength = 3;
+
 constexpr CommandEntry kCableCommands[] = {
-    {'V', Version}, {'R', ReadMemory}, {'!', Restart}, {'E', FactoryDefaults}, {'M', ModemText},
+    {'V', Version, kCommandHeaderLength},
+    {'R', ReadMemory, kCommandHeaderLength},
+    {'!', Restart, kCommandHeaderLength},
+    {'E', FactoryDefaults, kCommandHeaderLength},
+    {'M', ModemText, kCommandHeaderLength},
+    {'C', ErrorReportCommand, kCommandHeaderLength},
+    {'G', BusSettingsCommand, kShortCommandLength},
+    {'F', FunctionParametersCommand, kCommandHeaderLength},
 };
 
 }  // namespace
@@ -86,9 +99,9 @@ std::vector<std::uint8_t> VersionReply(const CableIdentity& identity, unsigned v
 
 CommandOutcome HandleCommand(const std::vector<std::uint8_t>& frame, const CableIdentity& identity,
                              DeviceState& state) {
-  if (frame.size() >= kCommandHeaderLength && frame[0] == kServiceCable && frame[1] == kCableCommandMark) {
+  if (frame.size() >= kShortCommandLength && frame[0] == kServiceCable && frame[1] == kCableCommandMark) {
     for (const CommandEntry& entry : kCableCommands) {
-      if (entry.letter == frame[2]) {
+      if (entry.letter == frame[2] && frame.size() >= entry.minLength) {
         state.stats.lastCommand = frame[2];
         return entry.handler(frame, identity, state);
       }

@@ -11,6 +11,8 @@ const char* ModeName(DeviceModeId mode) {
     case DeviceModeId::FlashLoader: return "flash loader";
     case DeviceModeId::PoweredOff: return "powered off";
     case DeviceModeId::Unresponsive: return "not responding";
+    case DeviceModeId::Wren: return "Wren mode";
+    case DeviceModeId::PpiBoot: return "PPI mode";
   }
   return "?";
 }

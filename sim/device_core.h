@@ -10,6 +10,7 @@
 #include "sim/line_pacing.h"
 #include "sim/memory_model.h"
 #include "sim/modem_model.h"
+#include "sim/service_records.h"
 
 namespace tavix::sim {
 
@@ -17,9 +18,19 @@ namespace tavix::sim {
 // is held once it came (kind 1: its block transfer); kinds 2 to 8 then run the stub,
 // which takes the RAM loader, and the RAM loader, which programs the flash. A cable
 // that lost its power is off for a moment; one that is lost answers nothing at all.
-enum class DeviceModeId { Firmware, BootLoader, BootLoaderHeld, LoaderStub, FlashLoader, PoweredOff, Unresponsive };
+// A cable may start in its Wren or PPI mode instead of its firmware.
+enum class DeviceModeId {
+  Firmware, BootLoader, BootLoaderHeld, LoaderStub, FlashLoader, PoweredOff, Unresponsive,
+  Wren,     // kind 7 in its S5 mode: no command protocol, 'b' holds the boot loader
+  PpiBoot,  // started in its PPI mode: deaf to the command protocol until woken
+};
 
 const char* ModeName(DeviceModeId mode);
+
+// How a cable that started in its PPI mode comes back: woken by three '*', or only by
+// the reset pattern (DLE DLE DLE and four STX), after which it greets "SS" until 'p';
+// until then it answers an STX with '!' (Nak) or not at all (Silent).
+enum class PpiAnswer { Wake, Nak, Silent };
 
 // Fixed for the life of a cable.
 struct CableIdentity {
@@ -30,6 +41,7 @@ struct CableIdentity {
   std::string greeting;     // sent by the boot loader after a restart
   std::string flashLoaderGreeting;  // sent by the RAM loader once it runs
   std::chrono::milliseconds sectionBurnTime{0};  // before the answer to a section's last block
+  PpiAnswer ppiAnswer = PpiAnswer::Wake;
 };
 
 // Counters a test can check to see what the device side went through.
@@ -54,6 +66,7 @@ struct DeviceState {
   CMemoryModel memory;
   CFlashBurn burn;
   CModemModel modem;
+  ServiceRecords service;
   CableStats stats;
   DeviceModeId mode = DeviceModeId::Firmware;
   unsigned firmwareVersion = 0;  // what 'V' reports; packed digits

@@ -47,10 +47,61 @@ int* LoaderFaultCount(const std::string& key, FaultPlan& faults) {
   return nullptr;
 }
 
+// Any number of bytes in hex, two digits each.
+bool ParseHexRun(const std::string& text, std::vector<std::uint8_t>* bytes) {
+  if (text.size() % 2 != 0) return false;
+  std::vector<std::uint8_t> parsed(text.size() / 2);
+  if (!ParseHexBytes(text, parsed)) return false;
+  *bytes = std::move(parsed);
+  return true;
+}
+
+// The keys of the service records and the start mode. True when the key is one of
+// them; *valid then says whether its value was taken.
+bool ApplyServiceKey(const std::string& key, const std::string& value, CableConfig* config, std::string* why,
+                     bool* valid) {
+  *valid = true;
+  if (key == "errors") {
+    std::vector<std::uint8_t> bytes;
+    *valid = ParseHexRun(value, &bytes) && bytes.size() <= 1000;
+    if (*valid) config->errorReport = bytes;
+  } else if (key == "bus") {
+    BusRecord record{};
+    if (value == "old") {
+      config->knowsBusSettings = false;
+    } else if ((*valid = ParseHexBytes(value, record))) {
+      config->busSettings = record;
+    } else {
+      *why = "bus needs 16 hexadecimal digits or old";
+    }
+  } else if (key == "functions") {
+    FunctionRecord record{};
+    if ((*valid = ParseHexBytes(value, record))) {
+      config->functionParameters = record;
+    } else {
+      *why = "functions needs 34 hexadecimal digits";
+    }
+  } else if (key == "start") {
+    if (value == "firmware") config->startMode = DeviceModeId::Firmware;
+    else if (value == "wren") config->startMode = DeviceModeId::Wren;
+    else if (value == "ppi") config->startMode = DeviceModeId::PpiBoot;
+    else *valid = false;
+  } else if (key == "ppi") {
+    if (value == "wake") config->ppiAnswer = PpiAnswer::Wake;
+    else if (value == "nak") config->ppiAnswer = PpiAnswer::Nak;
+    else if (value == "silent") config->ppiAnswer = PpiAnswer::Silent;
+    else *valid = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Applies one key=value of a cable spec.
 bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig* config, std::string* why) {
   long number = 0;
   bool flag = false;
+  bool known = false;
   if (key == "kind") {
     if (!ParseNumber(value, 0, 99, &number)) return false;
     config->kind = static_cast<int>(number);
@@ -118,6 +169,8 @@ bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig
   } else if (int* count = LoaderFaultCount(key, config->faults)) {
     if (!ParseNumber(value, 0, 100000000, &number)) return false;
     *count = static_cast<int>(number);
+  } else if (ApplyServiceKey(key, value, config, why, &known)) {
+    return known;
   } else if (key == "lost-after-loader") {
     if (!ParseFlag(value, &flag)) return false;
     config->faults.lostAfterRamLoader = flag;
@@ -303,6 +356,12 @@ std::string UsageText() {
          "                    restart-at-block=N     restart at the N-th program block\n"
          "                    power-loss-at-block=N  lose power at the N-th program block\n"
          "                    lost-after-loader=0|1  never answer again once the RAM loader starts\n"
+         "                  service commands and start:\n"
+         "                    errors=HEX      the error report from reply byte 3 on ('C')\n"
+         "                    bus=HEX16|old   bus settings bytes 4 to 11 ('G'); old: a firmware without 'G'\n"
+         "                    functions=HEX34 function parameter bytes 5 to 21 ('F')\n"
+         "                    start=firmware|wren|ppi  the program it starts in (wren: kind 7 only)\n"
+         "                    ppi=wake|nak|silent  how a cable started in PPI mode comes back (default wake)\n"
          "  --usb-cable SPEC  the USB cable; SPEC as for --cable (baud is ignored: USB has\n"
          "                  no byte pacing); prints the test bed as ; UMOCKDEV_DIR=BED\n"
          "  --link-dir DIR  put a link DIR/cableN to each cable's pseudo-terminal\n"

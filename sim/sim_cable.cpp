@@ -12,6 +12,8 @@
 #include "sim/kind1_loader_mode.h"
 #include "sim/loader_stub_mode.h"
 #include "sim/power_modes.h"
+#include "sim/ppi_boot_mode.h"
+#include "sim/wren_mode.h"
 
 namespace tavix::sim {
 namespace {
@@ -51,6 +53,11 @@ bool ValidateCableConfig(const CableConfig& config, std::string* error) {
     return fail("the section burn time must be 0 to 600000 ms");
   }
   if (config.baud > kMaxBaud) return fail("the baud rate is too high");
+  if (config.startMode == DeviceModeId::Wren && config.kind != 7) return fail("only a kind-7 cable has a Wren mode");
+  if (config.startMode != DeviceModeId::Firmware && config.startMode != DeviceModeId::Wren &&
+      config.startMode != DeviceModeId::PpiBoot) {
+    return fail("a cable starts in its firmware, its Wren mode or its PPI mode");
+  }
   if (config.flashLoaderBaud == 0 || config.flashLoaderBaud > kMaxBaud) {
     return fail("the flash loader's baud rate must be 1 to 4000000");
   }
@@ -76,6 +83,7 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   identity_.greeting = config_.greeting.value_or(profile.greeting);
   identity_.flashLoaderGreeting = config_.flashLoaderGreeting.value_or(kDefaultFlashLoaderGreeting);
   identity_.sectionBurnTime = config_.sectionBurnTime;
+  identity_.ppiAnswer = config_.ppiAnswer;
 
   DeviceFacts facts;
   facts.hardwareType = config_.hardwareType.value_or(profile.hardwareType);
@@ -87,6 +95,11 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   state_.memory.SetBootIdentity(config_.bootIdentity.value_or(DefaultBootIdentity(config_.kind)));
   state_.modem = CModemModel(config_.modem.value_or(profile.modem));
   state_.firmwareVersion = config_.version;
+  state_.service = DefaultServiceRecords(config_.kind);
+  if (config_.errorReport) state_.service.errorReport = *config_.errorReport;
+  if (config_.busSettings) state_.service.bus = *config_.busSettings;
+  state_.service.knowsBusSettings = config_.knowsBusSettings;
+  if (config_.functionParameters) state_.service.functions = *config_.functionParameters;
   faults_.Apply(config_.faults);
   line_.SetFaults(&faults_);
   line_.SetBaud(config_.baud);
@@ -120,6 +133,8 @@ std::unique_ptr<CDeviceMode> CSimCable::MakeMode(DeviceModeId mode) const {
     case DeviceModeId::FlashLoader: return std::make_unique<CFlashLoaderMode>();
     case DeviceModeId::PoweredOff: return std::make_unique<CPoweredOffMode>();
     case DeviceModeId::Unresponsive: return std::make_unique<CUnresponsiveMode>();
+    case DeviceModeId::Wren: return std::make_unique<CWrenMode>();
+    case DeviceModeId::PpiBoot: return std::make_unique<CPpiBootMode>();
     case DeviceModeId::Firmware: break;
   }
   return std::make_unique<CFirmwareMode>();
@@ -152,6 +167,7 @@ void CSimCable::Run() {
   core.SetTrace(trace_);
   std::unique_ptr<CDeviceMode> mode = MakeMode(DeviceModeId::Firmware);
   core.WithState([](DeviceState& state) { state.mode = DeviceModeId::Firmware; });
+  if (config_.startMode != DeviceModeId::Firmware) Switch(config_.startMode, core, mode);
   while (!line_.StopRequested()) {
     std::uint8_t byte = 0;
     CSimLine::Result result = line_.ReadByte(&byte, kIdleTick);
@@ -230,6 +246,16 @@ BootIdentity CSimCable::GetBootIdentity() const {
 void CSimCable::SetModemState(const ModemState& modemState) {
   std::lock_guard lock(stateMutex_);
   state_.modem.State() = modemState;
+}
+
+ServiceRecords CSimCable::Service() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.service;
+}
+
+void CSimCable::SetService(const ServiceRecords& service) {
+  std::lock_guard lock(stateMutex_);
+  state_.service = service;
 }
 
 }  // namespace tavix::sim

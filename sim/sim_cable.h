@@ -27,6 +27,7 @@
 #include "sim/fault_injector.h"
 #include "sim/line_pacing.h"
 #include "sim/pty_endpoint.h"
+#include "sim/service_records.h"
 
 namespace tavix::sim {
 
@@ -47,6 +48,14 @@ struct CableConfig {
   unsigned flashLoaderBaud = kFlashLoaderBaud;   // the RAM loader's pacing while `baud` is not 0
   bool lanProcessor = false;                     // behind a LAN adapter: kinds 5 and 6 allowed
   FaultPlan faults;
+  // Service records; default: DefaultServiceRecords(kind).
+  std::optional<std::vector<std::uint8_t>> errorReport;  // from reply byte 3 on
+  std::optional<BusRecord> busSettings;
+  bool knowsBusSettings = true;                   // false: a firmware older than 'G'
+  std::optional<FunctionRecord> functionParameters;
+  // The program it starts in: Firmware, Wren (kind 7 only) or PpiBoot.
+  DeviceModeId startMode = DeviceModeId::Firmware;
+  PpiAnswer ppiAnswer = PpiAnswer::Wake;
 };
 
 // False with a reason when the configuration cannot be played.
@@ -105,6 +114,8 @@ class CSimCable {
   void SetConfigCopy(int copyNumber, const ConfigCopy& copy);
   BootIdentity GetBootIdentity() const;
   void SetModemState(const ModemState& modemState);
+  ServiceRecords Service() const;
+  void SetService(const ServiceRecords& service);
 
   // Told of every byte that crosses the line in either direction; set before Start.
   void SetWireTap(CPtyEndpoint::WireTap tap) { endpoint_.SetWireTap(std::move(tap)); }
