@@ -12,5 +12,15 @@ int RunUpdate(const CliContext& context);
 int RunHistory(const CliContext& context);
 int RunLanSet(const CliContext& context);
 int RunLanFactoryReset(const CliContext& context);
+// The service commands.
+int RunFactoryDefaults(const CliContext& context);
+int RunErrors(const CliContext& context);
+int RunBusGet(const CliContext& context);
+int RunBusSet(const CliContext& context);
+int RunTuningGet(const CliContext& context);
+int RunTuningSet(const CliContext& context);
+int RunRestart(const CliContext& context);
+int RunPpiBootOff(const CliContext& context);
+int RunWrenOff(const CliContext& context);
 
 }  // namespace tavix::cli

@@ -23,6 +23,7 @@ class CJsonWriter {
   CJsonWriter& String(std::string_view value);
   CJsonWriter& Number(std::int64_t value);
   CJsonWriter& Bool(bool value);
+  CJsonWriter& Null();
 
   // Key and value in one call.
   CJsonWriter& Member(std::string_view key, std::string_view value) { return Key(key).String(value); }

@@ -33,7 +33,16 @@ int Dispatch(const CliContext& context) {
     case Command::kHistory: return RunHistory(context);
     case Command::kLanSet: return RunLanSet(context);
     case Command::kLanFactoryReset: return RunLanFactoryReset(context);
-    case Command::kLan: case Command::kNone: break;
+    case Command::kFactoryDefaults: return RunFactoryDefaults(context);
+    case Command::kErrors: return RunErrors(context);
+    case Command::kBusGet: return RunBusGet(context);
+    case Command::kBusSet: return RunBusSet(context);
+    case Command::kTuningGet: return RunTuningGet(context);
+    case Command::kTuningSet: return RunTuningSet(context);
+    case Command::kRestart: return RunRestart(context);
+    case Command::kPpiBootOff: return RunPpiBootOff(context);
+    case Command::kWrenOff: return RunWrenOff(context);
+    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: break;
   }
   return kExitUsage;
 }

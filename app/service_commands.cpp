@@ -1,0 +1,62 @@
+#include "app/service_commands.h"
+
+#include "app/bus_settings_dlg.h"
+#include "app/port_chooser_dlg.h"
+#include "app/tuning_dlg.h"
+#include "cable/device.h"
+#include "cable/ppi_boot_off.h"
+#include "core/tavix_app.h"
+#include "core/ui.h"
+#include "generated/text_ids.h"
+#include "session/current_device.h"
+#include "session/local_subnet_check.h"
+#include "session/service_commands.h"
+
+namespace tavix {
+namespace {
+
+constexpr int kBusSettingsKind = 8;
+// The port chooser's results: 0 USB, n for COMn.
+constexpr int kUsbChoice = 0;
+constexpr int kFirstComChoice = 1;
+constexpr int kLastComChoice = 256;
+
+}  // namespace
+
+void RunFactoryDefaultsCommand() {
+  if (const CDevice* device = CurrentDevice()) LoadFactoryDefaults(*device, true);
+}
+
+void RunTuningCommand(QWidget* parent) {
+  const CDevice* device = CurrentDevice();
+  if (!device) return;
+  CTuningDlg dialog(device, parent);
+  if (!ConfirmLocalSubnet(*device)) return;
+  dialog.Load();
+  dialog.exec();
+}
+
+bool RunBusSettingsForKind(QWidget* parent) {
+  const CDevice* device = CurrentDevice();
+  if (!device || device->GetKind() != kBusSettingsKind) return false;
+  RunBusSettingsDialog(parent);
+  return true;
+}
+
+void RunPpiBootOffCommand(QWidget* parent) {
+  CPortChooserDlg chooser(parent);
+  const int choice = chooser.exec();
+  if (choice == kUsbChoice) {
+    // The USB variant needs the USB channel, which this program does not have yet.
+    TheApp().MessageBoxId(text_ids::kPpiUsbMissing);
+    return;
+  }
+  if (choice < kFirstComChoice || choice > kLastComChoice) return;
+  const std::string path = TheApp().SerialPorts()->DevicePath(choice - 1);
+  if (path.empty()) return;
+  CWaitCursorScope wait;
+  std::unique_ptr<ISerialLine> line = MakeTtyLine(path);
+  RunSerialPpiBootOff(*line);
+}
+
+}  // namespace tavix
