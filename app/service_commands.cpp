@@ -1,5 +1,8 @@
 #include "app/service_commands.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/bus_settings_dlg.h"
 #include "app/port_chooser_dlg.h"
 #include "app/tuning_dlg.h"
@@ -47,8 +50,13 @@ void RunPpiBootOffCommand(QWidget* parent) {
   CPortChooserDlg chooser(parent);
   const int choice = chooser.exec();
   if (choice == kUsbChoice) {
-    // The USB variant needs the USB channel, which this program does not have yet.
-    TheApp().MessageBoxId(text_ids::kPpiUsbMissing);
+    CPortInfo usb;
+    usb.portKind = kPortUsb;
+    // Without the cable driver's channel the port does not open: nothing happens.
+    if (std::unique_ptr<CChannel> channel = CreateChannel(usb)) {
+      CWaitCursorScope wait;
+      RunUsbPpiBootOff(*channel, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    }
     return;
   }
   if (choice < kFirstComChoice || choice > kLastComChoice) return;

@@ -6,6 +6,7 @@
 #include "cable/link_protocol.h"
 #include "core/fixed_texts.h"
 #include "core/tavix_app.h"
+#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {
@@ -88,7 +89,33 @@ bool AnswerGreeting(ISerialLine& line) {
   return greeted;
 }
 
+constexpr int kUsbWakePauseMs = 300;
+constexpr int kUsbAnswerTimeoutMs = 2000;
+
+UsbPpiBootOffResult UsbOutcome(bool succeeded) {
+  TheApp().MessageBoxId(succeeded ? text_ids::kPpiUsbDone : text_ids::kPpiUsbNotDone);
+  return succeeded ? UsbPpiBootOffResult::kSucceeded : UsbPpiBootOffResult::kFailed;
+}
+
 }  // namespace
+
+UsbPpiBootOffResult RunUsbPpiBootOff(CChannel& channel, const std::function<void(int ms)>& pause) {
+  if (!channel.Open()) return UsbPpiBootOffResult::kNotOpened;
+  for (int i = 0; i < 3; ++i) {
+    channel.WriteByte(kWake);
+    pause(kUsbWakePauseMs);
+  }
+  channel.Close();
+  if (!channel.Open()) return UsbOutcome(false);
+  channel.SetTimeouts(kUsbAnswerTimeoutMs);
+  channel.WriteByte(link::kStx);
+  std::uint8_t answer = 0;
+  const bool answered = channel.ReadByte(&answer) == 1;
+  channel.Close();
+  // Silence proves nothing: only a cable that answered, and not with the command
+  // protocol's DLE, has left its PPI mode.
+  return UsbOutcome(answered && answer != link::kDle);
+}
 
 SPpiBootOffReport RunSerialPpiBootOff(ISerialLine& line) {
   SPpiBootOffReport report;

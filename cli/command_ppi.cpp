@@ -1,6 +1,8 @@
 // ppi-boot-off: brings a cable out of its PPI start-up mode on a serial port. The USB
 // variant needs the USB channel, which this program does not have yet.
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "cable/ppi_boot_off.h"
 #include "cli/commands.h"
@@ -29,11 +31,34 @@ const char* OutcomeName(PpiBootOffResult result) {
   return "no-answer";
 }
 
+// Over USB the program's message (134 or 135) tells the outcome.
+int RunUsbVariant(const CliContext& context) {
+  CPortInfo usb;
+  usb.portKind = kPortUsb;
+  std::unique_ptr<CChannel> channel = CreateChannel(usb);
+  if (!channel) return Fail(context, kExitFailed, LoadText(text_ids::kPpiUsbMissing));
+  UsbPpiBootOffResult result = UsbPpiBootOffResult::kNotOpened;
+  {
+    CWaitCursorScope wait;
+    result = RunUsbPpiBootOff(*channel, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  }
+  if (result == UsbPpiBootOffResult::kNotOpened) {
+    return Fail(context, kExitNothing, FormatText(LoadText(text_ids::kPpiNoAnswer), "USB", "USB"));
+  }
+  const bool ok = result == UsbPpiBootOffResult::kSucceeded;
+  if (context.options.json) {
+    CJsonWriter json;
+    json.BeginObject().Member("result", ok ? "ok" : "failed").EndObject();
+    PrintResult(json.Text());
+  }
+  return ok ? kExitSuccess : kExitFailed;
+}
+
 }  // namespace
 
 int RunPpiBootOff(const CliContext& context) {
   const std::string& port = *context.options.port;
-  if (IsUsb(port)) return Fail(context, kExitFailed, LoadText(text_ids::kPpiUsbMissing));
+  if (IsUsb(port)) return RunUsbVariant(context);
   if (IsLanPortText(port)) return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kPpiPortBad), port.c_str()));
   ResolvedPort resolved;
   PortProblem problem;

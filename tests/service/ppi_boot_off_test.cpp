@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,69 @@ TEST_F(PpiBootOffLine, APortThatDoesNotOpenSendsNothingAndShowsNothing) {
   EXPECT_EQ(RunSerialPpiBootOff(line).result, PpiBootOffResult::kNoAnswer);
   for (const std::string& entry : line.log) EXPECT_EQ(entry.rfind("open ", 0), 0u) << entry;
   EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A channel that writes down what goes out and answers the STX from a script.
+class CScriptedChannel : public CChannel {
+ public:
+  std::vector<bool> opens{true, true};  // result of each Open, in order
+  std::optional<std::uint8_t> answer;
+  Lines log;
+
+  bool Open() override {
+    const bool ok = opened_ < opens.size() && opens[opened_];
+    ++opened_;
+    log.push_back(ok ? "open" : "open failed");
+    return ok;
+  }
+  int Close() override {
+    log.push_back("close");
+    return 1;
+  }
+  bool Write(const std::uint8_t* buffer, std::size_t length) override {
+    for (std::size_t i = 0; i < length; ++i) log.push_back("write " + std::to_string(buffer[i]));
+    return true;
+  }
+  int ReadByte(std::uint8_t* byte) override {
+    if (!answer) return 0;
+    *byte = *answer;
+    return 1;
+  }
+
+ private:
+  std::size_t opened_ = 0;
+};
+
+TEST_F(PpiBootOffLine, OverUsbTheAnswerToTheStxDecides) {
+  const Lines wake{"open", "write 42", "pause 300", "write 42", "pause 300", "write 42", "pause 300", "close"};
+  struct Case {
+    const char* what;
+    std::vector<bool> opens;
+    std::optional<std::uint8_t> answer;
+    UsbPpiBootOffResult result;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"'!' answers", {true, true}, 0x21, UsbPpiBootOffResult::kSucceeded, {"PPI Boot Aus über USB erfolgreich"}},
+      {"DLE answers", {true, true}, 0x10, UsbPpiBootOffResult::kFailed, {"PPI Boot Aus über USB nicht erfolgreich"}},
+      {"silence", {true, true}, std::nullopt, UsbPpiBootOffResult::kFailed, {"PPI Boot Aus über USB nicht erfolgreich"}},
+      {"no reopening", {true, false}, 0x21, UsbPpiBootOffResult::kFailed, {"PPI Boot Aus über USB nicht erfolgreich"}},
+      {"no opening", {false}, 0x21, UsbPpiBootOffResult::kNotOpened, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.Clear();
+    CScriptedChannel channel;
+    channel.opens = c.opens;
+    channel.answer = c.answer;
+    EXPECT_EQ(RunUsbPpiBootOff(channel, [&](int ms) { channel.log.push_back("pause " + std::to_string(ms)); }),
+              c.result);
+    EXPECT_EQ(messages.Texts(), c.messages);
+    if (c.opens.size() == 2 && c.opens[1]) {
+      Lines expected = wake;
+      expected.insert(expected.end(), {"open", "write 2", "close"});
+      EXPECT_EQ(channel.log, expected);
+    }
+  }
 }
 
 // The first device a probe of COM1 finds.

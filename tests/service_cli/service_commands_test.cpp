@@ -173,5 +173,36 @@ TEST(CliService, RestartAndWrenOff) {
   EXPECT_TRUE(wrenCable.WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(30)));
 }
 
+TEST(CliService, PpiBootOffWakesACableOnItsSerialPort) {
+  CCliRig rig;
+  sim::CableConfig config = Cable(2);
+  config.startMode = sim::DeviceModeId::PpiBoot;
+  sim::CSimCable& cable = rig.AddCable(config, 5);
+  rig.WriteSettings();
+  CliResult usb = RunCli(rig.Args({"ppi-boot-off", "--port", "USB"}));
+  EXPECT_EQ(usb.exitCode, 1);
+  EXPECT_EQ(LastLine(usb), "tavix-cli: ppi-boot-off: PPI boot off over USB is not in this program yet");
+
+  CliResult r = RunCli(rig.Args({"--json", "ppi-boot-off", "--port", "COM5"}));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ParseJson(r.out), Json::parse(R"({"result": "ok", "outcome": "reset-triggered"})"));
+  EXPECT_EQ(r.ErrLines(), (std::vector<std::string>{"TAVIX: Reset ausgelöst"}));
+  ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(30)));
+  EXPECT_EQ(RunCli(rig.Args({"identify", "--port", "COM5"})).exitCode, 0);
+}
+
+TEST(CliService, EachCommandHasItsHelp) {
+  for (const char* command : {"factory-defaults", "errors", "bus", "tuning", "restart", "ppi-boot-off", "wren-off"}) {
+    CliResult r = RunCli({"--lang", "en", command, "--help"});
+    EXPECT_EQ(r.exitCode, 0) << command;
+    EXPECT_EQ(r.out.rfind(std::string("usage: tavix-cli ") + command, 0), 0u) << r.out;
+  }
+  CliResult program = RunCli({"--lang", "en", "--help"});
+  EXPECT_NE(program.out.find("  wren-off --port PORT [--yes]"), std::string::npos) << program.out;
+  CliResult missing = RunCli({"--lang", "en", "bus"});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(LastLine(missing), "tavix-cli: bus: bus needs get or set");
+}
+
 }  // namespace
 }  // namespace tavix::testing
