@@ -59,7 +59,7 @@ run() {
 
 build dev && run dev --timeout 600
 build asan && run asan --label-exclude slow --timeout 600
-build tsan test_device test_app test_lan test_net test_cli test_update tavix-cli tavix-sim-lan &&
+build tsan test_device test_app test_lan test_net test_cli test_update test_service tavix-cli tavix-sim-lan &&
   run tsan --label-regex tsan --timeout 600
 
 # Fuzzing: every target a short while over its seed corpus (scripts/fuzz.sh).

@@ -16,6 +16,9 @@
 #include "app/main_window.h"
 #include "core/fixed_texts.h"
 #include "core/tavix_app.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
+#include "session/current_device.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
 #include "tests/firmware/firmware_folder.h"
@@ -178,6 +181,35 @@ TEST_F(ServiceWindowTest, FactoryDefaultsAnsweredWithNoSendNothing) {
   Click(window, "factoryDefaults");
   EXPECT_EQ(heron.Stats().framesReceived, frames);
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Wollen Sie Werkseinstellungen laden?"}));
+}
+
+TEST_F(ServiceWindowTest, CancellingThePortChooserDoesNothing) {
+  sim::CableConfig config = Cable(2);
+  config.startMode = sim::DeviceModeId::PpiBoot;
+  sim::CSimCable& ppi = AddCable(0, config);
+  CMainDlg window;
+  window.show();
+  testing::WhenModal("tavix::CPortChooserDlg", [](QWidget* dialog) {
+    dialog->findChild<QComboBox*>()->setCurrentIndex(1);  // COM1, then Cancel
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  window.OnPpiBootOff();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_EQ(ppi.Mode(), sim::DeviceModeId::PpiBoot);
+}
+
+TEST_F(ServiceWindowTest, ALanAdapterOutsideTheLocalSubnetsGetsMessage2003) {
+  // Only loopback exists here: 198.18.0.9 lies in no local subnet.
+  std::unique_ptr<CDevice> adapter = CreateDeviceOfKind(5);
+  adapter->Record().kind = 5;
+  adapter->Record().port.portKind = kPortLan;
+  adapter->Record().port.ipAddress = {198, 18, 0, 9};
+  CMainDlg window;
+  SetCurrentDevice(adapter.get());
+  window.OnFactoryDefaults();
+  window.OnTuning();  // no Tuning dialog opens: WhenModal would see it
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>(2, LoadText(text_ids::kLanOutsideSubnet))));
+  SetCurrentDevice(nullptr);
 }
 
 }  // namespace
