@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 
 #include "app/device_list_ctrl.h"
 #include "app/main_window.h"
+#include "app/tuning_dlg.h"
 #include "core/fixed_texts.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -210,6 +213,30 @@ TEST_F(ServiceWindowTest, ALanAdapterOutsideTheLocalSubnetsGetsMessage2003) {
   window.OnTuning();  // no Tuning dialog opens: WhenModal would see it
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>(2, LoadText(text_ids::kLanOutsideSubnet))));
   SetCurrentDevice(nullptr);
+}
+
+TEST_F(ServiceWindowTest, TheTuningDialogFollowsTheKindAndTheDelayRule) {
+  sim::CableConfig config = Cable(4);  // TeleService on, yet HMI, A20 and the display locked
+  AddCable(0, config);
+  std::unique_ptr<CDevice> merlin = CreateDeviceOfKind(4);
+  merlin->Record().kind = 4;
+  merlin->Record().port.portKind = kPortCom;
+  merlin->Record().port.comIndex = 0;
+  merlin->Record().port.baudRate = 19200;
+  CTuningDlg dialog(merlin.get());
+  dialog.Load();
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>("hmi")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>("a20")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>("showErrors")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QPushButton*>("wrenOff")->isEnabled());
+  EXPECT_TRUE(dialog.findChild<QRadioButton*>("bootAuto")->isChecked());
+  EXPECT_TRUE(dialog.findChild<QRadioButton*>("languageGerman")->isChecked());
+  auto* delay = dialog.findChild<QLineEdit*>("delay");
+  EXPECT_EQ(delay->text(), "0");
+  delay->setText("1200");
+  emit delay->editingFinished();
+  EXPECT_EQ(delay->text(), "0");
+  EXPECT_TRUE(messages.Shown().empty());
 }
 
 }  // namespace
