@@ -23,6 +23,7 @@
 #include "app/password_dlg.h"
 #include "app/qt_services.h"
 #include "app/qt_text.h"
+#include "app/service_commands.h"
 #include "app/text_progress_ctrl.h"
 #include "app/update_history_dlg.h"
 #include "app/qt_message_sink.h"
@@ -478,6 +479,7 @@ void CMainDlg::OnEmergencyLoader() {
 void CMainDlg::OnParameterize() {
   CDevice* device = CurrentDevice();
   if (!device) return;
+  if (RunBusSettingsForKind(this)) return;
   // A LAN adapter goes straight to its network settings; the other kinds have no
   // parameter dialogs yet.
   if (ProfileOf(device->GetKind()).foundOn != FoundOn::kLan) return;
@@ -487,9 +489,9 @@ void CMainDlg::OnParameterize() {
   PutFlagsIntoCheckBoxes();
   OnSearch();
 }
-void CMainDlg::OnPpiBootOff() {}
-void CMainDlg::OnFactoryDefaults() {}
-void CMainDlg::OnTuning() {}
+void CMainDlg::OnPpiBootOff() { RunPpiBootOffCommand(this); }
+void CMainDlg::OnFactoryDefaults() { RunFactoryDefaultsCommand(); }
+void CMainDlg::OnTuning() { RunTuningCommand(this); }
 
 void CMainDlg::OnExit() {
   ReadCheckBoxes();

@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include <span>
 #include <string_view>
 
 #include "cli/address_text.h"
@@ -20,6 +21,20 @@ constexpr CommandName kCommands[] = {
     {"emergency", Command::kEmergency},
 };
 constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-reset", Command::kLanFactoryReset}};
+constexpr CommandName kServiceCommands[] = {
+    {"factory-defaults", Command::kFactoryDefaults}, {"errors", Command::kErrors},   {"bus", Command::kBus},
+    {"tuning", Command::kTuning},                    {"restart", Command::kRestart}, {"ppi-boot-off", Command::kPpiBootOff},
+    {"wren-off", Command::kWrenOff},
+};
+constexpr CommandName kBusCommands[] = {{"get", Command::kBusGet}, {"set", Command::kBusSet}};
+constexpr CommandName kTuningCommands[] = {{"get", Command::kTuningGet}, {"set", Command::kTuningSet}};
+
+bool TakesSettings(Command c) { return c == Command::kBusSet || c == Command::kTuningSet; }
+bool IsServiceCommand(Command c) {
+  return c == Command::kFactoryDefaults || c == Command::kErrors || c == Command::kBusGet || c == Command::kBusSet ||
+         c == Command::kTuningGet || c == Command::kTuningSet || c == Command::kRestart ||
+         c == Command::kPpiBootOff || c == Command::kWrenOff;
+}
 
 // The name field of an adapter holds 16 bytes; other bytes than printable ASCII would
 // reach the adapter as they are and show differently on every PC.
@@ -32,7 +47,9 @@ bool IsAdapterName(const std::string& name) {
   return true;
 }
 
-bool TakesPort(Command c) { return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory; }
+bool TakesPort(Command c) {
+  return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory || IsServiceCommand(c);
+}
 
 class CParser {
  public:
@@ -134,7 +151,8 @@ class CParser {
         }
       }
     } else if (c == Command::kLanSet && TakeLanSetOption()) {
-    } else if ((c == Command::kUpdate || c == Command::kLanFactoryReset || c == Command::kEmergency) &&
+    } else if ((c == Command::kUpdate || c == Command::kLanFactoryReset || c == Command::kEmergency ||
+                c == Command::kFactoryDefaults || c == Command::kWrenOff) &&
                name_ == "--yes") {
       o.yes = true;
     } else if (c == Command::kEmergency && name_ == "--start-only") {
@@ -207,16 +225,18 @@ class CParser {
     return true;
   }
 
-  // "lan set": the word after "lan" names what it does.
-  void TakeLanCommand(const std::string& arg) {
-    for (const CommandName& c : kLanCommands) {
+  // "lan set", "bus get": the word after the first names what it does.
+  template <std::size_t N>
+  void TakeSubcommand(const std::string& arg, const CommandName (&commands)[N]) {
+    const std::string parent = out_.options.commandName;
+    for (const CommandName& c : commands) {
       if (arg == c.name) {
         out_.options.command = c.command;
-        out_.options.commandName = std::string("lan ") + c.name;
+        out_.options.commandName = parent + " " + c.name;
         return;
       }
     }
-    Fail(text_ids::kUnknownCommand, "lan " + arg);
+    Fail(text_ids::kUnknownCommand, parent + " " + arg);
   }
 
   void TakeCommandOrFail() {
@@ -226,18 +246,29 @@ class CParser {
       return;
     }
     if (out_.options.command == Command::kLan) {
-      TakeLanCommand(arg);
+      TakeSubcommand(arg, kLanCommands);
+      return;
+    }
+    if (out_.options.command == Command::kBus || out_.options.command == Command::kTuning) {
+      TakeSubcommand(arg, out_.options.command == Command::kBus ? kBusCommands : kTuningCommands);
+      return;
+    }
+    if (TakesSettings(out_.options.command)) {
+      out_.options.settings.push_back(arg);
       return;
     }
     if (out_.options.command != Command::kNone) {
       Fail(text_ids::kUnexpectedArgument, arg);
       return;
     }
-    for (const CommandName& c : kCommands) {
-      if (arg == c.name) {
-        out_.options.command = c.command;
-        out_.options.commandName = c.name;
-        return;
+    for (std::span<const CommandName> table : {std::span<const CommandName>(kCommands),
+                                               std::span<const CommandName>(kServiceCommands)}) {
+      for (const CommandName& c : table) {
+        if (arg == c.name) {
+          out_.options.command = c.command;
+          out_.options.commandName = c.name;
+          return;
+        }
       }
     }
     Fail(text_ids::kUnknownCommand, arg);
@@ -249,6 +280,10 @@ class CParser {
       Fail(text_ids::kNoCommand, {});
     } else if (o.command == Command::kLan) {
       Fail(text_ids::kLanNeedsCommand, {});
+    } else if (o.command == Command::kBus || o.command == Command::kTuning) {
+      Fail(text_ids::kServiceNeedsGetOrSet, o.commandName);
+    } else if (TakesSettings(o.command) && o.settings.empty()) {
+      Fail(text_ids::kSettingsMissing, o.commandName);
     } else if (o.command == Command::kLanSet && !o.mac) {
       Fail(text_ids::kMacMissing, {});
     } else if (o.command == Command::kLanSet && !o.ipAddress && !o.subnetMask && !o.gateway && !o.dhcp &&

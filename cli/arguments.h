@@ -10,7 +10,11 @@
 namespace tavix::cli {
 
 // kLan stands for "lan" before its subcommand is read.
-enum class Command { kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kLog, kEmergency };
+enum class Command {
+  kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kLog, kEmergency,
+  // The service commands; kBus and kTuning stand for "bus" and "tuning" before get or set.
+  kFactoryDefaults, kErrors, kBus, kBusGet, kBusSet, kTuning, kTuningGet, kTuningSet, kRestart, kPpiBootOff, kWrenOff,
+};
 
 struct CliOptions {
   // Global.
@@ -49,6 +53,8 @@ struct CliOptions {
   std::optional<Ipv4Address> gateway;
   std::optional<bool> dhcp;
   std::optional<std::string> adapterName;
+  // bus set, tuning set: the KEY=VALUE words, checked by the command
+  std::vector<std::string> settings;
 };
 
 // A usage error: the text id of its message and the argument it names, if any.

@@ -16,5 +16,15 @@ int RunLanSet(const CliContext& context);
 int RunLanFactoryReset(const CliContext& context);
 int RunLog(const CliContext& context);
 int RunEmergency(const CliContext& context);
+// The service commands.
+int RunFactoryDefaults(const CliContext& context);
+int RunErrors(const CliContext& context);
+int RunBusGet(const CliContext& context);
+int RunBusSet(const CliContext& context);
+int RunTuningGet(const CliContext& context);
+int RunTuningSet(const CliContext& context);
+int RunRestart(const CliContext& context);
+int RunPpiBootOff(const CliContext& context);
+int RunWrenOff(const CliContext& context);
 
 }  // namespace tavix::cli

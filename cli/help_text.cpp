@@ -15,6 +15,13 @@ std::string HelpText(Command command) {
     case Command::kEmergency: return LoadText(text_ids::kHelpEmergency);
     case Command::kLan: case Command::kLanSet: case Command::kLanFactoryReset: return LoadText(text_ids::kHelpLan);
     case Command::kLog: return LoadText(text_ids::kHelpLog);
+    case Command::kFactoryDefaults: return LoadText(text_ids::kHelpFactoryDefaults);
+    case Command::kErrors: return LoadText(text_ids::kHelpErrors);
+    case Command::kBus: case Command::kBusGet: case Command::kBusSet: return LoadText(text_ids::kHelpBus);
+    case Command::kTuning: case Command::kTuningGet: case Command::kTuningSet: return LoadText(text_ids::kHelpTuning);
+    case Command::kRestart: return LoadText(text_ids::kHelpRestart);
+    case Command::kPpiBootOff: return LoadText(text_ids::kHelpPpiBootOff);
+    case Command::kWrenOff: return LoadText(text_ids::kHelpWrenOff);
     case Command::kNone: break;
   }
   return LoadText(text_ids::kHelpProgram) + LoadText(text_ids::kHelpTrace);

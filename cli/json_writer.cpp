@@ -115,6 +115,12 @@ CJsonWriter& CJsonWriter::Bool(bool value) {
   return *this;
 }
 
+CJsonWriter& CJsonWriter::Null() {
+  BeforeValue();
+  text_ += "null";
+  return *this;
+}
+
 std::string CJsonWriter::Text() const { return levels_.empty() ? text_ + "\n" : text_; }
 
 }  // namespace tavix::cli

@@ -25,6 +25,7 @@ class CJsonWriter {
   // A number with that many digits after the point.
   CJsonWriter& Decimal(double value, int digits);
   CJsonWriter& Bool(bool value);
+  CJsonWriter& Null();
 
   // Key and value in one call.
   CJsonWriter& Member(std::string_view key, std::string_view value) { return Key(key).String(value); }

@@ -37,7 +37,16 @@ int Dispatch(const CliContext& context) {
     case Command::kLanFactoryReset: return RunLanFactoryReset(context);
     case Command::kLog: return RunLog(context);
     case Command::kEmergency: return RunEmergency(context);
-    case Command::kLan: case Command::kNone: break;
+    case Command::kFactoryDefaults: return RunFactoryDefaults(context);
+    case Command::kErrors: return RunErrors(context);
+    case Command::kBusGet: return RunBusGet(context);
+    case Command::kBusSet: return RunBusSet(context);
+    case Command::kTuningGet: return RunTuningGet(context);
+    case Command::kTuningSet: return RunTuningSet(context);
+    case Command::kRestart: return RunRestart(context);
+    case Command::kPpiBootOff: return RunPpiBootOff(context);
+    case Command::kWrenOff: return RunWrenOff(context);
+    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: break;
   }
   return kExitUsage;
 }

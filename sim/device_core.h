@@ -21,7 +21,7 @@ namespace tavix::sim {
 // A cable may start in its Wren or PPI mode instead of its firmware.
 enum class DeviceModeId {
   Firmware, BootLoader, BootLoaderHeld, LoaderStub, FlashLoader, PoweredOff, Unresponsive,
-  Wren,     // kind 7 in its S5 mode: no command protocol, 'b' holds the boot loader
+  Wren,     // kind 7 in its S5 mode: signs of life between commands, 'b' holds the boot loader
   PpiBoot,  // started in its PPI mode: deaf to the command protocol until woken
 };
 

@@ -9,7 +9,7 @@ constexpr std::uint8_t kBootRequest = 'b';
 
 }  // namespace
 
-void CWrenMode::OnEnter(CDeviceCore&) { nextSign_ = SimClock::now(); }
+void CWrenMode::OnEnter(CDeviceCore&) { nextSign_ = SimClock::now() + kSignInterval; }
 
 void CWrenMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   if (byte == kBootRequest) {
@@ -17,7 +17,9 @@ void CWrenMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
     core.RequestMode(DeviceModeId::BootLoaderHeld);
     return;
   }
-  OnIdle(core);
+  CFirmwareMode::OnByte(byte, core);
+  // Only a quiet line carries the sign of life.
+  nextSign_ = SimClock::now() + kSignInterval;
 }
 
 void CWrenMode::OnIdle(CDeviceCore& core) {

@@ -1,12 +1,12 @@
 #pragma once
-// A kind-7 cable in its S5 (Wren) mode: it does not speak the command protocol. It
-// sends a sign of life once a second and can be held in its boot loader with 'b',
-// where the factory configuration is written through the loader.
-#include "sim/device_core.h"
+// A kind-7 cable in its S5 (Wren) mode: its firmware answers commands as usual, and
+// while the line is quiet it sends a sign of life once a second. A 'b' between
+// exchanges holds its boot loader, where the factory configuration is written.
+#include "sim/firmware_mode.h"
 
 namespace tavix::sim {
 
-class CWrenMode : public CDeviceMode {
+class CWrenMode : public CFirmwareMode {
  public:
   DeviceModeId Id() const override { return DeviceModeId::Wren; }
   void OnEnter(CDeviceCore& core) override;

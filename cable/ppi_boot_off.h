@@ -1,0 +1,35 @@
+#pragma once
+// PPI boot off on a serial port: wakes a cable that started in its PPI mode at the
+// PPI line settings, probes it at the command protocol's, and as a last resort resets
+// it with a pattern of the modem control lines.
+#include <functional>
+
+#include "transport/channel.h"
+#include "transport/serial_line.h"
+
+namespace tavix {
+
+enum class PpiBootOffResult {
+  kResetTriggered,  // a probe was answered with DLE: "Reset ausgelöst"
+  kResetDone,       // the cable restarted after the line pattern and greeted: "Reset ausgeführt"
+  kNoAnswer,        // nothing of the above (also when the port did not open)
+};
+
+struct SPpiBootOffReport {
+  PpiBootOffResult result = PpiBootOffResult::kNoAnswer;
+  int naks = 0;  // probes answered with '!' ("NAK")
+};
+
+// Runs the serial variant on the line, showing its fixed messages ("NAK", "Reset
+// ausgelöst", "Reset ausgeführt") as they come.
+SPpiBootOffReport RunSerialPpiBootOff(ISerialLine& line);
+
+enum class UsbPpiBootOffResult { kNotOpened, kSucceeded, kFailed };
+
+// The USB variant on the cable driver's channel: three '*', then a reopened channel
+// gets an STX; any answer but DLE counts as success (message 134), a DLE, silence or a
+// failed reopening as failure (135). A channel that does not open at first shows
+// nothing. pause waits the given milliseconds.
+UsbPpiBootOffResult RunUsbPpiBootOff(CChannel& channel, const std::function<void(int ms)>& pause);
+
+}  // namespace tavix

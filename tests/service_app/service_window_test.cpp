@@ -1,0 +1,243 @@
+// The main window's service buttons against simulated cables: Factory defaults,
+// Tuning, Parameterize on a kind-8 cable (bus settings) and PPI boot off, each doing
+// its job on the cable, and their dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <map>
+#include <memory>
+
+#include "app/device_list_ctrl.h"
+#include "app/main_window.h"
+#include "app/tuning_dlg.h"
+#include "core/fixed_texts.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
+#include "session/current_device.h"
+#include "sim/sim_cable.h"
+#include "tests/app/qt_environment.h"
+#include "tests/firmware/firmware_folder.h"
+#include "tests/support/recorders.h"
+
+namespace tavix {
+namespace {
+
+// Only keeps a test from hanging when something never happens; no check depends on it.
+constexpr int kHangGuardMs = 120000;
+
+class ServiceWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheApp().ResetForTests();
+    TheApp().SetMessageSink(&messages);
+    TheApp().lan = 0;
+    TheApp().usb = 0;
+    TheApp().serial = 1;
+    testing::ForgetModalActions();
+    fwgen::SFolderOptions options;
+    options.kinds = {{2, 0x112}, {8, 0x120}};
+    firmware.Generate(options);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(testing::AllModalActionsRan());
+    TheApp().ResetForTests();
+  }
+
+  sim::CSimCable& AddCable(int comIndex, sim::CableConfig config) {
+    cables.push_back(std::make_unique<sim::CSimCable>(config));
+    std::string error;
+    EXPECT_TRUE(cables.back()->Start(&error)) << error;
+    ports[comIndex] = cables.back()->DevicePath();
+    TheApp().SetSerialPorts(CSerialPortTable(ports, {}));
+    return *cables.back();
+  }
+
+  bool SearchToTheEnd(CMainDlg& window) {
+    window.OnSearch();
+    return QTest::qWaitFor([&] { return !window.Searching(); }, kHangGuardMs);
+  }
+
+  void Select(CMainDlg& window, int kind) {
+    CDeviceListCtrl& list = window.DeviceList();
+    for (int row = 0; row < list.rowCount(); ++row) {
+      if (list.DeviceOfRow(row) && list.DeviceOfRow(row)->GetKind() == kind) {
+        list.selectRow(row);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no row of kind " << kind;
+  }
+
+  void Click(CMainDlg& window, const char* button) {
+    auto* b = window.findChild<QPushButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    ASSERT_TRUE(b->isEnabled()) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+
+  testing::CMessageRecorder messages;
+  testing::CFirmwareFolder firmware;
+  std::vector<std::unique_ptr<sim::CSimCable>> cables;
+  std::map<int, std::string> ports;
+};
+
+sim::CableConfig Cable(int kind) {
+  sim::CableConfig config;
+  config.kind = kind;
+  config.version = 0x105;
+  return config;
+}
+
+TEST_F(ServiceWindowTest, EveryServiceButtonDoesItsJob) {
+  sim::CableConfig heronConfig = Cable(2);
+  heronConfig.errorReport = std::vector<std::uint8_t>{1, 8, 0, 0, 0, 0, 0, 'E', 'R', 'R', 0};
+  sim::CSimCable& heron = AddCable(0, heronConfig);
+  sim::CableConfig kestrelConfig = Cable(8);
+  kestrelConfig.busSettings = sim::BusRecord{0xAA, 0x03, 0x1F, 0xFE, 0xFF, 0x02, 0x55, 0x88};
+  sim::CSimCable& kestrel = AddCable(1, kestrelConfig);
+  CMainDlg window;
+  window.show();
+  ASSERT_TRUE(SearchToTheEnd(window));
+  ASSERT_EQ(window.DeviceList().rowCount(), 2);
+
+  // Factory defaults: the question, 'E', the confirmation.
+  Select(window, 2);
+  Click(window, "factoryDefaults");
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Wollen Sie Werkseinstellungen laden?",
+                                                        "Werkseinstellungen wurden geladen"}));
+  EXPECT_EQ(heron.Stats().lastCommand, 'E');
+
+  // Tuning: the dialog shows the error list and the options, OK writes them.
+  messages.Clear();
+  QStringList errorLines;
+  testing::WhenModal("tavix::CTuningDlg", [&](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>("errorList");
+    for (int i = 0; i < list->count(); ++i) errorLines << list->item(i)->text();
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("wrenOff")->isEnabled());
+    auto* delay = dialog->findChild<QLineEdit*>("delay");
+    delay->setText("16");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  Click(window, "tuning");
+  EXPECT_EQ(errorLines, (QStringList{"Modem bereit", "08h: ", "ERR"}));
+  EXPECT_EQ(heron.Service().functionWrites, 1);
+  EXPECT_EQ(heron.Service().functions[2], 16);
+  EXPECT_TRUE(messages.Shown().empty());
+
+  // Parameterize on the kind-8 cable: the bus settings dialog, OK writes them.
+  testing::WhenModal("tavix::CBusSettingsDlg", [&](QWidget* dialog) {
+    auto* baud = dialog->findChild<QComboBox*>("baud");
+    EXPECT_EQ(baud->currentText(), "500K");
+    baud->setCurrentIndex(12);  // 12M
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  Select(window, 8);
+  Click(window, "parameterize");
+  EXPECT_EQ(kestrel.Service().bus, (sim::BusRecord{0xAA, 11, 0x1F, 0xFE, 0xFF, 0x02, 0x55, 0x88}));
+
+  // PPI boot off on COM4, where a cable waits in its PPI mode: the next search lists it.
+  sim::CableConfig ppiConfig = Cable(2);
+  ppiConfig.startMode = sim::DeviceModeId::PpiBoot;
+  ppiConfig.ppiAnswer = sim::PpiAnswer::Nak;
+  sim::CSimCable& ppi = AddCable(3, ppiConfig);
+  testing::WhenModal("tavix::CPortChooserDlg", [](QWidget* dialog) {
+    dialog->findChild<QComboBox*>()->setCurrentIndex(4);  // COM4
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  Click(window, "ppiBootOff");
+  EXPECT_EQ(messages.Texts(),
+            (std::vector<std::string>{fixed::kPpiNak, fixed::kPpiNak, fixed::kPpiResetDone}));
+  ASSERT_TRUE(ppi.WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(30)));
+  ASSERT_TRUE(SearchToTheEnd(window));
+  EXPECT_EQ(window.DeviceList().rowCount(), 3);
+}
+
+TEST_F(ServiceWindowTest, TheBusSettingsOfAnOldFirmwareDoNotOpen) {
+  sim::CableConfig config = Cable(8);
+  config.knowsBusSettings = false;
+  sim::CSimCable& kestrel = AddCable(0, config);
+  CMainDlg window;
+  window.show();
+  ASSERT_TRUE(SearchToTheEnd(window));
+  Select(window, 8);
+  Click(window, "parameterize");
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Firmware ist zu alt, bitte aktualisieren"}));
+  EXPECT_EQ(kestrel.Service().busWrites, 0);
+}
+
+TEST_F(ServiceWindowTest, FactoryDefaultsAnsweredWithNoSendNothing) {
+  sim::CSimCable& heron = AddCable(0, Cable(2));
+  CMainDlg window;
+  window.show();
+  ASSERT_TRUE(SearchToTheEnd(window));
+  Select(window, 2);
+  const int frames = heron.Stats().framesReceived;
+  messages.QueueAnswer(MsgResult::kNo);
+  Click(window, "factoryDefaults");
+  EXPECT_EQ(heron.Stats().framesReceived, frames);
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Wollen Sie Werkseinstellungen laden?"}));
+}
+
+TEST_F(ServiceWindowTest, CancellingThePortChooserDoesNothing) {
+  sim::CableConfig config = Cable(2);
+  config.startMode = sim::DeviceModeId::PpiBoot;
+  sim::CSimCable& ppi = AddCable(0, config);
+  CMainDlg window;
+  window.show();
+  testing::WhenModal("tavix::CPortChooserDlg", [](QWidget* dialog) {
+    dialog->findChild<QComboBox*>()->setCurrentIndex(1);  // COM1, then Cancel
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  window.OnPpiBootOff();
+  EXPECT_TRUE(messages.Shown().empty());
+  EXPECT_EQ(ppi.Mode(), sim::DeviceModeId::PpiBoot);
+}
+
+TEST_F(ServiceWindowTest, ALanAdapterOutsideTheLocalSubnetsGetsMessage2003) {
+  // Only loopback exists here: 198.18.0.9 lies in no local subnet.
+  std::unique_ptr<CDevice> adapter = CreateDeviceOfKind(5);
+  adapter->Record().kind = 5;
+  adapter->Record().port.portKind = kPortLan;
+  adapter->Record().port.ipAddress = {198, 18, 0, 9};
+  CMainDlg window;
+  SetCurrentDevice(adapter.get());
+  window.OnFactoryDefaults();
+  window.OnTuning();  // no Tuning dialog opens: WhenModal would see it
+  EXPECT_EQ(messages.Texts(), (std::vector<std::string>(2, LoadText(text_ids::kLanOutsideSubnet))));
+  SetCurrentDevice(nullptr);
+}
+
+TEST_F(ServiceWindowTest, TheTuningDialogFollowsTheKindAndTheDelayRule) {
+  sim::CableConfig config = Cable(4);  // TeleService on, yet HMI, A20 and the display locked
+  AddCable(0, config);
+  std::unique_ptr<CDevice> merlin = CreateDeviceOfKind(4);
+  merlin->Record().kind = 4;
+  merlin->Record().port.portKind = kPortCom;
+  merlin->Record().port.comIndex = 0;
+  merlin->Record().port.baudRate = 19200;
+  CTuningDlg dialog(merlin.get());
+  dialog.Load();
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>("hmi")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>("a20")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>("showErrors")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QPushButton*>("wrenOff")->isEnabled());
+  EXPECT_TRUE(dialog.findChild<QRadioButton*>("bootAuto")->isChecked());
+  EXPECT_TRUE(dialog.findChild<QRadioButton*>("languageGerman")->isChecked());
+  auto* delay = dialog.findChild<QLineEdit*>("delay");
+  EXPECT_EQ(delay->text(), "0");
+  delay->setText("1200");
+  emit delay->editingFinished();
+  EXPECT_EQ(delay->text(), "0");
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+}  // namespace
+}  // namespace tavix
