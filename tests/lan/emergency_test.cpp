@@ -22,6 +22,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
+#include "transport/udp_socket.h"
 
 namespace tavix {
 namespace {
@@ -242,6 +243,48 @@ TEST_F(Emergency, Listeners) {
     for (int i = 0; i < 300 && found < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(found, 2) << "the second listener got port 295 once the first had ended";
     EXPECT_GE(adapter.Emergency().Stats().presenceQuestions, 2);
+  });
+}
+
+// Only 6 bytes from port 291 end the listening: other lengths from there, and 6 bytes
+// from any other port, do not.
+TEST(EmergencyListener, OnlySixBytesFromPort291Count) {
+  testing::RunInPrivateNetns([] {
+    auto send = [](std::uint16_t from, std::size_t length) {
+      CUDPSocket socket;
+      ASSERT_TRUE(socket.Open(1, 0, from));
+      const Bytes data(length, 0x41);
+      const Ipv4Address loopback{127, 0, 0, 1};
+      ASSERT_TRUE(socket.SendTo(&loopback, emergency::kListenerPort, data.data(), data.size()));
+    };
+    struct Case {
+      const char* what;
+      std::uint16_t from;
+      std::size_t length;
+      bool found;
+    } cases[] = {
+        {"6 bytes from port 290", 290, 6, false},
+        {"7 bytes from port 291", 291, 7, false},
+        {"5 bytes from port 291", 291, 5, false},
+        {"6 bytes from port 291", 291, 6, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      CEmergencyListener listener;
+      std::atomic<bool> found{false};
+      ASSERT_TRUE(listener.Start([&] { found = true; }));
+      // Sent once the listener holds port 295.
+      CUDPSocket probe;
+      for (int i = 0; i < 500 && probe.Open(1, 0, emergency::kListenerPort); ++i) {
+        probe.Close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      send(c.from, c.length);
+      const int waits = c.found ? 500 : 25;
+      for (int i = 0; i < waits && !found; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_EQ(found.load(), c.found);
+      listener.Stop();
+    }
   });
 }
 
