@@ -249,6 +249,16 @@ TEST_F(Emergency, Listeners) {
   });
 }
 
+// -BS= names the folder of the LAN firmware files; without it they are looked for in
+// the firmware folder.
+TEST_F(Emergency, TheBsOptionNamesTheFolder) {
+  EXPECT_EQ(LanFirmwareDirectory(), FirmwareDirectory());
+  TheApp().SetCommandLine(CCommandLine("-UPD -BS=/srv/lan firmware"));
+  EXPECT_EQ(LanFirmwareDirectory(), "/srv/lan firmware/");
+  TheApp().SetCommandLine(CCommandLine("-BS=/srv/lan/"));
+  EXPECT_EQ(LanFirmwareDirectory(), "/srv/lan/");
+}
+
 // A read whose reply frame has a wrong sum is refused with '!' and asked again; the
 // caller's block only ever gets a reply whose sum was right.
 TEST(EmergencyExchange, AReplyWithAWrongSumIsRefusedAndNeverCopied) {
