@@ -362,15 +362,15 @@ int CMainDlg::EmergencyListenersListening() const { return listeners_->Listening
 
 void CMainDlg::OnEmergencyAdapterFound() {
   if (closing_) return;
-  // The list takes rows from any thread; the button only on the window's thread.
+  // A call by name: the listener's thread leaves nothing of its own for the window's
+  // thread to read, and a call still queued when the window goes is dropped with it.
+  QMetaObject::invokeMethod(this, "ShowEmergencyAdapter", Qt::QueuedConnection);
+}
+
+void CMainDlg::ShowEmergencyAdapter() {
   AddEmergencyLoaderRow(*deviceList_);
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        commands_.EmergencyAdapterFound();
-        ApplyCommandStates();
-      },
-      Qt::QueuedConnection);
+  commands_.EmergencyAdapterFound();
+  ApplyCommandStates();
 }
 
 void CMainDlg::OnSearchFinished(int generation) {

@@ -85,8 +85,8 @@ class CMainDlg : public QDialog {
 
   QString HelpPath() const { return helpPath_; }
 
-  // An emergency-loader listener heard an adapter: the row and the button. On the
-  // listener's thread.
+  // An emergency-loader listener heard an adapter. On the listener's thread: it only
+  // asks the window's thread for the row and the button.
   void OnEmergencyAdapterFound();
   // The window's emergency-loader listeners that still listen.
   int EmergencyListenersListening() const;
@@ -119,6 +119,10 @@ class CMainDlg : public QDialog {
  signals:
   // An update started from this window has ended and the window shows its result.
   void UpdateFinished(bool succeeded);
+
+ private slots:
+  // On the window's thread: the "Emergency-Loader" row and the button.
+  void ShowEmergencyAdapter();
 
  protected:
   // Starts the selected device's firmware update in the given mode on a thread of its

@@ -95,7 +95,14 @@ export UMOCKDEV_DIR
 echo "demo: six simulated cables on COM3 to COM8 and one on USB:"
 grep '^; ' "$DEMO_DIR/sim.out" | grep -v 'ready\|UMOCKDEV_DIR' | sed 's/^; /  /'
 echo "demo: two simulated LAN adapters in the namespace lab tavix-$LAB:"
-sed -n 1p "$DEMO_DIR/lan1.out" "$DEMO_DIR/lan2.out" | sed 's/^/  /'
+for out in "$DEMO_DIR/lan1.out" "$DEMO_DIR/lan2.out"; do
+  waited=0
+  until grep -q "tavix-sim-lan ready" "$out" 2>/dev/null || [ "$waited" -ge 50 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  head -n 1 "$out" | sed 's/^/  /'
+done
 cat <<'EOF'
 demo: press Search. Rows appear, newest at the top; light blue rows have newer
       firmware in the folder. Select one and press Update to watch the progress bar;

@@ -82,7 +82,8 @@ TEST_F(EmergencyWindowTest, TheListenerFindsTheAdapterAndTheCommandBringsItBack)
     CMainDlg window;
     window.show();
     auto* button = Child<QPushButton>(&window, "emergencyLoader");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled() && EmergencyRows(window) > 0; }, 30000));
+    QTest::qWait(200);
     EXPECT_EQ(EmergencyRows(window), 1);
 
     // A search of the LAN starts another listener; the row stays single.

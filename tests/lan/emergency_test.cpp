@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "core/tavix_app.h"
@@ -14,6 +16,7 @@
 #include "generated/text_ids.h"
 #include "lan/emergency_frame.h"
 #include "lan/emergency_listener.h"
+#include "lan/emergency_socket.h"
 #include "lan/lan_answer.h"
 #include "lan/lan_discovery.h"
 #include "session/emergency_command.h"
@@ -22,6 +25,7 @@
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
+#include "transport/udp_socket.h"
 
 namespace tavix {
 namespace {
@@ -242,6 +246,127 @@ TEST_F(Emergency, Listeners) {
     for (int i = 0; i < 300 && found < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(found, 2) << "the second listener got port 295 once the first had ended";
     EXPECT_GE(adapter.Emergency().Stats().presenceQuestions, 2);
+  });
+}
+
+// -BS= names the folder of the LAN firmware files; without it they are looked for in
+// the firmware folder.
+TEST_F(Emergency, TheBsOptionNamesTheFolder) {
+  EXPECT_EQ(LanFirmwareDirectory(), FirmwareDirectory());
+  TheApp().SetCommandLine(CCommandLine("-UPD -BS=/srv/lan firmware"));
+  EXPECT_EQ(LanFirmwareDirectory(), "/srv/lan firmware/");
+  TheApp().SetCommandLine(CCommandLine("-BS=/srv/lan/"));
+  EXPECT_EQ(LanFirmwareDirectory(), "/srv/lan/");
+}
+
+// A read whose reply frame has a wrong sum is refused with '!' and asked again; the
+// caller's block only ever gets a reply whose sum was right.
+TEST(EmergencyExchange, AReplyWithAWrongSumIsRefusedAndNeverCopied) {
+  testing::CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  testing::RunInNetns(lab.Pc(), [&] {
+    // The adapter's side, played by hand: each request gets ACK and a reply frame whose
+    // sum is wrong for the first `bad` requests.
+    ASSERT_TRUE(testing::EnterNetns(lab.Device(1)));
+    CUDPSocket adapter;
+    ASSERT_TRUE(adapter.Open(1, 0, emergency::kAdapterPort));
+    ASSERT_TRUE(testing::EnterNetns(lab.Pc()));
+    adapter.SetReceiveTimeout(5000);
+    std::vector<Bytes> heard;
+    std::mutex heardMutex;
+    std::atomic<int> bad{1};
+    std::atomic<bool> stop{false};
+    std::thread peer([&] {
+      std::array<std::uint8_t, 512> got{};
+      while (!stop) {
+        const int n = adapter.Read(got.data(), got.size());
+        if (n <= 0) continue;
+        {
+          std::lock_guard lock(heardMutex);
+          heard.emplace_back(got.begin(), got.begin() + n);
+        }
+        if (n != 6 + 6) continue;  // acknowledgements and refusals get no answer
+        Bytes reply = {64, got[7], got[8], got[9]};
+        for (int i = 0; i < 128; ++i) reply.push_back(static_cast<std::uint8_t>(i));
+        unsigned sum = 0;
+        for (std::uint8_t b : reply) sum += b;
+        if (bad.fetch_sub(1) > 0) sum += 1;
+        reply.push_back(static_cast<std::uint8_t>(sum >> 8));
+        reply.push_back(static_cast<std::uint8_t>(sum));
+        const Ipv4Address pc = adapter.SenderAddress();
+        const std::uint8_t ack = emergency::kAccepted;
+        adapter.SendTo(&pc, adapter.SenderPort(), &ack, 1);
+        adapter.SendTo(&pc, adapter.SenderPort(), reply.data(), reply.size());
+      }
+    });
+
+    std::vector<int> shown;
+    CEmergencySocket socket([&](int id, MsgButtons, MsgIcon) { shown.push_back(id); });
+    socket.SetPause([](int) {});
+    ASSERT_TRUE(socket.Open(1, 0, emergency::kCommandPort));
+    socket.SetReceiveTimeout(300);
+    Bytes block(128, 0xFF);
+    EXPECT_TRUE(socket.Exchange(emergency::kCommandReadMemory, emergency::kTypeCodeBlock, block.data()));
+    EXPECT_EQ(block[34], 34) << "the second, sound reply";
+    // Every attempt damaged: the exchange fails and the block stays as it was.
+    bad = 3;
+    Bytes untouched(128, 0xFF);
+    EXPECT_FALSE(socket.Exchange(emergency::kCommandReadMemory, emergency::kTypeCodeBlock, untouched.data()));
+    EXPECT_EQ(untouched, Bytes(128, 0xFF));
+    EXPECT_TRUE(shown.empty()) << "no refusal by the adapter: no message 129";
+    stop = true;
+    peer.join();
+    std::lock_guard lock(heardMutex);
+    const Bytes request = {'E', 'g', 'r', 'E', 't', '!', 64, 0x00, 0x31, 0x80, 0x00, 0xF1};
+    const Bytes refusal = {'E', 'g', 'r', 'E', 't', '!', '!'};
+    const Bytes accept = {'E', 'g', 'r', 'E', 't', '!', 0x06};
+    ASSERT_GE(heard.size(), 4u);
+    EXPECT_EQ(heard[0], request);
+    EXPECT_EQ(heard[1], refusal);
+    EXPECT_EQ(heard[2], request);
+    EXPECT_EQ(heard[3], accept);
+  });
+}
+
+// Only 6 bytes from port 291 end the listening: other lengths from there, and 6 bytes
+// from any other port, do not.
+TEST(EmergencyListener, OnlySixBytesFromPort291Count) {
+  testing::RunInPrivateNetns([] {
+    auto send = [](std::uint16_t from, std::size_t length) {
+      CUDPSocket socket;
+      ASSERT_TRUE(socket.Open(1, 0, from));
+      const Bytes data(length, 0x41);
+      const Ipv4Address loopback{127, 0, 0, 1};
+      ASSERT_TRUE(socket.SendTo(&loopback, emergency::kListenerPort, data.data(), data.size()));
+    };
+    struct Case {
+      const char* what;
+      std::uint16_t from;
+      std::size_t length;
+      bool found;
+    } cases[] = {
+        {"6 bytes from port 290", 290, 6, false},
+        {"7 bytes from port 291", 291, 7, false},
+        {"5 bytes from port 291", 291, 5, false},
+        {"6 bytes from port 291", 291, 6, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      CEmergencyListener listener;
+      std::atomic<bool> found{false};
+      ASSERT_TRUE(listener.Start([&] { found = true; }));
+      // Sent once the listener holds port 295.
+      CUDPSocket probe;
+      for (int i = 0; i < 500 && probe.Open(1, 0, emergency::kListenerPort); ++i) {
+        probe.Close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      send(c.from, c.length);
+      const int waits = c.found ? 500 : 25;
+      for (int i = 0; i < waits && !found; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_EQ(found.load(), c.found);
+      listener.Stop();
+    }
   });
 }
 
