@@ -128,11 +128,11 @@ void CMainDlg::CreateMenu() {
   helpMenu_->setObjectName("helpMenu");
   helpAction_ = helpMenu_->addAction(QString());
   connect(helpAction_, &QAction::triggered, this, &CMainDlg::OnHelp);
+  aboutAction_ = helpMenu_->addAction(QString());
+  connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
   historyAction_ = helpMenu_->addAction(QString());
   historyAction_->setObjectName("updateHistory");
   connect(historyAction_, &QAction::triggered, this, &CMainDlg::OnUpdateHistory);
-  aboutAction_ = helpMenu_->addAction(QString());
-  connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
   helpButton_ = new QToolButton(menuBar_);
   helpButton_->setObjectName("helpButton");
   helpButton_->setText(Fixed(fixed::kHelpMenu));
