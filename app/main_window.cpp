@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "app/about_dlg.h"
 #include "app/device_list_ctrl.h"
@@ -136,11 +137,11 @@ void CMainDlg::CreateMenu() {
   helpMenu_->setObjectName("helpMenu");
   helpAction_ = helpMenu_->addAction(QString());
   connect(helpAction_, &QAction::triggered, this, &CMainDlg::OnHelp);
+  aboutAction_ = helpMenu_->addAction(QString());
+  connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
   historyAction_ = helpMenu_->addAction(QString());
   historyAction_->setObjectName("updateHistory");
   connect(historyAction_, &QAction::triggered, this, &CMainDlg::OnUpdateHistory);
-  aboutAction_ = helpMenu_->addAction(QString());
-  connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
   helpButton_ = new QToolButton(menuBar_);
   helpButton_->setObjectName("helpButton");
   helpButton_->setText(Fixed(fixed::kHelpMenu));
@@ -451,6 +452,12 @@ void CMainDlg::RunUpdate(int mode) {
 
 void CMainDlg::OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome) {
   updateJob_->Wait();
+  // The update itself went as it went; a history that could not be written is said
+  // where the program's other start-up and exit problems are.
+  if (!updateJob_->HistoryProblem().empty()) {
+    std::fprintf(stderr, "tavix: %s\n",
+                 FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), updateJob_->HistoryProblem().c_str()).c_str());
+  }
   if (outcome.Succeeded()) TheApp().MessageBoxId(text_ids::kUpdateDone);
   // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.
   deviceList_->RefreshRow(deviceList_->RowOf(device));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <iterator>
 
 #include "app/dialog_frame.h"
 #include "app/qt_text.h"
@@ -15,7 +16,7 @@
 namespace tavix {
 namespace {
 
-constexpr int kColumns = text_ids::kHistoryColumnSeconds - text_ids::kHistoryColumnTime + 1;
+constexpr int kColumns = static_cast<int>(std::size(kUpdateHistoryColumns));
 
 std::string ResultText(const std::string& result) {
   return LoadText(result == "ok" ? text_ids::kFleetResultOk : text_ids::kFleetResultFailed);
@@ -34,7 +35,7 @@ CUpdateHistoryDlg::CUpdateHistoryDlg(const std::string& path, QWidget* parent) :
   table_->verticalHeader()->hide();
   table_->setColumnCount(kColumns);
   QStringList titles;
-  for (int id = text_ids::kHistoryColumnTime; id <= text_ids::kHistoryColumnSeconds; ++id) titles << Txt(id);
+  for (int id : kUpdateHistoryColumns) titles << Txt(id);
   table_->setHorizontalHeaderLabels(titles);
   note_ = new QLabel(this);
   note_->setObjectName("note");

@@ -44,9 +44,7 @@ void PrintJson(const std::vector<UpdateHistoryEntry>& entries) {
 
 void PrintTable(const std::vector<UpdateHistoryEntry>& entries) {
   std::string text;
-  for (int id = text_ids::kHistoryColumnTime; id <= text_ids::kHistoryColumnSeconds; ++id) {
-    text += (id == text_ids::kHistoryColumnTime ? "" : "\t") + LoadText(id);
-  }
+  for (int id : kUpdateHistoryColumns) text += (id == kUpdateHistoryColumns[0] ? "" : "\t") + LoadText(id);
   text += "\n";
   for (const UpdateHistoryEntry& e : entries) {
     const std::string where = e.path.empty() ? e.port : e.port + " (" + e.path + ")";

@@ -88,13 +88,17 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
   CTerminalProgress& progress = context.progress;
   TheApp().SetProgress(&progress);
   UpdateOutcome outcome;
+  std::string historyProblem;
   {
     // On a terminal the line takes the place of the bar, which is drawn again below it.
     const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
-    outcome = RunDeviceUpdate(device, mode, progress);
+    outcome = RunDeviceUpdate(device, mode, progress, &historyProblem);
   }
   TheApp().SetProgress(nullptr);
+  if (!historyProblem.empty()) {
+    Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
+  }
   return outcome;
 }
 

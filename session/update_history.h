@@ -8,9 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "generated/text_ids.h"
+
 namespace tavix {
 
 class CDevice;
+
+// The titles of the history's columns, in the order both front ends show them.
+inline constexpr int kUpdateHistoryColumns[] = {
+    text_ids::kHistoryColumnTime, text_ids::kHistoryColumnDevice, text_ids::kHistoryColumnName,
+    text_ids::kHistoryColumnSerial, text_ids::kHistoryColumnPort, text_ids::kHistoryColumnFrom,
+    text_ids::kHistoryColumnTo, text_ids::kHistoryColumnMode, text_ids::kHistoryColumnResult,
+    text_ids::kHistoryColumnSeconds};
 struct UpdateOutcome;
 
 struct UpdateHistoryEntry {

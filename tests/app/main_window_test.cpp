@@ -148,14 +148,17 @@ TEST_F(MainWindowTest, CaptionsTooltipsAndMenuInBothLanguages) {
     }
 
     QMenuBar* menuBar = Child<QMenuBar>(&window, "menuBar");
-    ASSERT_EQ(menuBar->actions().size(), 1);
+    ASSERT_EQ(menuBar->actions().size(), 2);
     EXPECT_EQ(menuBar->actions()[0]->text(), l.configuration);
+    // "Update all" (its texts: FleetWindowTest).
+    EXPECT_EQ(menuBar->actions()[1]->objectName(), "updateAll");
     auto* helpButton = qobject_cast<QToolButton*>(menuBar->cornerWidget(Qt::TopRightCorner));
     ASSERT_NE(helpButton, nullptr);
     EXPECT_EQ(helpButton->text(), "?");
-    ASSERT_EQ(helpButton->menu()->actions().size(), 2);
+    ASSERT_EQ(helpButton->menu()->actions().size(), 3);
     EXPECT_EQ(helpButton->menu()->actions()[0]->text(), l.help);
     EXPECT_EQ(helpButton->menu()->actions()[1]->text(), l.about);
+    EXPECT_EQ(helpButton->menu()->actions()[2]->objectName(), "updateHistory");
 
     CDeviceListCtrl& list = window.DeviceList();
     QStringList columns;

@@ -318,3 +318,24 @@ TEST(CliLog, ADamagedLastLineIsSkippedAndNamedOnce) {
 
 }  // namespace
 }  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+TEST(CliLog, AHistoryThatCannotBeWrittenDoesNotFailTheUpdate) {
+  CCliRig rig;
+  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+  rig.WriteSettings();
+  // The state folder is a file: the history's folder cannot be made in it.
+  const std::string notAFolder = rig.Dir().Write("state", "");
+  CliResult r = RunCliWith({{"XDG_STATE_HOME", notAFolder}}, rig.Args({"update", "--port", "COM3"}));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(cable.FirmwareVersion(), 0x110u);
+  EXPECT_NE(r.err.find("tavix-cli: update: the update history was not written: " + notAFolder +
+                       "/tavix: Not a directory\n"),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace tavix::testing
