@@ -5,7 +5,7 @@
 #         labelled `slow`;
 #   tsan  thread sanitizer: the tests labelled `tsan` (the search and its probe
 #         threads, closing the window during a search, updates on their threads,
-#         the LAN and socket tests);
+#         the LAN and socket tests, the USB channel);
 #   fuzz  every fuzz target for 30 s over its seed corpus (scripts/fuzz.sh).
 # A stage that fails does not stop the ones after it. The script ends with the CTest
 # summary of each stage and exits non-zero when any stage failed.
@@ -59,7 +59,7 @@ run() {
 
 build dev && run dev --timeout 600
 build asan && run asan --label-exclude slow --timeout 600
-build tsan test_device test_app test_lan test_net test_cli test_update tavix-cli tavix-sim-lan &&
+build tsan test_device test_app test_lan test_net test_cli test_update test_usb test_usb_window tavix-cli tavix-sim-lan &&
   run tsan --label-regex tsan --timeout 600
 
 # Fuzzing: every target a short while over its seed corpus (scripts/fuzz.sh).
