@@ -172,7 +172,7 @@ TEST(UsbCliAccess, RefusedAccessIsSaidOnceAndNamesTheUdevRule) {
       {{"identify", "--port", "USB"},
        3,
        "tavix-cli: identify: cannot open USB (0403:ECA8): the system refuses access; the udev rule "
-       "udev/60-tavix-usb.rules gives it to the group plugdev (see the README)"},
+       "60-tavix-usb-cable.rules gives it to the group plugdev (see the README)"},
       {{"search", "--usb"}, 3, "tavix-cli: search: no device found"},
   };
   for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST(UsbCliAccess, RefusedAccessIsSaidOnceAndNamesTheUdevRule) {
     EXPECT_EQ(lines.back(), c.lastLine);
     // The rule is named once: in the failure line, or in the search's message.
     int named = 0;
-    for (const std::string& line : lines) named += line.find("60-tavix-usb.rules") != std::string::npos ? 1 : 0;
+    for (const std::string& line : lines) named += line.find("60-tavix-usb-cable.rules") != std::string::npos ? 1 : 0;
     EXPECT_EQ(named, 1) << r.err;
   }
   EXPECT_EQ(usb.Server().Stats().resets, 0) << "a cable that is there but closed to the user is not reset";
