@@ -179,9 +179,10 @@ TEST(CliService, PpiBootOffWakesACableOnItsSerialPort) {
   config.startMode = sim::DeviceModeId::PpiBoot;
   sim::CSimCable& cable = rig.AddCable(config, 5);
   rig.WriteSettings();
+  // No USB cable outside a USB test bed: nothing answers there.
   CliResult usb = RunCli(rig.Args({"ppi-boot-off", "--port", "USB"}));
-  EXPECT_EQ(usb.exitCode, 1);
-  EXPECT_EQ(LastLine(usb), "tavix-cli: ppi-boot-off: PPI boot off over USB is not in this program yet");
+  EXPECT_EQ(usb.exitCode, 3);
+  EXPECT_EQ(LastLine(usb), "tavix-cli: ppi-boot-off: no cable on USB (USB) answered PPI boot off");
 
   CliResult r = RunCli(rig.Args({"--json", "ppi-boot-off", "--port", "COM5"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
