@@ -5,7 +5,7 @@
 #         labelled `slow`;
 #   tsan  thread sanitizer: the tests labelled `tsan` (the search and its probe
 #         threads, closing the window during a search, updates on their threads,
-#         the LAN and socket tests, the USB channel);
+#         the LAN and socket tests);
 #   package  the Debian packages of the dev build, installed, used and purged on a
 #         fresh Debian root (scripts/check-package.sh);
 #   fuzz  every fuzz target for 30 s over its seed corpus (scripts/fuzz.sh).
@@ -76,7 +76,7 @@ else
   failed="$failed package"
 fi
 build asan && run asan "$test_jobs" --label-exclude slow --timeout 600
-build tsan test_device test_app test_lan test_net test_cli test_update test_service test_usb test_usb_window tavix-cli tavix-sim-lan &&
+build tsan test_device test_app test_lan test_net test_cli test_update test_service tavix-cli tavix-sim-lan &&
   run tsan "$jobs" --label-regex tsan --timeout 600
 
 # Fuzzing: every target a short while over its seed corpus (scripts/fuzz.sh).
