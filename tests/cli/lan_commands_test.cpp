@@ -200,8 +200,8 @@ TEST(CliLan, SetRefusesAddressesThatWouldLeaveTheAdapterUnreachable) {
          "the IP address 198.18.5.255 is the broadcast address of the subnet 198.18.5.0/24"},
         {{"--ip", "198.18.5.1", "--mask", "255.255.255.0", "--gateway", "198.18.6.1"}, false,
          "the gateway 198.18.6.1 lies outside the subnet 198.18.5.0/24 of the IP address 198.18.5.1"},
-        {{"--gateway", "10.0.0.1"}, true,
-         "the gateway 10.0.0.1 lies outside the subnet 198.18.0.0/24 of the IP address 198.18.0.2"},
+        {{"--gateway", "198.19.0.1"}, true,
+         "the gateway 198.19.0.1 lies outside the subnet 198.18.0.0/24 of the IP address 198.18.0.2"},
         {{"--ip", "198.18.0.255"}, true, "the IP address 198.18.0.255 is the broadcast address of the subnet 198.18.0.0/24"},
         {{"--ip", "198.18.1.5"}, true,
          "the gateway 198.18.0.254 lies outside the subnet 198.18.1.0/24 of the IP address 198.18.1.5 (the adapter's "
