@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sim/parameter_areas.h"
 #include "sim/service_commands.h"
 
 namespace tavix::sim {
@@ -107,6 +108,7 @@ CommandOutcome HandleCommand(const std::vector<std::uint8_t>& frame, const Cable
       }
     }
   }
+  if (IsParameterAreaFrame(frame)) return ParameterAreaCommand(frame, state);
   CommandOutcome unknown;
   char text[48];
   std::snprintf(text, sizeof text, "frame of %zu bytes not handled, no reply", frame.size());

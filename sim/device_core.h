@@ -67,6 +67,7 @@ struct DeviceState {
   CFlashBurn burn;
   CModemModel modem;
   ServiceRecords service;
+  AreaRecords areas;
   CableStats stats;
   DeviceModeId mode = DeviceModeId::Firmware;
   unsigned firmwareVersion = 0;  // what 'V' reports; packed digits

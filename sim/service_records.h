@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace tavix::sim {
@@ -23,6 +24,17 @@ struct ServiceRecords {
   FunctionRecord functions{};
   int busWrites = 0;        // 'G' 'W' frames taken
   int functionWrites = 0;   // 'F' 'W' frames taken
+};
+
+// What the firmware does with the TeleService parameter areas beyond the stored bytes,
+// by query code: a status byte other than 0 (an area protected by a password), an area
+// it does not answer at all (an old firmware), the bytes that have no home in the
+// configuration copies, and the saves it took.
+struct AreaRecords {
+  std::map<std::uint8_t, std::uint8_t> status;
+  std::map<std::uint8_t, bool> unanswered;
+  std::map<std::uint8_t, std::vector<std::uint8_t>> sideStore;
+  std::map<std::uint8_t, int> saves;
 };
 
 // What a cable of the kind keeps when nobody configured it.

@@ -11,6 +11,7 @@
 #include "sim/flash_loader_mode.h"
 #include "sim/kind1_loader_mode.h"
 #include "sim/loader_stub_mode.h"
+#include "sim/parameter_areas.h"
 #include "sim/power_modes.h"
 #include "sim/ppi_boot_mode.h"
 #include "sim/wren_mode.h"
@@ -256,6 +257,21 @@ ServiceRecords CSimCable::Service() const {
 void CSimCable::SetService(const ServiceRecords& service) {
   std::lock_guard lock(stateMutex_);
   state_.service = service;
+}
+
+AreaRecords CSimCable::Areas() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.areas;
+}
+
+void CSimCable::SetAreas(const AreaRecords& areas) {
+  std::lock_guard lock(stateMutex_);
+  state_.areas = areas;
+}
+
+std::vector<std::uint8_t> CSimCable::AreaPayload(std::uint8_t queryCode) const {
+  std::lock_guard lock(stateMutex_);
+  return sim::AreaPayload(queryCode, state_);
 }
 
 }  // namespace tavix::sim

@@ -116,6 +116,10 @@ class CSimCable {
   void SetModemState(const ModemState& modemState);
   ServiceRecords Service() const;
   void SetService(const ServiceRecords& service);
+  AreaRecords Areas() const;
+  void SetAreas(const AreaRecords& areas);
+  // A parameter area's payload as a query would answer it now (query code).
+  std::vector<std::uint8_t> AreaPayload(std::uint8_t queryCode) const;
 
   // Told of every byte that crosses the line in either direction; set before Start.
   void SetWireTap(CPtyEndpoint::WireTap tap) { endpoint_.SetWireTap(std::move(tap)); }
