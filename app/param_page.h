@@ -1,0 +1,29 @@
+#pragma once
+// The contract every page of the parameter dialog keeps: created hidden inside the
+// dialog's tab control, it loads its area while it is created; the dialog's OK calls
+// Save on each page in the fixed order.
+#include <QWidget>
+
+#include "param/page_model.h"
+
+namespace tavix {
+
+class CParamPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+
+  virtual ParameterArea Area() const = 0;
+  // The page's creation: queries its area (with its messages), shows the values, adds
+  // its tooltips and sets its texts in the current language.
+  virtual void Create() = 0;
+  // Takes the values from the controls (a refused value: the framework's message, the
+  // old value kept), saves the area; false after a failure (its message shown) or when
+  // the port did not open (no message).
+  virtual bool Save() = 0;
+  // The page model, for the dialog's hand-over of values between pages.
+  virtual IPageModel& Model() = 0;
+};
+
+}  // namespace tavix
