@@ -142,8 +142,15 @@ int RunParamsSet(const CliContext& context) {
     }
     std::string failure;
     if (int failed = LoadForCommand(found, *model, &failure)) return FailServiceCommand(context, failed, failure);
+    // A value the page already shows changes nothing: a file from params get may carry
+    // every field, also those the page only shows or that follow from others.
+    const std::vector<SPageField> shown = model->Fields();
     for (const ParamValue& value : *values) {
       if (value.area != area) continue;
+      const bool unchanged = std::any_of(shown.begin(), shown.end(), [&value](const SPageField& field) {
+        return field.key == value.field && field.value == value.value;
+      });
+      if (unchanged) continue;
       if (std::optional<SFieldRefusal> refused = model->SetField(value.field, value.value)) {
         const std::string where = std::string(model->Name()) + "." + value.field + ": ";
         return FailServiceCommand(context, kExitUsage, where + refused->message);

@@ -66,7 +66,14 @@ TEST(CliParams, GetEditSetGetRoundTrip) {
   std::optional<Json> after = ParseJson(again.out);
   ASSERT_TRUE(after) << again.out;
   EXPECT_EQ(Keys(*after), (std::vector<std::string>{"network", "modem", "serial"}));
-  for (const char* page : {"network", "modem", "serial"}) EXPECT_EQ((*after)[page], (*doc)[page]) << page;
+  for (const char* page : {"modem", "serial"}) EXPECT_EQ((*after)[page], (*doc)[page]) << page;
+  // The network page as the edit leaves it: the new rate is also the one the adapter
+  // runs with, and its bus parameters come from the table (MPI at 1,5MBit).
+  EXPECT_EQ((*after)["network"]["address"], "9");
+  EXPECT_EQ((*after)["network"]["rate"], "1,5MBit");
+  EXPECT_EQ((*after)["network"]["current_rate"], "1,5MBit");
+  EXPECT_EQ((*after)["network"]["tslot"], "420");
+  EXPECT_EQ((*after)["network"]["gap"], "5");
   // In the adapter: the station address, the escape markers of the hang-up string, the parity code.
   EXPECT_EQ(cable.AreaPayload(kNetworkArea)[13], 9);
   EXPECT_EQ(cable.AreaPayload(kModemArea)[68], 0xAB);
@@ -160,7 +167,7 @@ TEST(CliParams, TheHelpNamesThePagesAndTheSecretsFlag) {
   EXPECT_NE(help.out.find("Password fields are left out unless --show-secrets is given."), std::string::npos);
   CliResult bare = RunCli({"--lang", "en", "params"});
   EXPECT_EQ(bare.exitCode, 2);
-  EXPECT_EQ(LastLine(bare), "tavix-cli: params needs get or set");
+  EXPECT_EQ(LastLine(bare), "tavix-cli: params: params needs get or set");
 }
 
 }  // namespace
