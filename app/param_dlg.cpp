@@ -82,7 +82,11 @@ CParamDlg::CParamDlg(const CDevice& device, QWidget* parent) : QDialog(parent), 
   setWindowTitle(Txt(text_ids::kParamDlgTitle));
 }
 
-CParamDlg::~CParamDlg() = default;
+CParamDlg::~CParamDlg() {
+  // The tabs go with their pages: no tab change may reach a page half destroyed.
+  disconnect(tabs_, nullptr, this, nullptr);
+  pages_.clear();
+}
 
 CParamPage* CParamDlg::Page(ParameterArea area) const {
   for (const std::unique_ptr<CParamPage>& page : pages_) {
