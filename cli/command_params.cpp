@@ -22,6 +22,19 @@ namespace {
 constexpr int kModemAdapter = 3;
 constexpr int kTeleServiceDevice = 4;
 
+// The kinds the window reaches the parameter dialog for: all but the LAN adapters and
+// kind 8, whose Parameterize leads to their network or bus settings.
+bool HasParamPages(int kind) { return kind != 5 && kind != 6 && kind != 8; }
+
+// The device for a params command; 0, or the reported failure's exit code.
+int FindParamsDevice(const CliContext& context, ServiceDevice* found) {
+  if (int failed = FindServiceDevice(context, found)) return failed;
+  if (!HasParamPages(found->device->GetKind())) {
+    return FailServiceCommand(context, kExitFailed, found->Say(text_ids::kNoParamPages));
+  }
+  return kExitSuccess;
+}
+
 // What the parameter dialog knows of the device when it opens: the modem behind a
 // modem adapter or TeleService device decides whether the GSM page is there.
 SPageContext ContextOf(const ServiceDevice& found) {
@@ -85,7 +98,7 @@ int RunParamsGet(const CliContext& context) {
   const std::optional<std::vector<ParameterArea>> pages = ParsePageNames(context.options.settings, &problem);
   if (!pages) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
-  if (int failed = FindServiceDevice(context, &found)) return failed;
+  if (int failed = FindParamsDevice(context, &found)) return failed;
   const SPageContext pageContext = ContextOf(found);
   const bool named = !context.options.settings.empty();
   for (ParameterArea area : *pages) {
@@ -126,7 +139,7 @@ int RunParamsSet(const CliContext& context) {
                                    : ParseParamWords(context.options.settings, &problem);
   if (!values) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
-  if (int failed = FindServiceDevice(context, &found)) return failed;
+  if (int failed = FindParamsDevice(context, &found)) return failed;
   const SPageContext pageContext = ContextOf(found);
 
   // Every page concerned, loaded and changed, before anything is written.

@@ -12,10 +12,13 @@
 #include "app/main_window.h"
 #include "app/modem_page.h"
 #include "app/net_page.h"
+#include "app/param_choice_dlg.h"
 #include "app/param_dlg.h"
 #include "app/ts_switch_dlg.h"
 #include "cable/device.h"
 #include "core/tavix_app.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
 #include "session/current_device.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
@@ -132,6 +135,20 @@ TEST_F(ParamWindowTest, ParameterizeChangesOneFieldAndOkPutsItIntoTheAdapter) {
     SetCurrentDevice(nullptr);
     cable->Stop();
   }
+}
+
+TEST_F(ParamWindowTest, ALanAdapterOutsideTheLocalSubnetsGetsNoBusSettings) {
+  // Only loopback exists here: 198.18.0.9 lies in no local subnet.
+  std::unique_ptr<CDevice> adapter = CreateDeviceOfKind(5);
+  adapter->Record().kind = 5;
+  adapter->Record().port.portKind = kPortLan;
+  adapter->Record().port.ipAddress = {198, 18, 0, 9};
+  SetCurrentDevice(adapter.get());
+  CParamChoiceDlg choice(*adapter);
+  EXPECT_EQ(choice.findChild<QPushButton*>("secondChoice")->text(), "Netzwerkeinstellungen");
+  Click(&choice, "busSettings");  // no bus settings dialog opens: WhenModal would see it
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{LoadText(text_ids::kLanOutsideSubnet)});
+  EXPECT_EQ(choice.result(), 0);
 }
 
 TEST_F(ParamWindowTest, CancelSavesNothing) {

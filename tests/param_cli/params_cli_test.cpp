@@ -160,6 +160,18 @@ TEST(CliParams, APageThatCannotBeReadIsNamed) {
   EXPECT_EQ(Saves(cable), 0) << "the network page is not written either";
 }
 
+TEST(CliParams, ACableWithoutParameterPagesIsRefused) {
+  CCliRig rig;
+  sim::CSimCable& cable = rig.AddCable(Adapter(8), 8);
+  rig.WriteSettings();
+  CliResult get = RunCli(rig.Args({"params", "get", "--port", "COM8"}));
+  EXPECT_EQ(get.exitCode, 1);
+  EXPECT_NE(LastLine(get).find("has no parameter pages; nothing was sent"), std::string::npos) << LastLine(get);
+  CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM8", "network.address=3"}));
+  EXPECT_EQ(set.exitCode, 1);
+  EXPECT_EQ(Saves(cable), 0);
+}
+
 TEST(CliParams, TheHelpNamesThePagesAndTheSecretsFlag) {
   CliResult help = RunCli({"--lang", "en", "params", "--help"});
   EXPECT_EQ(help.exitCode, 0);
