@@ -81,7 +81,8 @@ void CNetPage::MakeControls() {
     const int top = 165 + row * 17;
     labels_.emplace_back(MakePageLabel(this, units, Fixed(kBusEdits[i].label), QRect(x, top + 2, 60, 8)), 0);
     busParameters_[i] = MakePageEdit(this, units, kBusEdits[i].name, QRect(x + 70, top, 50, 12));
-    busParameters_[i]->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), busParameters_[i]));
+    busParameters_[i]->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), busParameters_[i]));
   }
   for (auto& [label, id] : labels_) {
     if (id != 0) label->clear();

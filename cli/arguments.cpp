@@ -24,7 +24,7 @@ constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-res
 constexpr CommandName kServiceCommands[] = {
     {"factory-defaults", Command::kFactoryDefaults}, {"errors", Command::kErrors},   {"bus", Command::kBus},
     {"tuning", Command::kTuning},                    {"restart", Command::kRestart}, {"ppi-boot-off", Command::kPpiBootOff},
-    {"wren-off", Command::kWrenOff},        {"params", Command::kParams},
+    {"wren-off", Command::kWrenOff},                 {"params", Command::kParams},
 };
 constexpr CommandName kBusCommands[] = {{"get", Command::kBusGet}, {"set", Command::kBusSet}};
 constexpr CommandName kTuningCommands[] = {{"get", Command::kTuningGet}, {"set", Command::kTuningSet}};

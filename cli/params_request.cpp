@@ -44,7 +44,8 @@ std::string PageNames() {
   return names;
 }
 
-std::optional<std::vector<ParameterArea>> ParsePageNames(const std::vector<std::string>& words, ParamsProblem* problem) {
+std::optional<std::vector<ParameterArea>> ParsePageNames(const std::vector<std::string>& words,
+                                                         ParamsProblem* problem) {
   std::vector<ParameterArea> pages;
   for (const std::string& word : words) {
     const std::optional<ParameterArea> area = PageOfName(word);

@@ -30,7 +30,9 @@ constexpr int kPulse = 1;
 
 std::string TextAt(std::span<const std::uint8_t> payload, std::size_t offset, std::size_t width) {
   std::string text;
-  for (std::size_t i = offset; i < offset + width && payload[i] != 0; ++i) text.push_back(static_cast<char>(payload[i]));
+  for (std::size_t i = offset; i < offset + width && payload[i] != 0; ++i) {
+    text.push_back(static_cast<char>(payload[i]));
+  }
   return text;
 }
 
@@ -79,8 +81,8 @@ std::vector<std::uint8_t> CModemPageModel::SavePayload() const {
 
 std::vector<SPageField> CModemPageModel::Fields() const {
   const std::vector<std::string> methods = DialMethodTexts(languageOffset_);
-  const std::string method =
-      values_.dialMethod == kTone || values_.dialMethod == kPulse ? methods[static_cast<std::size_t>(values_.dialMethod)] : "";
+  const bool chosen = values_.dialMethod == kTone || values_.dialMethod == kPulse;
+  const std::string method = chosen ? methods[static_cast<std::size_t>(values_.dialMethod)] : "";
   return {
       {"init", values_.initString},
       {"hangup", values_.hangupString},
@@ -110,7 +112,8 @@ std::optional<SFieldRefusal> CModemPageModel::SetField(std::string_view key, std
   }
   int number = 0;
   if (key == "dial_method") {
-    if (auto refused = CheckChoice(key, text, DialMethodTexts(languageOffset_), languageOffset_, &number)) return refused;
+    const std::vector<std::string> methods = DialMethodTexts(languageOffset_);
+    if (auto refused = CheckChoice(key, text, methods, languageOffset_, &number)) return refused;
     values_.dialMethod = number;
   } else if (key == "wait_dial_tone") {
     return CheckSwitch(key, text, languageOffset_, &values_.waitDialTone);

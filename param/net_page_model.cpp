@@ -44,7 +44,9 @@ void PutWord(NetPayload& p, std::size_t offset, unsigned value) {
   p[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-bool InTable(int profile, int rate) { return profile >= 0 && profile < kTableProfiles && rate >= 0 && rate < kTableRates; }
+bool InTable(int profile, int rate) {
+  return profile >= 0 && profile < kTableProfiles && rate >= 0 && rate < kTableRates;
+}
 
 std::string ListText(const std::vector<std::string>& texts, int index) {
   return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(index)] : std::string();
@@ -69,8 +71,8 @@ constexpr std::array<SBusField, 7> kBusFields{{
 }  // namespace
 
 std::vector<std::string> CNetPageModel::RateTexts(int languageOffset) {
-  return {"9,6kBit",  "19,2kBit",  "187,5kBit", "500kBit", "1,5MBit", "45.45kBit", "93.75kBit",
-          "NC Error", "750kBit",   "3MBit",     "6MBit",   "12MBit",  LoadTextFor(text_ids::kAutomatic, languageOffset)};
+  return {"9,6kBit", "19,2kBit", "187,5kBit", "500kBit", "1,5MBit", "45.45kBit", "93.75kBit", "NC Error",
+          "750kBit", "3MBit",    "6MBit",     "12MBit",  LoadTextFor(text_ids::kAutomatic, languageOffset)};
 }
 
 std::vector<std::string> CNetPageModel::ProfileTexts(int languageOffset) {

@@ -15,7 +15,9 @@ constexpr std::size_t kReplyBufferSize = 256;
 // The modem's answer: from reply byte 7 up to its zero byte.
 std::string AnswerOf(std::span<const std::uint8_t> reply) {
   std::string answer;
-  for (std::size_t i = kAnswerOffset; i < reply.size() && reply[i] != 0; ++i) answer.push_back(static_cast<char>(reply[i]));
+  for (std::size_t i = kAnswerOffset; i < reply.size() && reply[i] != 0; ++i) {
+    answer.push_back(static_cast<char>(reply[i]));
+  }
   return answer;
 }
 

@@ -130,7 +130,8 @@ TEST(NetPageModel, ListChangesFollowTheRules) {
 }
 
 TEST(NetPageModel, TtrFollowsTheHighestStationAddress) {
-  const std::pair<const char*, const char*> cases[] = {{"15", "5888"}, {"31", "9984"}, {"63", "18176"}, {"126", "34304"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"15", "5888"}, {"31", "9984"}, {"63", "18176"}, {"126", "34304"}};
   for (const auto& [hsa, ttr] : cases) {
     CNetPageModel model;
     model.Load(NetArea(0, 2));
