@@ -20,12 +20,14 @@
 #include "app/help_files.h"
 #include "app/kind_pictures.h"
 #include "app/lan_settings_dlg.h"
+#include "app/param_choice_dlg.h"
 #include "app/language_dlg.h"
 #include "app/password_dlg.h"
 #include "app/qt_services.h"
 #include "app/qt_text.h"
 #include "app/service_commands.h"
 #include "app/text_progress_ctrl.h"
+#include "app/ts_switch_dlg.h"
 #include "app/update_history_dlg.h"
 #include "app/qt_message_sink.h"
 #include "cable/device.h"
@@ -482,15 +484,19 @@ void CMainDlg::OnEmergencyLoader() {
   }
 }
 
-// The service commands come with the device model and the dialogs they open.
+// Parameterize by kind: the choice for kinds 2, 5 and 6, the bus settings for kind 8,
+// the TeleService switch (or, for kinds 3 and 4, the parameter dialog) for the others.
 void CMainDlg::OnParameterize() {
   CDevice* device = CurrentDevice();
   if (!device) return;
   if (RunBusSettingsForKind(this)) return;
-  // A LAN adapter goes straight to its network settings; the other kinds have no
-  // parameter dialogs yet.
-  if (ProfileOf(device->GetKind()).foundOn != FoundOn::kLan) return;
-  if (!RunLanSettingsDialog(this)) return;
+  const int kind = device->GetKind();
+  if (kind != 2 && kind != 5 && kind != 6) {
+    RunTsSwitchDialog(*device, this);
+    return;
+  }
+  CParamChoiceDlg choice(*device, this);
+  if (choice.exec() != CParamChoiceDlg::kSearchAgain) return;
   // The adapter may have a new address or name: look for it again.
   searchLan_ = 1;
   PutFlagsIntoCheckBoxes();

@@ -24,6 +24,14 @@ class CParamPage : public QWidget {
   virtual bool Save() = 0;
   // The page model, for the dialog's hand-over of values between pages.
   virtual IPageModel& Model() = 0;
+
+  // Takes the values from the controls into the model (a refused value: the
+  // framework's message, the old value kept and shown again).
+  virtual void TakeValues() {}
+  // Shows the model's values in the controls.
+  virtual void ShowValues() {}
+  // The access page checks the repeated password only while it is the page shown.
+  virtual void SetRepeatCheck(bool on) { (void)on; }
 };
 
 }  // namespace tavix

@@ -1,14 +1,18 @@
 #include "app/param_pages.h"
 
+#include "app/modem_page.h"
+#include "app/net_page.h"
+#include "app/serial_page.h"
+
 namespace tavix {
 
 // Each page joins here as it is written.
 std::unique_ptr<CParamPage> MakeParamPage(ParameterArea area, const CDevice& device, const SPageContext& context,
                                           QWidget* parent) {
-  (void)device;
-  (void)context;
-  (void)parent;
   switch (area) {
+    case ParameterArea::kNetwork: return std::make_unique<CNetPage>(device, context, parent);
+    case ParameterArea::kModem: return std::make_unique<CModemPage>(device, context, parent);
+    case ParameterArea::kSerial: return std::make_unique<CSerialPage>(device, context, parent);
     default: return nullptr;
   }
 }

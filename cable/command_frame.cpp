@@ -59,6 +59,14 @@ Frame ReadFunctionParametersFrame() {
   return CableCommandFrame(link::kCmdFunctionParameters, parameters);
 }
 
+Frame TeleServiceSwitchFrame(std::uint8_t state) {
+  // The record's other bytes are fixed: the switch asks for nothing else.
+  constexpr std::size_t kSwitchFillCount = 13;
+  std::vector<std::uint8_t> parameters{'W', 0x00, state, 0xFF, 0x00, 0x00};
+  parameters.insert(parameters.end(), kSwitchFillCount, kFill);
+  return CableCommandFrame(link::kCmdFunctionParameters, parameters);
+}
+
 std::optional<Frame> ModemFrame(std::string_view text) {
   // The adapter takes the text up to its zero byte; a zero inside would cut it.
   if (text.find('\0') != std::string_view::npos) return std::nullopt;

@@ -28,6 +28,9 @@ Frame FactoryDefaultsFrame();                // 'E'
 Frame ErrorLogFrame();                       // 'C'
 Frame ReadBusSettingsFrame();                // 'G'
 Frame ReadFunctionParametersFrame();         // 'F' '?'
+// 'F' 'W' with the TeleService function state (0xAA on, 0x55 off) and the rest of the
+// record fixed.
+Frame TeleServiceSwitchFrame(std::uint8_t state);
 // 'M': 01 55 4D 00 00 00 00, the text, 00, 10 03. None when the text holds a zero
 // byte or the frame would not fit in 128 bytes.
 std::optional<Frame> ModemFrame(std::string_view text);

@@ -24,16 +24,20 @@ constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-res
 constexpr CommandName kServiceCommands[] = {
     {"factory-defaults", Command::kFactoryDefaults}, {"errors", Command::kErrors},   {"bus", Command::kBus},
     {"tuning", Command::kTuning},                    {"restart", Command::kRestart}, {"ppi-boot-off", Command::kPpiBootOff},
-    {"wren-off", Command::kWrenOff},
+    {"wren-off", Command::kWrenOff},                 {"params", Command::kParams},
 };
 constexpr CommandName kBusCommands[] = {{"get", Command::kBusGet}, {"set", Command::kBusSet}};
 constexpr CommandName kTuningCommands[] = {{"get", Command::kTuningGet}, {"set", Command::kTuningSet}};
+constexpr CommandName kParamsCommands[] = {{"get", Command::kParamsGet}, {"set", Command::kParamsSet}};
 
-bool TakesSettings(Command c) { return c == Command::kBusSet || c == Command::kTuningSet; }
+bool TakesSettings(Command c) { return c == Command::kBusSet || c == Command::kTuningSet || c == Command::kParamsSet; }
+// Commands whose other words are optional: the page names of params get.
+bool TakesWords(Command c) { return TakesSettings(c) || c == Command::kParamsGet; }
+bool HasGetOrSet(Command c) { return c == Command::kBus || c == Command::kTuning || c == Command::kParams; }
 bool IsServiceCommand(Command c) {
   return c == Command::kFactoryDefaults || c == Command::kErrors || c == Command::kBusGet || c == Command::kBusSet ||
          c == Command::kTuningGet || c == Command::kTuningSet || c == Command::kRestart ||
-         c == Command::kPpiBootOff || c == Command::kWrenOff;
+         c == Command::kPpiBootOff || c == Command::kWrenOff || c == Command::kParamsGet || c == Command::kParamsSet;
 }
 
 // The name field of an adapter holds 16 bytes; other bytes than printable ASCII would
@@ -159,6 +163,10 @@ class CParser {
       o.startOnly = true;
     } else if (c == Command::kEmergency && name_ == "--wait") {
       if (auto v = Value()) TakeWait(*v);
+    } else if (c == Command::kParamsGet && name_ == "--show-secrets") {
+      o.showSecrets = true;
+    } else if (c == Command::kParamsSet && name_ == "--file") {
+      if (auto v = Value()) o.settingsFile = *v;
     } else if (c == Command::kUpdate && name_ == "--password-file") {
       if (auto v = Value()) o.passwordFile = *v;
     } else {
@@ -253,7 +261,11 @@ class CParser {
       TakeSubcommand(arg, out_.options.command == Command::kBus ? kBusCommands : kTuningCommands);
       return;
     }
-    if (TakesSettings(out_.options.command)) {
+    if (out_.options.command == Command::kParams) {
+      TakeSubcommand(arg, kParamsCommands);
+      return;
+    }
+    if (TakesWords(out_.options.command)) {
       out_.options.settings.push_back(arg);
       return;
     }
@@ -280,8 +292,12 @@ class CParser {
       Fail(text_ids::kNoCommand, {});
     } else if (o.command == Command::kLan) {
       Fail(text_ids::kLanNeedsCommand, {});
-    } else if (o.command == Command::kBus || o.command == Command::kTuning) {
+    } else if (HasGetOrSet(o.command)) {
       Fail(text_ids::kServiceNeedsGetOrSet, o.commandName);
+    } else if (o.command == Command::kParamsSet && o.settingsFile && !o.settings.empty()) {
+      Fail(text_ids::kParamsFileAndSettings, {});
+    } else if (o.command == Command::kParamsSet && o.settingsFile) {
+      if (!o.port) Fail(text_ids::kPortMissing, o.commandName);
     } else if (TakesSettings(o.command) && o.settings.empty()) {
       Fail(text_ids::kSettingsMissing, o.commandName);
     } else if (o.command == Command::kLanSet && !o.mac) {

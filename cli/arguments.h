@@ -14,6 +14,8 @@ enum class Command {
   kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kLog, kEmergency,
   // The service commands; kBus and kTuning stand for "bus" and "tuning" before get or set.
   kFactoryDefaults, kErrors, kBus, kBusGet, kBusSet, kTuning, kTuningGet, kTuningSet, kRestart, kPpiBootOff, kWrenOff,
+  // The parameter pages; kParams stands for "params" before get or set.
+  kParams, kParamsGet, kParamsSet,
 };
 
 struct CliOptions {
@@ -53,8 +55,13 @@ struct CliOptions {
   std::optional<Ipv4Address> gateway;
   std::optional<bool> dhcp;
   std::optional<std::string> adapterName;
-  // bus set, tuning set: the KEY=VALUE words, checked by the command
+  // bus set, tuning set, params set: the KEY=VALUE words, checked by the command;
+  // params get: the page names
   std::vector<std::string> settings;
+  // params get: the password fields too
+  bool showSecrets = false;
+  // params set: the pages and values as a JSON file
+  std::optional<std::string> settingsFile;
 };
 
 // A usage error: the text id of its message and the argument it names, if any.

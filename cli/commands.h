@@ -26,5 +26,8 @@ int RunTuningSet(const CliContext& context);
 int RunRestart(const CliContext& context);
 int RunPpiBootOff(const CliContext& context);
 int RunWrenOff(const CliContext& context);
+// The parameter pages.
+int RunParamsGet(const CliContext& context);
+int RunParamsSet(const CliContext& context);
 
 }  // namespace tavix::cli

@@ -22,6 +22,7 @@ std::string HelpText(Command command) {
     case Command::kRestart: return LoadText(text_ids::kHelpRestart);
     case Command::kPpiBootOff: return LoadText(text_ids::kHelpPpiBootOff);
     case Command::kWrenOff: return LoadText(text_ids::kHelpWrenOff);
+    case Command::kParams: case Command::kParamsGet: case Command::kParamsSet: return LoadText(text_ids::kHelpParams);
     case Command::kNone: break;
   }
   return LoadText(text_ids::kHelpProgram) + LoadText(text_ids::kHelpTrace);

@@ -46,7 +46,9 @@ int Dispatch(const CliContext& context) {
     case Command::kRestart: return RunRestart(context);
     case Command::kPpiBootOff: return RunPpiBootOff(context);
     case Command::kWrenOff: return RunWrenOff(context);
-    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: break;
+    case Command::kParamsGet: return RunParamsGet(context);
+    case Command::kParamsSet: return RunParamsSet(context);
+    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams: break;
   }
   return kExitUsage;
 }

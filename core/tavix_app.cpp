@@ -91,6 +91,7 @@ MsgResult CTavixApp::MessageBoxId(int textId, MsgButtons buttons, MsgIcon icon) 
 
 void CTavixApp::ResetForTests() {
   SetLanguageOffset(kLanguageGerman);
+  SetTsSoftware(true);
   commandLine_ = CCommandLine();
   usb = serial = lan = 1;
   settingsFile_ = CSettingsFile();

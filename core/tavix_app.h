@@ -33,6 +33,12 @@ class CTavixApp {
   void SetCommandLine(CCommandLine commandLine) { commandLine_ = std::move(commandLine); }
   bool HasOption(std::string_view name) const { return commandLine_.HasOption(name); }
 
+  // The user uses TeleService software V5.0 or later: set from the start, confirmed by
+  // the question before the parameter dialog; the access page picks its password keys
+  // by it.
+  bool TsSoftware() const { return tsSoftware_.load(); }
+  void SetTsSoftware(bool on) { tsSoftware_ = on; }
+
   // Search paths, as the main window's check boxes show them.
   int usb = 1;
   int serial = 1;
@@ -81,6 +87,7 @@ class CTavixApp {
 
  private:
   std::atomic<int> languageOffset_{0};
+  std::atomic<bool> tsSoftware_{true};
   CCommandLine commandLine_;
   std::string settingsPath_;
   CSettingsFile settingsFile_;

@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_line.h"
 #include "param/bus_rate.h"
 #include "param/config_image.h"
+#include "param/page_models.h"
 #include "param/parameter_area.h"
 
 namespace tavix::fuzz {
@@ -51,6 +52,12 @@ void QueryAndReadArea(CCableLink& link, ParameterArea area) {
   Use(reply.Status());
   Use(reply.Accepted());
   for (std::uint8_t b : reply.Payload()) Use(b);
+  // What the page makes of it, shown and saved again.
+  std::unique_ptr<IPageModel> model = MakePageModel(area, SPageContext{});
+  if (!reply.Accepted() || !model) return;
+  model->Load(reply.Payload());
+  for (const SPageField& field : model->Fields()) Use(field.value.size());
+  for (std::uint8_t b : model->SavePayload()) Use(b);
 }
 
 // The whole identification of a device on a serial port, as a search runs it.

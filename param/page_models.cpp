@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "param/modem_page_model.h"
+#include "param/net_page_model.h"
+#include "param/serial_page_model.h"
+
 namespace tavix {
 namespace {
 
@@ -34,8 +38,10 @@ bool PageSaved(ParameterArea area, const SPageContext& context) {
 
 // Each page's model joins here as it is written.
 std::unique_ptr<IPageModel> MakePageModel(ParameterArea area, const SPageContext& context) {
-  (void)context;
   switch (area) {
+    case ParameterArea::kNetwork: return std::make_unique<CNetPageModel>(context.languageOffset);
+    case ParameterArea::kModem: return std::make_unique<CModemPageModel>(context.languageOffset);
+    case ParameterArea::kSerial: return std::make_unique<CSerialPageModel>(context.languageOffset);
     default: return nullptr;
   }
 }

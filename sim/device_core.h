@@ -68,6 +68,9 @@ struct DeviceState {
   CModemModel modem;
   ServiceRecords service;
   AreaRecords areas;
+  // How often the firmware sends a reply again that the program refused (its block
+  // check did not match).
+  int replyRepeats = 0;
   CableStats stats;
   DeviceModeId mode = DeviceModeId::Firmware;
   unsigned firmwareVersion = 0;  // what 'V' reports; packed digits

@@ -14,7 +14,12 @@ void CFirmwareMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   CommandOutcome outcome =
       core.WithState([&](DeviceState& state) { return HandleCommand(frame, core.Identity(), state); });
   core.Trace(outcome.summary);
-  if (outcome.hasReply) SendReply(core, outcome.reply);
+  if (outcome.hasReply) {
+    int repeats = core.WithState([](DeviceState& state) { return state.replyRepeats; });
+    while (SendReply(core, outcome.reply) == ReplyResult::Refused && repeats-- > 0) {
+      core.Trace("refused reply sent again");
+    }
+  }
   if (outcome.action == DeviceAction::RestartIntoLoader) core.RequestMode(DeviceModeId::BootLoader);
 }
 

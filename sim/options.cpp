@@ -1,8 +1,10 @@
 #include "sim/options.h"
 
 #include <cctype>
+#include <optional>
 #include <sstream>
 
+#include "sim/parameter_areas.h"
 #include "sim/program_options.h"
 
 namespace tavix::sim {
@@ -56,6 +58,19 @@ bool ParseHexRun(const std::string& text, std::vector<std::uint8_t>* bytes) {
   return true;
 }
 
+// The parameter areas by the names of their pages.
+std::optional<std::uint8_t> AreaCodeOf(const std::string& name) {
+  if (name == "modem") return area_code::kModem;
+  if (name == "serial") return area_code::kSerial;
+  if (name == "network") return area_code::kNetwork;
+  if (name == "access") return area_code::kAccess;
+  if (name == "mail") return area_code::kInternetMail;
+  if (name == "gsm") return area_code::kGsm;
+  return std::nullopt;
+}
+// The status byte of a protected area's replies.
+constexpr std::uint8_t kLockedAreaStatus = 0x01;
+
 // The keys of the service records and the start mode. True when the key is one of
 // them; *valid then says whether its value was taken.
 bool ApplyServiceKey(const std::string& key, const std::string& value, CableConfig* config, std::string* why,
@@ -81,6 +96,20 @@ bool ApplyServiceKey(const std::string& key, const std::string& value, CableConf
     } else {
       *why = "functions needs 34 hexadecimal digits";
     }
+  } else if (key == "locked-area" || key == "silent-area") {
+    const std::optional<std::uint8_t> code = AreaCodeOf(value);
+    if (!code) {
+      *why = key + " needs modem, serial, network, access, mail or gsm";
+      *valid = false;
+    } else if (key == "locked-area") {
+      config->areaStatus[*code] = kLockedAreaStatus;
+    } else {
+      config->silentAreas.insert(*code);
+    }
+  } else if (key == "reply-repeats") {
+    long number = 0;
+    *valid = ParseNumber(value, 0, 100, &number);
+    if (*valid) config->replyRepeats = static_cast<int>(number);
   } else if (key == "start") {
     if (value == "firmware") config->startMode = DeviceModeId::Firmware;
     else if (value == "wren") config->startMode = DeviceModeId::Wren;
@@ -362,6 +391,11 @@ std::string UsageText() {
          "                    functions=HEX34 function parameter bytes 5 to 21 ('F')\n"
          "                    start=firmware|wren|ppi  the program it starts in (wren: kind 7 only)\n"
          "                    ppi=wake|nak|silent  how a cable started in PPI mode comes back (default wake)\n"
+         "                  parameter areas (AREA: modem, serial, network, access, mail, gsm; the keys repeat):\n"
+         "                    locked-area=AREA  answer the area's query with status 1 (password protected)\n"
+         "                                      and keep its saves out\n"
+         "                    silent-area=AREA  answer neither query nor save of the area\n"
+         "                    reply-repeats=N   send a reply the program refused (block check) up to N times again\n"
          "  --usb-cable SPEC  the USB cable; SPEC as for --cable (baud is ignored: USB has\n"
          "                  no byte pacing); prints the test bed as ; UMOCKDEV_DIR=BED\n"
          "  --link-dir DIR  put a link DIR/cableN to each cable's pseudo-terminal\n"

@@ -58,7 +58,12 @@ CommandOutcome FunctionParametersCommand(const std::vector<std::uint8_t>& frame,
     if (frame.size() < kFunctionRecordOffset + count) return NoReply("'F' 'W' too short, no reply");
     std::copy_n(frame.begin() + kFunctionRecordOffset, count, service.functions.begin());
     ++service.functionWrites;
-    return {true, Start(frame, 5), DeviceAction::None, "'F' 'W' function parameters written"};
+    // The answer carries the record as now kept: the TeleService switch reads its
+    // state there.
+    CommandOutcome outcome{true, Start(frame, 5), DeviceAction::None, "'F' 'W' function parameters written"};
+    outcome.reply.resize(kFunctionRecordOffset, 0x00);
+    outcome.reply.insert(outcome.reply.end(), service.functions.begin(), service.functions.end());
+    return outcome;
   }
   if (frame.size() <= 3 || frame[3] != kQuery) return NoReply("'F' without '?' or 'W', no reply");
   CommandOutcome outcome{true, Start(frame, 5), DeviceAction::None, "'F' '?' function parameters"};

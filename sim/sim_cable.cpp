@@ -101,6 +101,9 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   if (config_.busSettings) state_.service.bus = *config_.busSettings;
   state_.service.knowsBusSettings = config_.knowsBusSettings;
   if (config_.functionParameters) state_.service.functions = *config_.functionParameters;
+  state_.areas.status = config_.areaStatus;
+  for (std::uint8_t code : config_.silentAreas) state_.areas.unanswered[code] = true;
+  state_.replyRepeats = config_.replyRepeats;
   faults_.Apply(config_.faults);
   line_.SetFaults(&faults_);
   line_.SetBaud(config_.baud);

@@ -16,9 +16,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +55,12 @@ struct CableConfig {
   std::optional<BusRecord> busSettings;
   bool knowsBusSettings = true;                   // false: a firmware older than 'G'
   std::optional<FunctionRecord> functionParameters;
+  // Parameter areas by query code: a status byte other than 0 (a protected area), or
+  // no answer at all.
+  std::map<std::uint8_t, std::uint8_t> areaStatus;
+  std::set<std::uint8_t> silentAreas;
+  // How often a reply the program refused is sent again.
+  int replyRepeats = 0;
   // The program it starts in: Firmware, Wren (kind 7 only) or PpiBoot.
   DeviceModeId startMode = DeviceModeId::Firmware;
   PpiAnswer ppiAnswer = PpiAnswer::Wake;

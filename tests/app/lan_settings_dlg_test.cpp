@@ -301,7 +301,7 @@ TEST_F(LanSettingsDlgTest, FactoryResetQuestions) {
   });
 }
 
-// Parameterize on a LAN adapter in the main window: the settings dialog, and once the
+// Parameterize on a LAN adapter in the main window: the choice, the settings dialog, and once the
 // settings went out, a new search with the LAN box ticked that shows the new name.
 TEST_F(LanSettingsDlgTest, ParameterizeOpensTheDialogAndSearchesAgain) {
   testing::CNetnsLab lab(1);
@@ -329,13 +329,19 @@ TEST_F(LanSettingsDlgTest, ParameterizeOpensTheDialogAndSearchesAgain) {
     ASSERT_NE(selectEgret(), nullptr);
     ASSERT_TRUE(Child<QWidget>(&window, "parameterize")->isEnabled());
 
+    // Parameterize asks first what to parameterize: the network settings.
+    auto chooseNetworkSettings = [] {
+      testing::WhenModal("tavix::CParamChoiceDlg", [](QWidget* dialog) { Click(dialog, "secondChoice"); });
+    };
     // Cancelled: nothing changes, no search.
     Click(&window, "lan");
+    chooseNetworkSettings();
     testing::WhenModal("tavix::CLanSettingsDlg", [](QWidget* dialog) { Click(dialog, "cancel"); });
     Click(&window, "parameterize");
     EXPECT_FALSE(Child<QCheckBox>(&window, "lan")->isChecked());
     EXPECT_FALSE(window.Searching());
 
+    chooseNetworkSettings();
     testing::WhenModal("tavix::CLanSettingsDlg", [](QWidget* dialog) {
       Child<QLineEdit>(dialog, "name")->setText("NEW-NAME");
       Click(dialog, "apply");

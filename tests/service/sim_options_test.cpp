@@ -38,5 +38,25 @@ TEST(SimServiceOptions, CableSpecsSetTheRecordsAndTheStart) {
   }
 }
 
+TEST(SimServiceOptions, AreaKeysLockOrSilenceAreasAndRepeatsRepeatReplies) {
+  CableConfig config;
+  std::string error;
+  ASSERT_TRUE(ParseCableSpec("kind=4,locked-area=modem,locked-area=access,silent-area=gsm,reply-repeats=7", &config,
+                             &error))
+      << error;
+  EXPECT_EQ(config.areaStatus, (std::map<std::uint8_t, std::uint8_t>{{0x02, 0x01}, {0x08, 0x01}}));
+  EXPECT_EQ(config.silentAreas, (std::set<std::uint8_t>{0x7E}));
+  EXPECT_EQ(config.replyRepeats, 7);
+  const std::pair<const char*, const char*> refused[] = {
+      {"kind=4,locked-area=printer", "locked-area needs modem, serial, network, access, mail or gsm"},
+      {"kind=4,silent-area=", "silent-area needs modem, serial, network, access, mail or gsm"},
+      {"kind=4,reply-repeats=101", "bad value for reply-repeats: '101'"},
+  };
+  for (const auto& [spec, why] : refused) {
+    EXPECT_FALSE(ParseCableSpec(spec, &config, &error)) << spec;
+    EXPECT_EQ(error, why);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::sim

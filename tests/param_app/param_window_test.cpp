@@ -1,0 +1,264 @@
+// The parameter dialogs against simulated adapters: Parameterize from the main window
+// for kinds 2, 3 and 4 changes a field and OK puts it into the adapter; the TeleService
+// switch's states; the tabs a device shows; Cancel; a failed save among good ones.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app/modem_page.h"
+#include "app/net_page.h"
+#include "app/param_choice_dlg.h"
+#include "app/param_dlg.h"
+#include "app/ts_switch_dlg.h"
+#include "cable/device.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
+#include "session/current_device.h"
+#include "sim/sim_cable.h"
+#include "tests/app/qt_environment.h"
+#include "tests/support/recorders.h"
+
+namespace tavix {
+namespace {
+
+constexpr std::uint8_t kModemArea = 0x02;
+constexpr std::uint8_t kSerialArea = 0x04;
+constexpr std::uint8_t kNetworkArea = 0x06;
+constexpr std::uint8_t kMailArea = 0x7C;
+
+class ParamWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TheApp().ResetForTests();
+    TheApp().SetMessageSink(&messages);
+    testing::ForgetModalActions();
+  }
+  void TearDown() override {
+    SetCurrentDevice(nullptr);
+    EXPECT_TRUE(testing::AllModalActionsRan());
+    if (cable) cable->Stop();
+    TheApp().ResetForTests();
+  }
+
+  // The adapter on COM1 and the device a search would have found there.
+  sim::CSimCable& Start(sim::CableConfig config) {
+    cable = std::make_unique<sim::CSimCable>(config);
+    std::string error;
+    EXPECT_TRUE(cable->Start(&error)) << error;
+    TheApp().SetSerialPorts(CSerialPortTable({{0, cable->DevicePath()}}, {}));
+    device = CreateDeviceOfKind(config.kind);
+    device->Record().kind = config.kind;
+    device->Record().port.portKind = kPortCom;
+    device->Record().port.comIndex = 0;
+    device->Record().port.baudRate = 19200;
+    return *cable;
+  }
+
+  static sim::CableConfig Adapter(int kind, std::uint8_t teleService = 0xAA) {
+    sim::CableConfig config;
+    config.kind = kind;
+    config.version = kind == 1 ? 0x205 : 0x105;
+    sim::FunctionRecord record{};
+    record.fill(0xFF);
+    record[0] = teleService;
+    config.functionParameters = record;
+    return config;
+  }
+
+  static void Click(QWidget* parent, const char* name) {
+    auto* button = parent->findChild<QPushButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  int Saves(std::uint8_t area) const {
+    const sim::AreaRecords areas = cable->Areas();
+    auto it = areas.saves.find(area);
+    return it == areas.saves.end() ? 0 : it->second;
+  }
+
+  testing::CMessageRecorder messages;
+  std::unique_ptr<sim::CSimCable> cable;
+  std::unique_ptr<CDevice> device;
+};
+
+TEST_F(ParamWindowTest, ParameterizeChangesOneFieldAndOkPutsItIntoTheAdapter) {
+  struct Case {
+    int kind;
+    bool choice;  // kind 2 asks first and goes through the TeleService switch
+    const char* field;
+    const char* value;
+  };
+  const Case cases[] = {{2, true, "address", "12"}, {3, false, "redialCount", "7"}, {4, false, "address", "21"}};
+  for (const Case& c : cases) {
+    Start(Adapter(c.kind));
+    CMainDlg window;
+    SetCurrentDevice(device.get());
+    messages.Clear();
+    if (c.choice) {
+      testing::WhenModal("tavix::CParamChoiceDlg", [](QWidget* dialog) { Click(dialog, "secondChoice"); });
+      testing::WhenModal("tavix::CTsSwitchDlg", [](QWidget* dialog) { Click(dialog, "parameterize"); });
+    }
+    QString tabs;
+    testing::WhenModal("tavix::CParamDlg", [&](QWidget* dialog) {
+      auto* tabWidget = dialog->findChild<QTabWidget*>("tabs");
+      for (int i = 0; i < tabWidget->count(); ++i) tabs += tabWidget->tabText(i) + "|";
+      QWidget* page = std::string(c.field) == "address" ? static_cast<QWidget*>(dialog->findChild<CNetPage*>())
+                                                        : dialog->findChild<CModemPage*>();
+      ASSERT_NE(page, nullptr);
+      auto* edit = page->findChild<QLineEdit*>(c.field);
+      ASSERT_NE(edit, nullptr) << c.field;
+      edit->setText(c.value);
+      Click(dialog, "ok");
+    });
+    window.OnParameterize();
+    EXPECT_TRUE(testing::AllModalActionsRan()) << c.kind;
+    EXPECT_TRUE(tabs.startsWith("Netz|Modem|Serielle Parameter|")) << tabs.toStdString();
+    // The question about the TeleService software came first, answered Yes.
+    ASSERT_FALSE(messages.Texts().empty()) << c.kind;
+    EXPECT_EQ(messages.Texts()[0].rfind("Möchten Sie das MPI-Kabel", 0), 0u);
+    if (std::string(c.field) == "address") {
+      EXPECT_EQ(cable->AreaPayload(kNetworkArea)[13], std::atoi(c.value)) << c.kind;
+    } else {
+      EXPECT_EQ(cable->AreaPayload(kModemArea)[1], std::atoi(c.value)) << c.kind;
+    }
+    EXPECT_EQ(Saves(kNetworkArea), 1) << c.kind;
+    EXPECT_EQ(Saves(kModemArea), 1) << c.kind;
+    EXPECT_EQ(Saves(kSerialArea), 1) << c.kind;
+    SetCurrentDevice(nullptr);
+    cable->Stop();
+  }
+}
+
+TEST_F(ParamWindowTest, ALanAdapterOutsideTheLocalSubnetsGetsNoBusSettings) {
+  // Only loopback exists here: 198.18.0.9 lies in no local subnet.
+  std::unique_ptr<CDevice> adapter = CreateDeviceOfKind(5);
+  adapter->Record().kind = 5;
+  adapter->Record().port.portKind = kPortLan;
+  adapter->Record().port.ipAddress = {198, 18, 0, 9};
+  SetCurrentDevice(adapter.get());
+  CParamChoiceDlg choice(*adapter);
+  EXPECT_EQ(choice.findChild<QPushButton*>("secondChoice")->text(), "Netzwerkeinstellungen");
+  Click(&choice, "busSettings");  // no bus settings dialog opens: WhenModal would see it
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{LoadText(text_ids::kLanOutsideSubnet)});
+  EXPECT_EQ(choice.result(), 0);
+}
+
+TEST_F(ParamWindowTest, CancelSavesNothing) {
+  Start(Adapter(3));
+  CParamDlg dialog(*device);
+  dialog.findChild<CNetPage*>()->findChild<QLineEdit*>("address")->setText("99");
+  Click(&dialog, "cancel");
+  EXPECT_EQ(Saves(kNetworkArea) + Saves(kModemArea) + Saves(kSerialArea), 0);
+}
+
+TEST_F(ParamWindowTest, AKind4WithoutModemSavesNoMailPage) {
+  sim::CableConfig config = Adapter(4);
+  config.modem = sim::ModemType::None;
+  Start(config);
+  CParamDlg dialog(*device);
+  EXPECT_EQ(dialog.Context().modemType, 0);
+  QTabWidget& tabs = dialog.Tabs();
+  ASSERT_GE(tabs.count(), 3);
+  EXPECT_EQ(tabs.tabText(0), "Netz");
+  for (int i = 0; i < tabs.count(); ++i) EXPECT_NE(tabs.tabText(i), "GSM/ISDN/SMS");
+  Click(&dialog, "ok");
+  EXPECT_EQ(Saves(kNetworkArea), 1);
+  EXPECT_EQ(Saves(kMailArea), 0);
+}
+
+TEST_F(ParamWindowTest, AFailedSaveDoesNotStopTheOthers) {
+  sim::CSimCable& adapter = Start(Adapter(3));
+  CParamDlg dialog(*device);
+  // The network page's save goes unanswered.
+  adapter.Faults().DropNextReplies(1);
+  Click(&dialog, "ok");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Fehler beim Netzbereich speichern"});
+  EXPECT_EQ(Saves(kModemArea), 1);
+  EXPECT_EQ(Saves(kSerialArea), 1);
+}
+
+TEST_F(ParamWindowTest, TheNetworkPageFollowsItsListsAndRefusesABadAddress) {
+  Start(Adapter(3));
+  CParamDlg dialog(*device);
+  auto* page = dialog.findChild<CNetPage*>();
+  auto* rate = page->findChild<QComboBox*>("rate");
+  auto* profile = page->findChild<QComboBox*>("profile");
+  auto* netType = page->findChild<QComboBox*>("netType");
+  netType->setCurrentIndex(0);
+  emit netType->activated(0);  // MPI
+  EXPECT_FALSE(profile->isEnabled());
+  rate->setCurrentIndex(5);
+  emit rate->activated(5);  // 45.45kBit
+  EXPECT_EQ(profile->currentText(), "(Profibus) DP");
+  EXPECT_EQ(netType->currentText(), "PROFIBUS");
+  EXPECT_TRUE(profile->isEnabled());
+  EXPECT_EQ(page->findChild<QLineEdit*>("tslot")->text(), "640");
+  EXPECT_FALSE(page->findChild<QLineEdit*>("tslot")->isEnabled());
+
+  page->findChild<QLineEdit*>("address")->setText("127");
+  Click(&dialog, "ok");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Bitte geben Sie eine ganze Zahl zwischen 0 und 126 ein."});
+  // The page saved with the address it had, and the new rate.
+  const std::vector<std::uint8_t> saved = cable->AreaPayload(kNetworkArea);
+  EXPECT_EQ(saved[12], 5);
+  EXPECT_EQ(saved[20], 0x00);
+  EXPECT_NE(saved[13], 127);
+}
+
+TEST_F(ParamWindowTest, TheSwitchShowsTheCablesState) {
+  struct Case {
+    const char* name;
+    std::uint8_t state;
+    bool answers;
+    bool switchEnabled;
+    const char* switchText;
+    bool parameterizeEnabled;
+  };
+  const Case cases[] = {
+      {"not set", 0xFF, true, true, "TS-Funktion AN", false},
+      {"on", 0xAA, true, true, "TS-Funktion AUS", true},
+      {"no answer", 0xAA, false, false, "TS-Funktion AN", true},
+  };
+  for (const Case& c : cases) {
+    Start(Adapter(1, c.state));
+    if (!c.answers) cable->Faults().DropNextReplies(1);
+    messages.Clear();
+    CTsSwitchDlg dialog(*device);
+    dialog.Load();
+    auto* toggle = dialog.findChild<QPushButton*>("switch");
+    EXPECT_EQ(toggle->isEnabled(), c.switchEnabled) << c.name;
+    EXPECT_EQ(toggle->text().toStdString(), c.switchText) << c.name;
+    EXPECT_EQ(dialog.findChild<QPushButton*>("parameterize")->isEnabled(), c.parameterizeEnabled) << c.name;
+    EXPECT_EQ(messages.Texts().size(), c.answers ? 0u : 1u) << c.name;
+    cable->Stop();
+  }
+}
+
+TEST_F(ParamWindowTest, SwitchingAKind1CableOnCountsItsEighthAnswer) {
+  sim::CableConfig config = Adapter(1, 0xFF);
+  config.replyRepeats = 7;
+  sim::CSimCable& adapter = Start(config);
+  std::vector<int> pauses;
+  CTsSwitchDlg dialog(*device);
+  dialog.SetPauseFunction([&](int ms) { pauses.push_back(ms); });
+  dialog.Load();
+  adapter.Faults().CorruptNextBlockChecks(7);
+  Click(&dialog, "switch");
+  EXPECT_TRUE(dialog.TsOn());
+  EXPECT_EQ(dialog.findChild<QPushButton*>("switch")->text(), "TS-Funktion AUS");
+  EXPECT_TRUE(dialog.findChild<QPushButton*>("parameterize")->isEnabled());
+  EXPECT_EQ(pauses, std::vector<int>{4000});
+  EXPECT_EQ(adapter.Service().functions[0], 0xAA);
+  EXPECT_TRUE(messages.Shown().empty());
+}
+
+}  // namespace
+}  // namespace tavix
