@@ -24,16 +24,23 @@ constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-res
 constexpr CommandName kServiceCommands[] = {
     {"factory-defaults", Command::kFactoryDefaults}, {"errors", Command::kErrors},   {"bus", Command::kBus},
     {"tuning", Command::kTuning},                    {"restart", Command::kRestart}, {"ppi-boot-off", Command::kPpiBootOff},
-    {"wren-off", Command::kWrenOff},
+    {"wren-off", Command::kWrenOff}, {"modem", Command::kModem},
 };
 constexpr CommandName kBusCommands[] = {{"get", Command::kBusGet}, {"set", Command::kBusSet}};
 constexpr CommandName kTuningCommands[] = {{"get", Command::kTuningGet}, {"set", Command::kTuningSet}};
+constexpr CommandName kModemCommands[] = {{"info", Command::kModemInfo},         {"signal", Command::kModemSignal},
+                                          {"operator", Command::kModemOperator}, {"smsc", Command::kModemSmsc},
+                                          {"networks", Command::kModemNetworks}};
 
 bool TakesSettings(Command c) { return c == Command::kBusSet || c == Command::kTuningSet; }
+bool IsModemQuery(Command c) {
+  return c == Command::kModemInfo || c == Command::kModemSignal || c == Command::kModemOperator ||
+         c == Command::kModemSmsc || c == Command::kModemNetworks;
+}
 bool IsServiceCommand(Command c) {
   return c == Command::kFactoryDefaults || c == Command::kErrors || c == Command::kBusGet || c == Command::kBusSet ||
          c == Command::kTuningGet || c == Command::kTuningSet || c == Command::kRestart ||
-         c == Command::kPpiBootOff || c == Command::kWrenOff;
+         c == Command::kPpiBootOff || c == Command::kWrenOff || IsModemQuery(c);
 }
 
 // The name field of an adapter holds 16 bytes; other bytes than printable ASCII would
@@ -253,6 +260,10 @@ class CParser {
       TakeSubcommand(arg, out_.options.command == Command::kBus ? kBusCommands : kTuningCommands);
       return;
     }
+    if (out_.options.command == Command::kModem) {
+      TakeSubcommand(arg, kModemCommands);
+      return;
+    }
     if (TakesSettings(out_.options.command)) {
       out_.options.settings.push_back(arg);
       return;
@@ -282,6 +293,8 @@ class CParser {
       Fail(text_ids::kLanNeedsCommand, {});
     } else if (o.command == Command::kBus || o.command == Command::kTuning) {
       Fail(text_ids::kServiceNeedsGetOrSet, o.commandName);
+    } else if (o.command == Command::kModem) {
+      Fail(text_ids::kModemNeedsQuery, o.commandName);
     } else if (TakesSettings(o.command) && o.settings.empty()) {
       Fail(text_ids::kSettingsMissing, o.commandName);
     } else if (o.command == Command::kLanSet && !o.mac) {

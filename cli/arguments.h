@@ -14,6 +14,8 @@ enum class Command {
   kNone, kPorts, kSearch, kIdentify, kUpdate, kHistory, kLan, kLanSet, kLanFactoryReset, kLog, kEmergency,
   // The service commands; kBus and kTuning stand for "bus" and "tuning" before get or set.
   kFactoryDefaults, kErrors, kBus, kBusGet, kBusSet, kTuning, kTuningGet, kTuningSet, kRestart, kPpiBootOff, kWrenOff,
+  // kModem stands for "modem" before its query.
+  kModem, kModemInfo, kModemSignal, kModemOperator, kModemSmsc, kModemNetworks,
 };
 
 struct CliOptions {

@@ -26,5 +26,11 @@ int RunTuningSet(const CliContext& context);
 int RunRestart(const CliContext& context);
 int RunPpiBootOff(const CliContext& context);
 int RunWrenOff(const CliContext& context);
+// The modem queries of the GSM/ISDN/SMS page.
+int RunModemInfo(const CliContext& context);
+int RunModemSignal(const CliContext& context);
+int RunModemOperator(const CliContext& context);
+int RunModemSmsc(const CliContext& context);
+int RunModemNetworks(const CliContext& context);
 
 }  // namespace tavix::cli

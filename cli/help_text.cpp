@@ -22,6 +22,8 @@ std::string HelpText(Command command) {
     case Command::kRestart: return LoadText(text_ids::kHelpRestart);
     case Command::kPpiBootOff: return LoadText(text_ids::kHelpPpiBootOff);
     case Command::kWrenOff: return LoadText(text_ids::kHelpWrenOff);
+    case Command::kModem: case Command::kModemInfo: case Command::kModemSignal: case Command::kModemOperator:
+    case Command::kModemSmsc: case Command::kModemNetworks: return LoadText(text_ids::kHelpModem);
     case Command::kNone: break;
   }
   return LoadText(text_ids::kHelpProgram) + LoadText(text_ids::kHelpTrace);

@@ -46,7 +46,12 @@ int Dispatch(const CliContext& context) {
     case Command::kRestart: return RunRestart(context);
     case Command::kPpiBootOff: return RunPpiBootOff(context);
     case Command::kWrenOff: return RunWrenOff(context);
-    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: break;
+    case Command::kModemInfo: return RunModemInfo(context);
+    case Command::kModemSignal: return RunModemSignal(context);
+    case Command::kModemOperator: return RunModemOperator(context);
+    case Command::kModemSmsc: return RunModemSmsc(context);
+    case Command::kModemNetworks: return RunModemNetworks(context);
+    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kModem: break;
   }
   return kExitUsage;
 }

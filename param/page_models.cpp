@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "param/gsm_page_model.h"
+
 namespace tavix {
 namespace {
 
@@ -34,8 +36,8 @@ bool PageSaved(ParameterArea area, const SPageContext& context) {
 
 // Each page's model joins here as it is written.
 std::unique_ptr<IPageModel> MakePageModel(ParameterArea area, const SPageContext& context) {
-  (void)context;
   switch (area) {
+    case ParameterArea::kGsm: return std::make_unique<CGsmPageModel>(context);
     default: return nullptr;
   }
 }

@@ -14,7 +14,7 @@ void CFirmwareMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   CommandOutcome outcome =
       core.WithState([&](DeviceState& state) { return HandleCommand(frame, core.Identity(), state); });
   core.Trace(outcome.summary);
-  if (outcome.hasReply) SendReply(core, outcome.reply);
+  if (outcome.hasReply) SendReply(core, outcome.reply, outcome.lateBy, outcome.heldFor);
   if (outcome.action == DeviceAction::RestartIntoLoader) core.RequestMode(DeviceModeId::BootLoader);
 }
 
