@@ -225,11 +225,9 @@ std::vector<SGsmNetwork> ParseNetworkList(std::string_view answer) {
   std::size_t at = 0;
   while ((at = line.find('(', at)) != std::string_view::npos) {
     const std::size_t close = GroupEnd(line, at + 1);
-    const std::string_view group =
-        line.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1);
-    std::optional<SGsmNetwork> network = ReadGroup(group);
+    if (close == std::string_view::npos) break;  // a group the line cuts off is no group
+    std::optional<SGsmNetwork> network = ReadGroup(line.substr(at + 1, close - at - 1));
     if (network && network->status != kForbiddenNetwork) networks.push_back(std::move(*network));
-    if (close == std::string_view::npos) break;
     at = close + 1;
   }
   return networks;

@@ -76,8 +76,8 @@ bool CModemModel::ExtendedCommand(const std::string& command, std::string* lines
     *lines += "+CSQ: " + std::to_string(s.signalQuality) + "," + std::to_string(s.bitErrorRate) + "\r\n";
   } else if (command == "+CREG?") {
     *lines += "+CREG: 0," + std::to_string(s.registration) + "\r\n";
-  } else if (command == "+COPS?" && s.operatorAnswer) {
-    *lines += "+COPS: " + *s.operatorAnswer + "\r\n";
+  } else if (command == "+COPS?" && !s.operatorAnswer.empty()) {
+    *lines += "+COPS: " + s.operatorAnswer + "\r\n";
   } else if (command == "+COPS?") {
     std::string name;
     for (const GsmNetwork& network : s.networks) {
@@ -101,7 +101,7 @@ bool CModemModel::ExtendedCommand(const std::string& command, std::string* lines
 }
 
 std::string CModemModel::NetworkList() const {
-  if (state_.networkAnswer) return "+COPS: " + *state_.networkAnswer + "\r\n";
+  if (!state_.networkAnswer.empty()) return "+COPS: " + state_.networkAnswer + "\r\n";
   std::string list = "+COPS: ";
   for (const GsmNetwork& network : state_.networks) {
     list += "(" + std::to_string(network.status) + ",\"" + network.longName + "\",\"" + network.shortName +

@@ -2,7 +2,6 @@
 // The modem inside a modem adapter or TeleService device, as far as the program can
 // reach it through the 'M' command: AT commands in, answer text out.
 #include <chrono>
-#include <optional>
 #include <string>
 
 namespace tavix::sim {
@@ -24,9 +23,9 @@ struct ModemState {
   std::string serviceCentre = "+491710760000";
   GsmNetwork networks[2] = {{2, "SIM-NET One", "SIMNET1", "26201"}, {3, "Other Net", "OTHER", "26202"}};
   // Scripted answers: the text after "+COPS: " of "AT+COPS?" and of "AT+COPS=?"; when
-  // not given, both are made from the mode and the networks above.
-  std::optional<std::string> operatorAnswer;
-  std::optional<std::string> networkAnswer;
+  // empty, both are made from the mode and the networks above.
+  std::string operatorAnswer;
+  std::string networkAnswer;
   // The next this many answers start with an unsolicited "+CREG: stat" line, as a modem
   // that has just registered sends one.
   int registrationNoise = 0;
