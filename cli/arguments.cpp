@@ -54,8 +54,10 @@ bool IsAdapterName(const std::string& name) {
   return true;
 }
 
+// "modem --port P" without its query is told what is missing, not that --port is unknown.
 bool TakesPort(Command c) {
-  return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory || IsServiceCommand(c);
+  return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory || IsServiceCommand(c) ||
+         c == Command::kModem;
 }
 
 class CParser {
