@@ -3,6 +3,7 @@
 #include "app/modem_page.h"
 #include "app/net_page.h"
 #include "app/serial_page.h"
+#include "app/gsm_page.h"
 
 namespace tavix {
 
@@ -13,6 +14,7 @@ std::unique_ptr<CParamPage> MakeParamPage(ParameterArea area, const CDevice& dev
     case ParameterArea::kNetwork: return std::make_unique<CNetPage>(device, context, parent);
     case ParameterArea::kModem: return std::make_unique<CModemPage>(device, context, parent);
     case ParameterArea::kSerial: return std::make_unique<CSerialPage>(device, context, parent);
+    case ParameterArea::kGsm: return std::make_unique<CGsmPage>(device, context, parent);
     default: return nullptr;
   }
 }

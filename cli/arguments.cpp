@@ -25,19 +25,28 @@ constexpr CommandName kServiceCommands[] = {
     {"factory-defaults", Command::kFactoryDefaults}, {"errors", Command::kErrors},   {"bus", Command::kBus},
     {"tuning", Command::kTuning},                    {"restart", Command::kRestart}, {"ppi-boot-off", Command::kPpiBootOff},
     {"wren-off", Command::kWrenOff},                 {"params", Command::kParams},
+    {"modem", Command::kModem},
 };
 constexpr CommandName kBusCommands[] = {{"get", Command::kBusGet}, {"set", Command::kBusSet}};
 constexpr CommandName kTuningCommands[] = {{"get", Command::kTuningGet}, {"set", Command::kTuningSet}};
 constexpr CommandName kParamsCommands[] = {{"get", Command::kParamsGet}, {"set", Command::kParamsSet}};
+constexpr CommandName kModemCommands[] = {{"info", Command::kModemInfo},         {"signal", Command::kModemSignal},
+                                          {"operator", Command::kModemOperator}, {"smsc", Command::kModemSmsc},
+                                          {"networks", Command::kModemNetworks}};
 
 bool TakesSettings(Command c) { return c == Command::kBusSet || c == Command::kTuningSet || c == Command::kParamsSet; }
 // Commands whose other words are optional: the page names of params get.
 bool TakesWords(Command c) { return TakesSettings(c) || c == Command::kParamsGet; }
 bool HasGetOrSet(Command c) { return c == Command::kBus || c == Command::kTuning || c == Command::kParams; }
+bool IsModemQuery(Command c) {
+  return c == Command::kModemInfo || c == Command::kModemSignal || c == Command::kModemOperator ||
+         c == Command::kModemSmsc || c == Command::kModemNetworks;
+}
 bool IsServiceCommand(Command c) {
   return c == Command::kFactoryDefaults || c == Command::kErrors || c == Command::kBusGet || c == Command::kBusSet ||
          c == Command::kTuningGet || c == Command::kTuningSet || c == Command::kRestart ||
-         c == Command::kPpiBootOff || c == Command::kWrenOff || c == Command::kParamsGet || c == Command::kParamsSet;
+         c == Command::kPpiBootOff || c == Command::kWrenOff || c == Command::kParamsGet || c == Command::kParamsSet ||
+         IsModemQuery(c);
 }
 
 // The name field of an adapter holds 16 bytes; other bytes than printable ASCII would
@@ -51,8 +60,10 @@ bool IsAdapterName(const std::string& name) {
   return true;
 }
 
+// "modem --port P" without its query is told what is missing, not that --port is unknown.
 bool TakesPort(Command c) {
-  return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory || IsServiceCommand(c);
+  return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory || IsServiceCommand(c) ||
+         c == Command::kModem;
 }
 
 class CParser {
@@ -265,6 +276,10 @@ class CParser {
       TakeSubcommand(arg, kParamsCommands);
       return;
     }
+    if (out_.options.command == Command::kModem) {
+      TakeSubcommand(arg, kModemCommands);
+      return;
+    }
     if (TakesWords(out_.options.command)) {
       out_.options.settings.push_back(arg);
       return;
@@ -298,6 +313,8 @@ class CParser {
       Fail(text_ids::kParamsFileAndSettings, {});
     } else if (o.command == Command::kParamsSet && o.settingsFile) {
       if (!o.port) Fail(text_ids::kPortMissing, o.commandName);
+    } else if (o.command == Command::kModem) {
+      Fail(text_ids::kModemNeedsQuery, o.commandName);
     } else if (TakesSettings(o.command) && o.settings.empty()) {
       Fail(text_ids::kSettingsMissing, o.commandName);
     } else if (o.command == Command::kLanSet && !o.mac) {

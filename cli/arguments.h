@@ -16,6 +16,8 @@ enum class Command {
   kFactoryDefaults, kErrors, kBus, kBusGet, kBusSet, kTuning, kTuningGet, kTuningSet, kRestart, kPpiBootOff, kWrenOff,
   // The parameter pages; kParams stands for "params" before get or set.
   kParams, kParamsGet, kParamsSet,
+  // kModem stands for "modem" before its query.
+  kModem, kModemInfo, kModemSignal, kModemOperator, kModemSmsc, kModemNetworks,
 };
 
 struct CliOptions {

@@ -29,5 +29,11 @@ int RunWrenOff(const CliContext& context);
 // The parameter pages.
 int RunParamsGet(const CliContext& context);
 int RunParamsSet(const CliContext& context);
+// The modem queries of the GSM/ISDN/SMS page.
+int RunModemInfo(const CliContext& context);
+int RunModemSignal(const CliContext& context);
+int RunModemOperator(const CliContext& context);
+int RunModemSmsc(const CliContext& context);
+int RunModemNetworks(const CliContext& context);
 
 }  // namespace tavix::cli

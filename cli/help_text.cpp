@@ -23,6 +23,8 @@ std::string HelpText(Command command) {
     case Command::kPpiBootOff: return LoadText(text_ids::kHelpPpiBootOff);
     case Command::kWrenOff: return LoadText(text_ids::kHelpWrenOff);
     case Command::kParams: case Command::kParamsGet: case Command::kParamsSet: return LoadText(text_ids::kHelpParams);
+    case Command::kModem: case Command::kModemInfo: case Command::kModemSignal: case Command::kModemOperator:
+    case Command::kModemSmsc: case Command::kModemNetworks: return LoadText(text_ids::kHelpModem);
     case Command::kNone: break;
   }
   return LoadText(text_ids::kHelpProgram) + LoadText(text_ids::kHelpTrace);

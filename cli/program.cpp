@@ -48,7 +48,13 @@ int Dispatch(const CliContext& context) {
     case Command::kWrenOff: return RunWrenOff(context);
     case Command::kParamsGet: return RunParamsGet(context);
     case Command::kParamsSet: return RunParamsSet(context);
-    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams: break;
+    case Command::kModemInfo: return RunModemInfo(context);
+    case Command::kModemSignal: return RunModemSignal(context);
+    case Command::kModemOperator: return RunModemOperator(context);
+    case Command::kModemSmsc: return RunModemSmsc(context);
+    case Command::kModemNetworks: return RunModemNetworks(context);
+    case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams:
+    case Command::kModem: break;
   }
   return kExitUsage;
 }

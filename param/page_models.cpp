@@ -5,6 +5,7 @@
 #include "param/modem_page_model.h"
 #include "param/net_page_model.h"
 #include "param/serial_page_model.h"
+#include "param/gsm_page_model.h"
 
 namespace tavix {
 namespace {
@@ -42,6 +43,7 @@ std::unique_ptr<IPageModel> MakePageModel(ParameterArea area, const SPageContext
     case ParameterArea::kNetwork: return std::make_unique<CNetPageModel>(context.languageOffset);
     case ParameterArea::kModem: return std::make_unique<CModemPageModel>(context.languageOffset);
     case ParameterArea::kSerial: return std::make_unique<CSerialPageModel>(context.languageOffset);
+    case ParameterArea::kGsm: return std::make_unique<CGsmPageModel>(context);
     default: return nullptr;
   }
 }

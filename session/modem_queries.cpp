@@ -1,49 +1,78 @@
 #include "session/modem_queries.h"
 
-#include <array>
-#include <string>
+#include <optional>
 
 #include "cable/cable_link.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
 #include "core/ui.h"
+#include "generated/text_ids.h"
+#include "param/modem_commands.h"
 
 namespace tavix {
 namespace {
 
-constexpr std::size_t kAnswerOffset = 7;
-constexpr std::size_t kReplyBufferSize = 256;
-
-// The modem's answer: from reply byte 7 up to its zero byte.
-std::string AnswerOf(std::span<const std::uint8_t> reply) {
-  std::string answer;
-  for (std::size_t i = kAnswerOffset; i < reply.size() && reply[i] != 0; ++i) {
-    answer.push_back(static_cast<char>(reply[i]));
-  }
-  return answer;
+// Runs ask on a link open to the port, with the wait cursor; false when it did not open.
+template <typename Ask>
+bool OnOpenLink(const CPortInfo& port, Ask ask) {
+  CWaitCursorScope wait;
+  CCableLink link;
+  if (!link.Attach(port)) return false;
+  COpenLink open(link);
+  if (!open) return false;
+  ask(link);
+  return true;
 }
 
 }  // namespace
 
 int IdentifyModem(const CPortInfo& port) {
-  CWaitCursorScope wait;
-  CCableLink link;
-  if (!link.Attach(port)) return 0;
-  COpenLink open(link);
-  if (!open) return 0;
-  std::array<std::uint8_t, kReplyBufferSize> reply{};
-  if (!link.SendModemCommand("ATE0I", reply)) return 0;
-  std::string answer = AnswerOf(reply);
-  // A registration report that came in between is no answer to the question.
-  if (answer.find("CREG") != std::string::npos) {
-    reply.fill(0);
-    link.SendModemCommand("ATE0I", reply);
-    answer = AnswerOf(reply);
-  }
-  int type = 0;
-  if (answer.find("247") != std::string::npos) type = 2;
-  if (answer.find("33600") != std::string::npos) type = 1;
-  if (answer.find(" MULTIBAND") != std::string::npos) type = 4;
-  if (answer.find(" WAVECOM") != std::string::npos) type = 4;
+  int type = kModemNone;
+  OnOpenLink(port, [&](CCableLink& link) { type = IdentifyModemOn(link); });
   return type;
+}
+
+SSignalQuery QuerySignal(const CPortInfo& port) {
+  SSignalQuery result;
+  std::optional<SSignalValues> values;
+  if (!OnOpenLink(port, [&](CCableLink& link) { values = QuerySignalOn(link); })) return result;
+  if (!values) {
+    result.status = ModemQuery::kNoAnswer;
+    TheApp().MessageBoxId(text_ids::kSignalUnreadable);
+    return result;
+  }
+  result.status = ModemQuery::kDone;
+  result.values = *values;
+  result.text = SignalText(*values, CurrentLanguageOffset());
+  return result;
+}
+
+SOperatorQuery QueryOperator(const CPortInfo& port) {
+  SOperatorQuery result;
+  std::optional<std::string> answer;
+  if (!OnOpenLink(port, [&](CCableLink& link) { answer = QueryOperatorOn(link); })) return result;
+  const bool named = answer && answer->find("COPS") != std::string::npos;
+  result.status = named ? ModemQuery::kDone : ModemQuery::kNoAnswer;
+  result.text = answer ? OperatorText(*answer, CurrentLanguageOffset()) : OperatorUnreadableText(CurrentLanguageOffset());
+  return result;
+}
+
+SSmsCentreQuery ReadSmsCentre(const CPortInfo& port) {
+  SSmsCentreQuery result;
+  std::optional<std::string> number;
+  if (!OnOpenLink(port, [&](CCableLink& link) { number = ReadSmsCentreOn(link); })) return result;
+  result.status = number ? ModemQuery::kDone : ModemQuery::kNoAnswer;
+  if (number) result.number = std::move(*number);
+  return result;
+}
+
+SNetworkQuery QueryNetworks(const CPortInfo& port) {
+  SNetworkQuery result;
+  std::optional<std::vector<SGsmNetwork>> networks;
+  if (!OnOpenLink(port, [&](CCableLink& link) { networks = QueryNetworksOn(link); })) return result;
+  result.status = networks ? ModemQuery::kDone : ModemQuery::kNoAnswer;
+  if (networks) result.networks = std::move(*networks);
+  return result;
 }
 
 }  // namespace tavix

@@ -64,7 +64,8 @@ RequestResult ReceiveRequest(CDeviceCore& core, std::vector<std::uint8_t>* frame
   return RequestResult::Received;
 }
 
-ReplyResult SendReply(CDeviceCore& core, const std::vector<std::uint8_t>& frame) {
+ReplyResult SendReply(CDeviceCore& core, const std::vector<std::uint8_t>& frame, std::chrono::milliseconds lateBy,
+                      std::chrono::milliseconds heldFor) {
   CSimLine& line = core.Line();
   CFaultInjector& faults = core.Faults();
   if (faults.TakeDropReply()) {
@@ -72,7 +73,7 @@ ReplyResult SendReply(CDeviceCore& core, const std::vector<std::uint8_t>& frame)
     core.Trace("reply dropped (fault)");
     return ReplyResult::Dropped;
   }
-  if (!PauseUnlessStopped(core, faults.ReplyDelay())) return ReplyResult::Stopped;
+  if (!PauseUnlessStopped(core, faults.ReplyDelay() + lateBy)) return ReplyResult::Stopped;
 
   auto unanswered = [&](const char* what) {
     core.WithState([](DeviceState& s) { ++s.stats.repliesUnanswered; });
@@ -81,7 +82,7 @@ ReplyResult SendReply(CDeviceCore& core, const std::vector<std::uint8_t>& frame)
   };
   if (!line.WriteByte(kStx)) return ReplyResult::Stopped;
   std::uint8_t answer = 0;
-  switch (line.ReadByte(&answer, kAnswerTimeout)) {
+  switch (line.ReadByte(&answer, std::max<std::chrono::milliseconds>(kAnswerTimeout, heldFor))) {
     case CSimLine::Result::Byte: break;
     case CSimLine::Result::Timeout: return unanswered("reply STX not answered");
     case CSimLine::Result::Stopped: return ReplyResult::Stopped;

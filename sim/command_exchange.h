@@ -15,8 +15,12 @@ enum class ReplyResult { Acknowledged, Refused, Unanswered, Dropped, Stopped };
 // and acknowledges it. `frame` receives the frame content (doubled DLEs made single).
 RequestResult ReceiveRequest(CDeviceCore& core, std::vector<std::uint8_t>* frame);
 
-// Sends one reply frame, honouring the drop, delay and block-check faults.
-ReplyResult SendReply(CDeviceCore& core, const std::vector<std::uint8_t>& frame);
+// Sends one reply frame, honouring the drop, delay and block-check faults. A late reply
+// waits `lateBy` more and then waits up to `heldFor` (when longer than the usual wait)
+// for the program to take its STX.
+ReplyResult SendReply(CDeviceCore& core, const std::vector<std::uint8_t>& frame,
+                      std::chrono::milliseconds lateBy = std::chrono::milliseconds(0),
+                      std::chrono::milliseconds heldFor = std::chrono::milliseconds(0));
 
 // Waits `delay`, returning early (false) when the cable is being stopped.
 bool PauseUnlessStopped(CDeviceCore& core, std::chrono::milliseconds delay);

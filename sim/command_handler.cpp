@@ -12,6 +12,9 @@ constexpr std::uint8_t kServiceCable = 0x01;
 constexpr std::uint8_t kCableCommandMark = 0x55;  // 'U'
 // 01 'U' letter and four parameter bytes (an address for 'R').
 constexpr std::size_t kCommandHeaderLength = 7;
+// A late modem answer is held past the program's three receives and their pauses
+// (2 s each, 10, 20 and 30 s between them).
+constexpr std::chrono::milliseconds kModemAnswerHeld{75000};
 
 using Handler = CommandOutcome (*)(const std::vector<std::uint8_t>& frame, const CableIdentity& identity,
                                    DeviceState& state);
@@ -62,6 +65,8 @@ CommandOutcome ModemText(const std::vector<std::uint8_t>& frame, const CableIden
   const std::string answer = state.modem.Answer(command);
   outcome.reply.insert(outcome.reply.end(), answer.begin(), answer.end());
   outcome.reply.push_back(0);
+  outcome.lateBy = state.modem.State().answerDelay;
+  if (outcome.lateBy.count() > 0) outcome.heldFor = kModemAnswerHeld;
   return outcome;
 }
 

@@ -2,6 +2,7 @@
 // What the cable's firmware does with a command frame it has accepted, and what it
 // answers. Cable commands are service 0x01 frames 0x01 'U' letter ...; other services
 // (the TeleService parameter areas) join the same table.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ struct CommandOutcome {
   std::vector<std::uint8_t> reply;  // frame content, without doubled DLEs and DLE ETX
   DeviceAction action = DeviceAction::None;
   std::string summary;              // for the trace
+  // A reply that is late (a modem's answer): offered after this pause and held until
+  // the program takes it or this long has passed, instead of the usual wait.
+  std::chrono::milliseconds lateBy{0};
+  std::chrono::milliseconds heldFor{0};
 };
 
 // Handles one frame; called with the device state locked.

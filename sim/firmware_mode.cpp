@@ -16,7 +16,8 @@ void CFirmwareMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   core.Trace(outcome.summary);
   if (outcome.hasReply) {
     int repeats = core.WithState([](DeviceState& state) { return state.replyRepeats; });
-    while (SendReply(core, outcome.reply) == ReplyResult::Refused && repeats-- > 0) {
+    while (SendReply(core, outcome.reply, outcome.lateBy, outcome.heldFor) == ReplyResult::Refused &&
+           repeats-- > 0) {
       core.Trace("refused reply sent again");
     }
   }

@@ -24,7 +24,16 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-std::string CModemModel::Answer(const std::string& commandLine) const {
+std::string CModemModel::Answer(const std::string& commandLine) {
+  std::string answer = AnswerLines(commandLine);
+  if (type_ == ModemType::Gsm && state_.registrationNoise > 0) {
+    --state_.registrationNoise;
+    answer = "+CREG: " + std::to_string(state_.registration) + std::string(kEnd) + answer;
+  }
+  return answer;
+}
+
+std::string CModemModel::AnswerLines(const std::string& commandLine) const {
   if (type_ == ModemType::None) return {};
   const std::string line = Upper(Trim(commandLine));
   if (line.rfind("AT", 0) != 0) return "ERROR\r\n";
@@ -67,6 +76,8 @@ bool CModemModel::ExtendedCommand(const std::string& command, std::string* lines
     *lines += "+CSQ: " + std::to_string(s.signalQuality) + "," + std::to_string(s.bitErrorRate) + "\r\n";
   } else if (command == "+CREG?") {
     *lines += "+CREG: 0," + std::to_string(s.registration) + "\r\n";
+  } else if (command == "+COPS?" && !s.operatorAnswer.empty()) {
+    *lines += "+COPS: " + s.operatorAnswer + "\r\n";
   } else if (command == "+COPS?") {
     std::string name;
     for (const GsmNetwork& network : s.networks) {
@@ -90,6 +101,7 @@ bool CModemModel::ExtendedCommand(const std::string& command, std::string* lines
 }
 
 std::string CModemModel::NetworkList() const {
+  if (!state_.networkAnswer.empty()) return "+COPS: " + state_.networkAnswer + "\r\n";
   std::string list = "+COPS: ";
   for (const GsmNetwork& network : state_.networks) {
     list += "(" + std::to_string(network.status) + ",\"" + network.longName + "\",\"" + network.shortName +

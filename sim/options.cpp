@@ -1,7 +1,9 @@
 #include "sim/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
+#include <iterator>
 #include <sstream>
 
 #include "sim/parameter_areas.h"
@@ -126,6 +128,42 @@ bool ApplyServiceKey(const std::string& key, const std::string& value, CableConf
   return true;
 }
 
+// The keys of the GSM modem's answers. True when the key is one of them; *valid then
+// says whether its value was taken.
+bool ApplyModemKey(const std::string& key, const std::string& value, CableConfig* config, std::string* why,
+                   bool* valid) {
+  static const char* const kKeys[] = {"csq", "creg", "cops", "networks", "smsc", "creg-noise", "modem-delay"};
+  if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return false;
+  ModemState state = config->modemState.value_or(ModemState{});
+  long number = 0;
+  std::string text;
+  *valid = true;
+  if (key == "csq") {
+    const std::size_t comma = value.find(',');
+    long ber = 0;
+    *valid = comma != std::string::npos && ParseNumber(value.substr(0, comma), 0, 99, &number) &&
+             ParseNumber(value.substr(comma + 1), 0, 99, &ber);
+    if (*valid) {
+      state.signalQuality = static_cast<int>(number);
+      state.bitErrorRate = static_cast<int>(ber);
+    } else {
+      *why = "csq needs RSSI,BER, two numbers from 0 to 99";
+    }
+  } else if (key == "creg") {
+    if ((*valid = ParseNumber(value, 0, 9, &number))) state.registration = static_cast<int>(number);
+  } else if (key == "creg-noise") {
+    if ((*valid = ParseNumber(value, 0, 1000000, &number))) state.registrationNoise = static_cast<int>(number);
+  } else if (key == "modem-delay") {
+    if ((*valid = ParseNumber(value, 0, 600000, &number))) state.answerDelay = std::chrono::milliseconds(number);
+  } else if ((*valid = Unescape(value, &text))) {
+    if (key == "cops") state.operatorAnswer = text;
+    else if (key == "networks") state.networkAnswer = text;
+    else state.serviceCentre = text;
+  }
+  config->modemState = state;
+  return true;
+}
+
 // Applies one key=value of a cable spec.
 bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig* config, std::string* why) {
   long number = 0;
@@ -200,6 +238,8 @@ bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig
     *count = static_cast<int>(number);
   } else if (ApplyServiceKey(key, value, config, why, &known)) {
     return known;
+  } else if (ApplyModemKey(key, value, config, why, &known)) {
+    return known;
   } else if (key == "lost-after-loader") {
     if (!ParseFlag(value, &flag)) return false;
     config->faults.lostAfterRamLoader = flag;
@@ -243,20 +283,51 @@ bool Unescape(const std::string& text, std::string* bytes) {
   return true;
 }
 
+namespace {
+
+// Keys whose values are lists with commas of their own ("csq=18,3", a network list).
+bool TakesCommas(const std::string& key) { return key == "csq" || key == "cops" || key == "networks"; }
+
+struct SpecItem {
+  std::string key;
+  std::string value;
+};
+
+// The spec's key=value items; a piece without '=' after a key that takes commas
+// continues that key's value.
+bool SplitCableSpec(const std::string& spec, std::vector<SpecItem>* items, std::string* error) {
+  std::stringstream pieces(spec);
+  std::string piece;
+  while (std::getline(pieces, piece, ',')) {
+    const std::size_t equals = piece.find('=');
+    if (equals == std::string::npos && !items->empty() && TakesCommas(items->back().key)) {
+      items->back().value += "," + piece;
+      continue;
+    }
+    if (piece.empty()) continue;
+    if (equals == std::string::npos) {
+      *error = "cable setting '" + piece + "' needs the form key=value";
+      return false;
+    }
+    items->push_back({piece.substr(0, equals), piece.substr(equals + 1)});
+  }
+  // getline drops an empty last piece: "networks=...,(0,1)," keeps its comma.
+  if (!spec.empty() && spec.back() == ',' && !items->empty() && TakesCommas(items->back().key)) {
+    items->back().value += ",";
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseCableSpec(const std::string& spec, CableConfig* config, std::string* error) {
   *config = CableConfig{};
   bool kindGiven = false;
-  std::stringstream items(spec);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    if (item.empty()) continue;
-    const std::size_t equals = item.find('=');
-    if (equals == std::string::npos) {
-      *error = "cable setting '" + item + "' needs the form key=value";
-      return false;
-    }
-    const std::string key = item.substr(0, equals);
-    const std::string value = item.substr(equals + 1);
+  std::vector<SpecItem> items;
+  if (!SplitCableSpec(spec, &items, error)) return false;
+  for (const SpecItem& item : items) {
+    const std::string& key = item.key;
+    const std::string& value = item.value;
     std::string why;
     if (!ApplyCableKey(key, value, config, &why)) {
       *error = why.empty() ? "bad value for " + key + ": '" + value + "'" : why;
@@ -396,6 +467,16 @@ std::string UsageText() {
          "                                      and keep its saves out\n"
          "                    silent-area=AREA  answer neither query nor save of the area\n"
          "                    reply-repeats=N   send a reply the program refused (block check) up to N times again\n"
+         "                  the GSM modem behind 'M' (modem=gsm; kind 4 has one):\n"
+         "                    csq=RSSI,BER    signal quality and bit error rate (default 18,0)\n"
+         "                    creg=N          registration status (default 1, 5 roaming)\n"
+         "                    cops=TEXT       the answer to AT+COPS? after \"+COPS: \" (default 0,0,\"NAME\" of\n"
+         "                                    the current network)\n"
+         "                    networks=TEXT   the answer to AT+COPS=? after \"+COPS: \" (default two networks)\n"
+         "                    smsc=NUMBER     the SMS centre on the SIM card (default +491710760000)\n"
+         "                    creg-noise=N    the next N answers start with an unsolicited +CREG: line\n"
+         "                    modem-delay=MS  every answer comes MS late; the adapter holds it until taken\n"
+         "                  (cops, networks and smsc take \\xNN for bytes; csq, cops and networks may hold commas)\n"
          "  --usb-cable SPEC  the USB cable; SPEC as for --cable (baud is ignored: USB has\n"
          "                  no byte pacing); prints the test bed as ; UMOCKDEV_DIR=BED\n"
          "  --link-dir DIR  put a link DIR/cableN to each cable's pseudo-terminal\n"

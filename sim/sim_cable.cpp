@@ -95,6 +95,7 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   state_.memory.SetConfigCopy(2, BuildConfigCopy(facts, 2));
   state_.memory.SetBootIdentity(config_.bootIdentity.value_or(DefaultBootIdentity(config_.kind)));
   state_.modem = CModemModel(config_.modem.value_or(profile.modem));
+  if (config_.modemState) state_.modem.State() = *config_.modemState;
   state_.firmwareVersion = config_.version;
   state_.service = DefaultServiceRecords(config_.kind);
   if (config_.errorReport) state_.service.errorReport = *config_.errorReport;

@@ -44,6 +44,7 @@ struct CableConfig {
   std::optional<std::string> flashLoaderGreeting;  // the RAM loader's; default "1.00"
   std::chrono::milliseconds sectionBurnTime{100};  // before the answer to a section's last block
   std::optional<ModemType> modem;                // default: the kind's
+  std::optional<ModemState> modemState;          // what the modem answers; default ModemState{}
   std::string adapterName;                       // empty: the factory name
   std::string buildStamp = "150320241200";       // DDMMYYYYhhmm in the configuration
   unsigned baud = 0;                             // line pacing; 0 = as fast as possible

@@ -32,6 +32,29 @@ TEST(SimOptions, CableSpecs) {
   EXPECT_EQ((*config.bootIdentity)[10], 0x0A);
 }
 
+TEST(SimOptions, ModemSpecsMayHoldCommas) {
+  CableConfig config;
+  std::string error;
+  ASSERT_TRUE(ParseCableSpec("kind=4,csq=18,3,creg=5,cops=1,0,\"Net\",smsc=+49\\x31,creg-noise=2,"
+                             "networks=(2,\"A\",\"B\",\"1\"),,(0,1),modem-delay=1500,version=1.20",
+                             &config, &error))
+      << error;
+  ASSERT_TRUE(config.modemState.has_value());
+  const ModemState& modem = *config.modemState;
+  EXPECT_EQ(modem.signalQuality, 18);
+  EXPECT_EQ(modem.bitErrorRate, 3);
+  EXPECT_EQ(modem.registration, 5);
+  EXPECT_EQ(modem.operatorAnswer, "1,0,\"Net\"");
+  EXPECT_EQ(modem.serviceCentre, "+491");
+  EXPECT_EQ(modem.registrationNoise, 2);
+  EXPECT_EQ(modem.networkAnswer, "(2,\"A\",\"B\",\"1\"),,(0,1)");
+  EXPECT_EQ(modem.answerDelay, std::chrono::milliseconds(1500));
+  EXPECT_EQ(config.version, 0x120u);
+  // A trailing comma of a list stays in it.
+  ASSERT_TRUE(ParseCableSpec("kind=4,networks=(2,\"A\",\"B\",\"1\"),", &config, &error)) << error;
+  EXPECT_EQ(config.modemState->networkAnswer, "(2,\"A\",\"B\",\"1\"),");
+}
+
 TEST(SimOptions, LoaderSpecs) {
   CableConfig config;
   std::string error;
@@ -78,6 +101,11 @@ TEST(SimOptions, BadCableSpecsAreRefusedWithAReason) {
       "kind=2,restart-at-block=third",
       "kind=2,lost-after-loader=2",
       "kind=2,version",
+      "kind=4,csq=18",           // needs both numbers
+      "kind=4,csq=100,0",
+      "kind=4,creg=x",
+      "kind=4,modem-delay=-1",
+      "kind=4,smsc=\\x4",
   };
   for (const char* spec : bad) {
     CableConfig config;

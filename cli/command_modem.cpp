@@ -1,0 +1,161 @@
+// modem info|signal|operator|smsc|networks: the GSM/ISDN/SMS page's modem queries from a
+// terminal. The core asks the modem and shows the program's own messages (on stderr
+// here); this adds the exit code, the one failure line and the JSON result. What the
+// modem says is outside text and reaches the terminal escaped.
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/json_writer.h"
+#include "cli/service_device.h"
+#include "cli/terminal_text.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
+#include "param/modem_commands.h"
+#include "session/modem_queries.h"
+
+namespace tavix::cli {
+namespace {
+
+// The kinds that carry a modem: the modem adapter and the TeleService device.
+bool HasModem(int kind) { return kind == 3 || kind == 4; }
+
+int FindModemDevice(const CliContext& context, ServiceDevice* found) {
+  if (int failed = FindServiceDevice(context, found)) return failed;
+  if (!HasModem(found->device->GetKind())) {
+    return FailServiceCommand(context, kExitFailed, found->Say(text_ids::kNoModemOnDevice));
+  }
+  return kExitSuccess;
+}
+
+int NotOpened(const CliContext& context, const ServiceDevice& found) {
+  return FailServiceCommand(context, kExitNothing,
+                            FormatText(LoadText(text_ids::kNoDeviceAnswers), found.resolved.comName.c_str(),
+                                       found.resolved.path.c_str()));
+}
+
+int NoAnswer(const CliContext& context, const ServiceDevice& found, const char* command) {
+  return FailServiceCommand(context, kExitFailed,
+                            FormatText(LoadText(text_ids::kModemDidNotAnswer), found.device->GetKindName().c_str(),
+                                       found.resolved.comName.c_str(), found.resolved.path.c_str(), command));
+}
+
+// The query's failure reported, or 0 when it was done.
+int Outcome(const CliContext& context, const ServiceDevice& found, ModemQuery status, const char* command) {
+  switch (status) {
+    case ModemQuery::kDone: return kExitSuccess;
+    case ModemQuery::kNoAnswer: return NoAnswer(context, found, command);
+    case ModemQuery::kNotOpened: break;
+  }
+  return NotOpened(context, found);
+}
+
+struct ModemTypeName {
+  int type;
+  const char* key;
+  int textId;
+};
+constexpr ModemTypeName kModemTypes[] = {{kModemNone, "none", text_ids::kModemTypeNone},
+                                         {kModemAnalog, "analog", text_ids::kModemTypeAnalog},
+                                         {kModemIsdn, "isdn", text_ids::kModemTypeIsdn},
+                                         {kModemGsm, "gsm", text_ids::kModemTypeGsm}};
+
+const ModemTypeName& TypeName(int type) {
+  for (const ModemTypeName& name : kModemTypes) {
+    if (name.type == type) return name;
+  }
+  return kModemTypes[0];
+}
+
+void PrintOne(const CliContext& context, const char* key, const std::string& text) {
+  if (!context.options.json) {
+    PrintResult(TerminalText(text) + "\n");
+    return;
+  }
+  CJsonWriter json;
+  json.BeginObject().Member(key, text).EndObject();
+  PrintResult(json.Text());
+}
+
+}  // namespace
+
+int RunModemInfo(const CliContext& context) {
+  ServiceDevice found;
+  if (int failed = FindModemDevice(context, &found)) return failed;
+  const ModemTypeName& name = TypeName(IdentifyModem(found.device->Record().port));
+  if (!context.options.json) {
+    PrintResult(LoadText(name.textId) + "\n");
+    return kExitSuccess;
+  }
+  CJsonWriter json;
+  json.BeginObject().Member("modemType", std::int64_t{name.type}).Member("modem", name.key).EndObject();
+  PrintResult(json.Text());
+  return kExitSuccess;
+}
+
+int RunModemSignal(const CliContext& context) {
+  ServiceDevice found;
+  if (int failed = FindModemDevice(context, &found)) return failed;
+  const SSignalQuery signal = QuerySignal(found.device->Record().port);
+  if (int failed = Outcome(context, found, signal.status, modem_command::kSignal)) return failed;
+  if (!context.options.json) {
+    PrintResult(signal.text + "\n");
+    return kExitSuccess;
+  }
+  CJsonWriter json;
+  json.BeginObject()
+      .Member("rssi", std::int64_t{signal.values.rssi})
+      .Member("ber", std::int64_t{signal.values.ber})
+      .Member("registration", std::int64_t{signal.values.stat})
+      .Member("text", signal.text)
+      .EndObject();
+  PrintResult(json.Text());
+  return kExitSuccess;
+}
+
+int RunModemOperator(const CliContext& context) {
+  ServiceDevice found;
+  if (int failed = FindModemDevice(context, &found)) return failed;
+  const SOperatorQuery query = QueryOperator(found.device->Record().port);
+  if (int failed = Outcome(context, found, query.status, modem_command::kOperator)) return failed;
+  PrintOne(context, "operator", query.text);
+  return kExitSuccess;
+}
+
+int RunModemSmsc(const CliContext& context) {
+  ServiceDevice found;
+  if (int failed = FindModemDevice(context, &found)) return failed;
+  const SSmsCentreQuery query = ReadSmsCentre(found.device->Record().port);
+  if (int failed = Outcome(context, found, query.status, modem_command::kSmsCentre)) return failed;
+  PrintOne(context, "number", query.number);
+  return kExitSuccess;
+}
+
+int RunModemNetworks(const CliContext& context) {
+  ServiceDevice found;
+  if (int failed = FindModemDevice(context, &found)) return failed;
+  const SNetworkQuery query = QueryNetworks(found.device->Record().port);
+  if (int failed = Outcome(context, found, query.status, modem_command::kNetworks)) return failed;
+  if (!context.options.json) {
+    std::string text;
+    for (const SGsmNetwork& network : query.networks) {
+      text += FormatText(std::string("%08lld  %s (%s)\n"), network.number, TerminalText(network.longName),
+                         TerminalText(network.shortName));
+    }
+    if (!text.empty()) PrintResult(text);
+    return kExitSuccess;
+  }
+  CJsonWriter json;
+  json.BeginArray();
+  for (const SGsmNetwork& network : query.networks) {
+    json.BeginObject()
+        .Member("code", static_cast<std::int64_t>(network.number))
+        .Member("longName", network.longName)
+        .Member("shortName", network.shortName)
+        .Member("status", std::int64_t{network.status})
+        .EndObject();
+  }
+  json.EndArray();
+  PrintResult(json.Text());
+  return kExitSuccess;
+}
+
+}  // namespace tavix::cli
