@@ -24,6 +24,10 @@ class CParamPage : public QWidget {
   virtual bool Save() = 0;
   // The page model, for the dialog's hand-over of values between pages.
   virtual IPageModel& Model() = 0;
+  // The dialog turns this on while the page is the shown page and off at every tab
+  // change; only the access-protection page has a check to turn on (the repeat of a
+  // password the user leaves).
+  virtual void SetRepeatCheck(bool on) { (void)on; }
 };
 
 }  // namespace tavix

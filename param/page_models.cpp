@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "param/access_page_model.h"
+#include "param/mail_page_model.h"
+
 namespace tavix {
 namespace {
 
@@ -34,8 +37,9 @@ bool PageSaved(ParameterArea area, const SPageContext& context) {
 
 // Each page's model joins here as it is written.
 std::unique_ptr<IPageModel> MakePageModel(ParameterArea area, const SPageContext& context) {
-  (void)context;
   switch (area) {
+    case ParameterArea::kAccess: return std::make_unique<CAccessPageModel>(context);
+    case ParameterArea::kInternetMail: return std::make_unique<CMailPageModel>(context);
     default: return nullptr;
   }
 }
