@@ -3,8 +3,10 @@
 // user leaves while the page is shown.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -63,9 +65,7 @@ class AccessPageTest : public testing::PageRig {
 
   // Shows the page in an active window with the check on and the focus in `from`.
   void ShowWithFocusIn(CParamPage& page, const char* from) {
-    page.show();
-    page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    Activate(&page);
     page.SetRepeatCheck(true);
     Child(&page, from)->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(Child(&page, from)->hasFocus());
@@ -76,6 +76,20 @@ class AccessPageTest : public testing::PageRig {
     testing::WhenModal("tavix::CPasswordConfirmDlg", std::move(answer));
     QTest::keyClick(Child(&page, from), Qt::Key_Tab);
     Settle();
+    ActivateAgain();
+  }
+
+  // Shows the window in front and active, as a window system shows the window a user
+  // works in; the offscreen platform leaves no window active after a modal one closed,
+  // and an inactive window gets no focus changes at all.
+  void Activate(QWidget* window) {
+    window_ = window;
+    window->show();
+    ActivateAgain();
+  }
+  void ActivateAgain() {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
   }
 
   // True when the page opened a repeat dialog after `leave` (which is then closed).
@@ -88,8 +102,11 @@ class AccessPageTest : public testing::PageRig {
     leave();
     Settle();
     testing::ForgetModalActions();
+    ActivateAgain();
     return opened;
   }
+
+  QWidget* window_ = nullptr;
 };
 
 TEST_F(AccessPageTest, ShowsTheAdaptersValuesMaskedWithTextsAndTipsInBothLanguages) {
@@ -262,9 +279,7 @@ TEST_F(AccessPageTest, LeavingAPasswordWhileAnotherPageIsShownAsksNothing) {
     page->SetRepeatCheck(false);
     if (tabs.currentWidget() == page) page->SetRepeatCheck(true);
   });
-  tabs.show();
-  tabs.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&tabs));
+  Activate(&tabs);
   page->SetRepeatCheck(true);
   Child(page, "user2Password")->setFocus(Qt::MouseFocusReason);
   ASSERT_TRUE(Child(page, "user2Password")->hasFocus());
