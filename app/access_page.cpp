@@ -47,11 +47,13 @@ void CAccessPage::MakeControls() {
   group_->setObjectName("group");
   group_->setGeometry(u.Rect(7, 7, 401, 160));
 
-  AddLabel("administrator", u.Rect(kNameX, kAdminHeaderY, kNameWidth, kHeaderHeight), Fixed(fixed::kAccessAdministrator));
+  AddLabel("administrator", u.Rect(kNameX, kAdminHeaderY, kNameWidth, kHeaderHeight),
+           Fixed(fixed::kAccessAdministrator));
   headers_[0] = AddLabel("adminPasswordHeader", u.Rect(kPasswordX, kAdminHeaderY, kNameWidth, kHeaderHeight));
   headers_[1] = AddLabel("adminCallbackHeader", u.Rect(kCallbackX, kAdminHeaderY, kCallbackWidth, kHeaderHeight));
   AddLabel("adminName", u.Rect(kNameX, kAdminRowY + 3, kNameWidth, kHeaderHeight), Fixed(fixed::kAccessAdminName));
-  passwords_[0] = AddEdit("adminPassword", u.Rect(kPasswordX, kAdminRowY, kNameWidth, kEditHeight), kPasswordLimit, true);
+  passwords_[0] =
+      AddEdit("adminPassword", u.Rect(kPasswordX, kAdminRowY, kNameWidth, kEditHeight), kPasswordLimit, true);
   AddEdit("adminCallback", u.Rect(kCallbackX, kAdminRowY, kCallbackWidth, kEditHeight), kCallbackLimit, false);
 
   headers_[2] = AddLabel("userHeader", u.Rect(kNameX, kUserHeaderY, kNameWidth, kHeaderHeight));
@@ -80,7 +82,9 @@ void CAccessPage::Create() {
 }
 
 void CAccessPage::AddTips() {
-  for (const char* key : {"adminCallback", "user1Callback", "user2Callback"}) Edit(key)->setToolTip(Txt(text_ids::kTipCallback));
+  for (const char* key : {"adminCallback", "user1Callback", "user2Callback"}) {
+    Edit(key)->setToolTip(Txt(text_ids::kTipCallback));
+  }
   for (const char* key : {"adminPassword", "user1Name", "user1Password", "user2Name", "user2Password"}) {
     Edit(key)->setToolTip(Txt(text_ids::kTipAccessUser));
   }

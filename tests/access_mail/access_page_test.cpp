@@ -173,20 +173,23 @@ TEST_F(AccessPageTest, SavesWhatWasTypedAndANinthCharacterIsRefused) {
 }
 
 TEST_F(AccessPageTest, AnAreaThatWasNotReadIsNeverOverwritten) {
+  sim::AreaRecords protectedArea;
+  protectedArea.status[sim::area_code::kAccess] = 0x01;
+  sim::AreaRecords silentArea;
+  silentArea.unanswered[sim::area_code::kAccess] = true;
   struct Case {
     const char* what;
-    std::function<void(sim::CSimCable&)> prepare;
+    sim::AreaRecords areas;
     std::vector<std::string> shown;
   } cases[] = {
-      {"protected area", [](sim::CSimCable& c) { c.SetAreas(sim::AreaRecords{{{sim::area_code::kAccess, 1}}, {}, {}, {}}); }, {}},
-      {"silent area", [](sim::CSimCable& c) { c.SetAreas(sim::AreaRecords{{}, {{sim::area_code::kAccess, true}}, {}, {}}); },
-       {"Fehler beim Teleservicebereich empfangen"}},
+      {"protected area", protectedArea, {}},
+      {"silent area", silentArea, {"Fehler beim Teleservicebereich empfangen"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartAdapter(3);
     Preload();
-    c.prepare(*cable);
+    cable->SetAreas(c.areas);
     messages.Clear();
     std::unique_ptr<CParamPage> page = MakePage(ParameterArea::kAccess);
     page->Create();

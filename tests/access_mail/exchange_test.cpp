@@ -60,7 +60,7 @@ TEST_F(AccessMailExchange, AccessValuesGoToTheAdapterScrambledAndComeBack) {
   for (const SPageField& field : first.Fields()) EXPECT_EQ(field.value, "") << field.key;
   const std::vector<std::pair<const char*, const char*>> values{
       {"adminPassword", "Adm1n!23"}, {"adminCallback", "0049301234567"}, {"user1Name", "meier"},
-      {"user1Password", "abc"},      {"user1Callback", ""},              {"user2Name", "schulze8"},
+      {"user1Password", "+abc"},     {"user1Callback", ""},              {"user2Name", "schulze8"},
       {"user2Password", ""},         {"user2Callback", std::string(31, '9').c_str()}};
   for (const auto& [key, value] : values) ASSERT_FALSE(first.SetField(key, value)) << key;
   ASSERT_EQ(SavePage(Device().Record().port, first, kAccessMessages), PageExchange::kDone);
@@ -73,6 +73,8 @@ TEST_F(AccessMailExchange, AccessValuesGoToTheAdapterScrambledAndComeBack) {
   const ScrambledPassword admin = ScramblePassword("Adm1n!23", true, kKeys);
   EXPECT_EQ(Slice(stored, 9, 8), Bytes(admin.begin(), admin.end()));
   EXPECT_EQ(Slice(stored, 107, 8), Bytes(8, 0x00));
+  // '+' scrambles to 0x10, which goes out single like every scrambled byte.
+  EXPECT_EQ(stored[58], 0x10);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stored[17])), "0049301234567");
 
   CAccessPageModel again(Context(), kKeys);

@@ -110,13 +110,17 @@ TEST_F(MailPageTest, ShowsTheAdaptersValuesWithTextsAndTipsAndSavesChanges) {
 }
 
 TEST_F(MailPageTest, AnAreaThatCouldNotBeReadIsNotSaved) {
+  sim::AreaRecords silentArea;
+  silentArea.unanswered[sim::area_code::kInternetMail] = true;
+  sim::AreaRecords protectedArea;  // its reply has the area's code but no payload
+  protectedArea.status[sim::area_code::kInternetMail] = 0x01;
   struct Case {
     const char* what;
     sim::AreaRecords areas;
     bool texts;  // the page still gets its tips and texts
   } cases[] = {
-      {"silent area", sim::AreaRecords{{}, {{sim::area_code::kInternetMail, true}}, {}, {}}, true},
-      {"reply without the area", sim::AreaRecords{{{sim::area_code::kInternetMail, 1}}, {}, {}, {}}, false},
+      {"silent area", silentArea, true},
+      {"reply without the area", protectedArea, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
