@@ -30,7 +30,9 @@ class CParamPage : public QWidget {
   virtual void TakeValues() {}
   // Shows the model's values in the controls.
   virtual void ShowValues() {}
-  // The access page checks the repeated password only while it is the page shown.
+  // The dialog turns this on while the page is the shown page and off at every tab
+  // change; only the access-protection page has a check to turn on (the repeat of a
+  // password the user leaves).
   virtual void SetRepeatCheck(bool on) { (void)on; }
 };
 

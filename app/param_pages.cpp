@@ -4,6 +4,8 @@
 #include "app/net_page.h"
 #include "app/serial_page.h"
 #include "app/gsm_page.h"
+#include "app/access_page.h"
+#include "app/mail_page.h"
 
 namespace tavix {
 
@@ -15,6 +17,8 @@ std::unique_ptr<CParamPage> MakeParamPage(ParameterArea area, const CDevice& dev
     case ParameterArea::kModem: return std::make_unique<CModemPage>(device, context, parent);
     case ParameterArea::kSerial: return std::make_unique<CSerialPage>(device, context, parent);
     case ParameterArea::kGsm: return std::make_unique<CGsmPage>(device, context, parent);
+    case ParameterArea::kAccess: return std::make_unique<CAccessPage>(device, context, parent);
+    case ParameterArea::kInternetMail: return std::make_unique<CMailPage>(device, context, parent);
     default: return nullptr;
   }
 }

@@ -69,6 +69,13 @@ inline constexpr char kPortChooserComFormat[] = "COM%d";
 // without a name.
 inline constexpr char kNoSerialNumber[] = "--------";
 
+// Access-protection page: the header over the administrator's row, and the
+// administrator's name, which the page shows and never changes.
+inline constexpr char kAccessAdministrator[] = "Administrator";
+inline constexpr char kAccessAdminName[] = "ADMIN";
+// Internet/mail page: the mail group and the label of the SMTP server.
+inline constexpr char kMailGroup[] = "Mail";
+inline constexpr char kMailServer[] = "Server";
 // ---- Output formats ----
 
 // Firmware versions in the device list, e.g. 1.14.

@@ -13,7 +13,9 @@ inline constexpr std::uint8_t kScramblingKey = 0xA7;
 inline constexpr std::uint32_t kFirmwareTrailerMask = 0x5AC3E817;
 
 // Keys of the adapters' password scrambling: the pair of the current scheme and the
-// single key of the older firmware.
+// single key of the older firmware. The program takes them from its settings
+// (core/password_keys.h) with these values as defaults; the simulator plays a
+// firmware that uses these.
 inline constexpr std::uint8_t kPasswordKey0 = 0x3B;
 inline constexpr std::uint8_t kPasswordKey1 = 0xC5;
 inline constexpr std::uint8_t kPasswordKeyLegacy = 0x6D;

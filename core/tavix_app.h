@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/password_keys.h"
 #include "core/portix_guard.h"
 #include "core/program_settings.h"
 #include "core/serial_port_table.h"
@@ -51,6 +52,8 @@ class CTavixApp {
   bool WriteSettings(std::string* error = nullptr);
   const CSettingsFile& SettingsFile() const { return settingsFile_; }
   CSettingsFile& SettingsFile() { return settingsFile_; }
+  // The adapters' password keys as the settings read last give them.
+  SPasswordKeys PasswordKeys() const { return ReadPasswordKeys(settingsFile_); }
 
   // COM number -> device path; rebuilt from the settings and the system's devices.
   std::shared_ptr<const CSerialPortTable> SerialPorts() const;

@@ -1,5 +1,5 @@
 // The settings file (TAVIX.INI), as the program reads it at start and writes it back at
-// exit: its own keys, the serial port table and the Portix product's value in the same
+// exit: its own keys (the password keys are only read), the serial port table and the Portix product's value in the same
 // format. A file the program wrote must read back with the values it wrote.
 //
 // Input: the file, whole.
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/password_keys.h"
 #include "core/portix_guard.h"
 #include "core/program_settings.h"
 #include "core/serial_port_table.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.SetText(std::string(reinterpret_cast<const char*>(data), size));
 
   const ProgramSettings read = ReadProgramSettings(file);
+  const SPasswordKeys keys = ReadPasswordKeys(file);
   // The table looks each COM number up on its own; without a port in the file it is the
   // system's devices alone, and building it would only slow the run down.
   if (!file.Keys(settings_keys::kSerialPortsSection).empty()) {
@@ -44,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CSettingsFile again;
   again.SetText(file.Text());
   if (!SameSettings(ReadProgramSettings(again), read)) std::abort();
+  // The password keys are read, never written: the write-back leaves them as they were.
+  if (!(ReadPasswordKeys(again) == keys)) std::abort();
   return 0;
 }

@@ -6,6 +6,8 @@
 #include "param/net_page_model.h"
 #include "param/serial_page_model.h"
 #include "param/gsm_page_model.h"
+#include "param/access_page_model.h"
+#include "param/mail_page_model.h"
 
 namespace tavix {
 namespace {
@@ -44,6 +46,8 @@ std::unique_ptr<IPageModel> MakePageModel(ParameterArea area, const SPageContext
     case ParameterArea::kModem: return std::make_unique<CModemPageModel>(context.languageOffset);
     case ParameterArea::kSerial: return std::make_unique<CSerialPageModel>(context.languageOffset);
     case ParameterArea::kGsm: return std::make_unique<CGsmPageModel>(context);
+    case ParameterArea::kAccess: return std::make_unique<CAccessPageModel>(context);
+    case ParameterArea::kInternetMail: return std::make_unique<CMailPageModel>(context);
     default: return nullptr;
   }
 }

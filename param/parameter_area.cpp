@@ -67,6 +67,9 @@ std::span<const std::uint8_t> CAreaReply::Payload() const {
 
 bool CAreaReply::Accepted() const {
   const SParameterAreaInfo& info = AreaInfo(area_);
+  // A payload cut short would show empty values, and the page's next save would
+  // write them over the adapter's.
+  if (Payload().size() < info.payloadSize) return false;
   if (!info.replyCode) return !stored_.empty() && Status() == 0;
   if (ByteAt(0) != link::kServiceParameterArea || Code() != *info.replyCode) return false;
   if (area_ == ParameterArea::kGsm) {

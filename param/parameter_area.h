@@ -58,7 +58,8 @@ class CAreaReply {
   std::span<const std::uint8_t> Payload() const;
   // Whether a page takes the payload: status 0 for the modem, serial, network and
   // access areas; byte 0 = 0x03 and the area's reply code for the internet/mail and GSM
-  // areas, and for the GSM area a payload that does not begin with "ERROR".
+  // areas, and for the GSM area a payload that does not begin with "ERROR". Never a
+  // reply whose payload is shorter than the area's.
   bool Accepted() const;
 
  private:

@@ -1,13 +1,22 @@
 #include "session/param_page_exchange.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cable/cable_link.h"
 #include "core/tavix_app.h"
 #include "core/ui.h"
+#include "transport/exchange_trace.h"
 
 namespace tavix {
 namespace {
+
+// The area of a page with passwords carries them (scrambled or plain) both ways: an
+// exchange trace records such an exchange without its bytes.
+bool CarriesSecrets(const IPageModel& model) {
+  const std::vector<SPageField> fields = model.Fields();
+  return std::any_of(fields.begin(), fields.end(), [](const SPageField& field) { return field.secret; });
+}
 
 PageExchange Report(PageExchange result, int textId) {
   if (textId != 0) TheApp().MessageBoxId(textId);
@@ -21,6 +30,7 @@ PageExchange LoadPage(const CPortInfo& port, IPageModel& model, const SPageMessa
   int stored = 0;
   {
     CWaitCursorScope wait;
+    CWithheldBytesScope withheld(CarriesSecrets(model));
     CCableLink link;
     if (!link.Attach(port)) return PageExchange::kNotOpened;
     COpenLink open(link);
@@ -43,6 +53,7 @@ PageExchange SavePage(const CPortInfo& port, const IPageModel& model, const SPag
   std::array<std::uint8_t, area_frame::kReplyBufferSize> buffer{};
   {
     CWaitCursorScope wait;
+    CWithheldBytesScope withheld(CarriesSecrets(model));
     CCableLink link;
     if (!link.Attach(port)) return PageExchange::kNotOpened;
     COpenLink open(link);

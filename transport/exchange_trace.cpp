@@ -21,6 +21,8 @@ Installed& TheInstalled() {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+thread_local int withheldDepth = 0;
+
 }  // namespace
 
 std::shared_ptr<CExchangeTrace> CExchangeTrace::Create(const std::string& path, std::string* error) {
@@ -75,6 +77,16 @@ void CExchangeTrace::Flush() {
   std::lock_guard lock(mutex_);
   std::fflush(file_);
 }
+
+CWithheldBytesScope::CWithheldBytesScope(bool active) : active_(active) {
+  if (active_) ++withheldDepth;
+}
+
+CWithheldBytesScope::~CWithheldBytesScope() {
+  if (active_) --withheldDepth;
+}
+
+bool CWithheldBytesScope::Active() { return withheldDepth > 0; }
 
 void InstallExchangeTrace(std::shared_ptr<CExchangeTrace> trace) {
   Installed& installed = TheInstalled();

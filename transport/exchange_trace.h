@@ -9,8 +9,11 @@
 //   tx CH HEX       bytes written to the device
 //   rx CH HEX       bytes read from the device
 //   timeout CH MS   a read waited MS milliseconds for a byte that did not come
-// Bytes are kept as they went over the line: the frames that carry a password
-// scrambled carry it the same way here.
+//   tx-withheld CH N, rx-withheld CH N
+//                   N bytes went out or came in while their thread withheld them
+//                   (CWithheldBytesScope): exchanges that carry passwords
+// Other bytes are kept as they went over the line: the frames that carry the service
+// password or a boot identity carry them scrambled the same way here.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +47,22 @@ class CExchangeTrace {
   std::mutex mutex_;
   std::FILE* file_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// While one lives, the traced channels record what this thread sends and receives
+// with the count of bytes only. Scopes nest; an inactive one changes nothing.
+class CWithheldBytesScope {
+ public:
+  explicit CWithheldBytesScope(bool active = true);
+  ~CWithheldBytesScope();
+  CWithheldBytesScope(const CWithheldBytesScope&) = delete;
+  CWithheldBytesScope& operator=(const CWithheldBytesScope&) = delete;
+
+  // Whether the calling thread withholds its bytes now.
+  static bool Active();
+
+ private:
+  bool active_;
 };
 
 // The trace every channel made from now on records into; null ends tracing. Channels

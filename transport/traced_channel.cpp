@@ -26,8 +26,13 @@ void CTracedChannel::PassSettings() {
 
 void CTracedChannel::FlushReceived() {
   if (received_.empty()) return;
-  trace_->Record(receivedSince_, "rx", name_, {}, received_);
+  if (receivedWithheld_) {
+    trace_->Record(receivedSince_, "rx-withheld", name_, std::to_string(received_.size()));
+  } else {
+    trace_->Record(receivedSince_, "rx", name_, {}, received_);
+  }
   received_.clear();
+  receivedWithheld_ = false;
 }
 
 int CTracedChannel::SetTimeouts(int ms) {
@@ -56,6 +61,7 @@ int CTracedChannel::ReadByte(std::uint8_t* byte) {
   if (result == 1) {
     if (received_.empty()) receivedSince_ = asked;
     received_.push_back(*byte);
+    if (CWithheldBytesScope::Active()) receivedWithheld_ = true;
   } else {
     FlushReceived();
     trace_->Record(trace_->Now(), "timeout", name_, std::to_string(timeoutMs_));
@@ -68,7 +74,11 @@ bool CTracedChannel::Write(const std::uint8_t* buffer, std::size_t length) {
   FlushReceived();
   const std::int64_t at = trace_->Now();
   const bool ok = inner_->Write(buffer, length);
-  trace_->Record(at, ok ? "tx" : "tx-failed", name_, {}, {buffer, length});
+  if (CWithheldBytesScope::Active()) {
+    trace_->Record(at, ok ? "tx-withheld" : "tx-failed", name_, std::to_string(length));
+  } else {
+    trace_->Record(at, ok ? "tx" : "tx-failed", name_, {}, {buffer, length});
+  }
   return ok;
 }
 

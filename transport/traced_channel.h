@@ -38,6 +38,7 @@ class CTracedChannel : public CChannel {
   std::string name_;  // of the port at the last open
   int timeoutMs_ = 0;
   std::vector<std::uint8_t> received_;
+  bool receivedWithheld_ = false;  // a byte of the run came in while withheld
   std::int64_t receivedSince_ = 0;
 };
 

@@ -230,6 +230,10 @@ TEST(ParameterArea, WhichRepliesArePagesTake) {
       {"GSM, an ERROR payload", ParameterArea::kGsm, reply(0xFE, 0, "ERROR"), false},
       {"GSM, not service 3", ParameterArea::kGsm, Bytes{0x01, 0xFE, 0, 0, 0, '1'}, false},
       {"nothing received", ParameterArea::kSerial, {}, false},
+      {"internet, its code, no payload", ParameterArea::kInternetMail, Bytes{0x03, 0xFC, 1, 0, 0}, false},
+      {"access, status 0, payload cut short", ParameterArea::kAccess, Cat({0x03, 0x88, 0, 0, 0}, Bytes(146, 0)),
+       false},
+      {"access, status 0, whole payload", ParameterArea::kAccess, Cat({0x03, 0x88, 0, 0, 0}, Bytes(147, 0)), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

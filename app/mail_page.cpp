@@ -1,0 +1,96 @@
+#include "app/mail_page.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+#include "app/qt_text.h"
+#include "core/fixed_texts.h"
+#include "generated/text_ids.h"
+#include "session/param_page_exchange.h"
+
+namespace tavix {
+namespace {
+
+// The query fails silently (the page then only refuses to save); the save has its
+// two messages.
+const SPageMessages kMessages{0, 0, 0, text_ids::kMailSaveSendFailed, text_ids::kMailSaveReceiveFailed};
+
+constexpr int kLabelX = 15;
+constexpr int kEditX = 110;
+constexpr int kLabelWidth = 90;
+constexpr int kEditWidth = 280;
+constexpr int kRowHeight = 14;
+
+}  // namespace
+
+CMailPage::CMailPage(const CDevice& device, const SPageContext& context, QWidget* parent)
+    : CTextFieldsPage(device, parent), model_(context) {
+  MakeControls();
+}
+
+void CMailPage::MakeControls() {
+  const CDialogUnits& u = Units();
+  setFixedSize(u.Size(412, 190));
+  pppGroup_ = new QGroupBox(this);
+  pppGroup_->setObjectName("pppGroup");
+  pppGroup_->setGeometry(u.Rect(7, 7, 398, 58));
+  labels_[0] = AddLabel("pppUserLabel", u.Rect(kLabelX, 24, kLabelWidth, 8));
+  AddEdit("pppUser", u.Rect(kEditX, 22, kEditWidth, kRowHeight), 32, false);
+  labels_[1] = AddLabel("pppPasswordLabel", u.Rect(kLabelX, 44, kLabelWidth, 8));
+  AddEdit("pppPassword", u.Rect(kEditX, 42, kEditWidth, kRowHeight), 32, true);
+
+  auto* mailGroup = new QGroupBox(Fixed(fixed::kMailGroup), this);
+  mailGroup->setObjectName("mailGroup");
+  mailGroup->setGeometry(u.Rect(7, 72, 398, 111));
+  AddLabel("smtpServerLabel", u.Rect(kLabelX, 89, kLabelWidth, 8), Fixed(fixed::kMailServer));
+  AddEdit("smtpServer", u.Rect(kEditX, 87, kEditWidth, kRowHeight), 64, false);
+  labels_[2] = AddLabel("mailFromLabel", u.Rect(kLabelX, 109, kLabelWidth, 8));
+  AddEdit("mailFrom", u.Rect(kEditX, 107, kEditWidth, kRowHeight), 64, false);
+  labels_[3] = AddLabel("smtpUserLabel", u.Rect(kLabelX, 129, kLabelWidth, 8));
+  AddEdit("smtpUser", u.Rect(kEditX, 127, kEditWidth, kRowHeight), 32, false);
+  labels_[4] = AddLabel("smtpPasswordLabel", u.Rect(kLabelX, 149, kLabelWidth, 8));
+  AddEdit("smtpPassword", u.Rect(kEditX, 147, kEditWidth, kRowHeight), 32, true);
+}
+
+void CMailPage::Create() {
+  const PageExchange result = LoadPage(Port(), model_, kMessages);
+  if (result == PageExchange::kNotOpened) {
+    // The page stays empty, and an area never read is not saved.
+    areaRefused_ = true;
+    return;
+  }
+  areaRefused_ = result != PageExchange::kDone;
+  // A reply that is not the area's own ends the creation here, without tips.
+  if (result == PageExchange::kRefused) return;
+  ShowValues();
+  AddTips();
+  SetTexts();
+}
+
+void CMailPage::AddTips() {
+  const std::pair<const char*, int> tips[] = {
+      {"pppUser", text_ids::kTipPppUser},   {"pppPassword", text_ids::kTipPppPassword},
+      {"smtpServer", text_ids::kTipSmtpServer}, {"mailFrom", text_ids::kTipMailFrom},
+      {"smtpUser", text_ids::kTipSmtpUser}, {"smtpPassword", text_ids::kTipSmtpPassword},
+  };
+  for (const auto& [key, tip] : tips) Edit(key)->setToolTip(Txt(tip));
+}
+
+void CMailPage::SetTexts() {
+  pppGroup_->setTitle(Txt(text_ids::kMailPppGroup));
+  labels_[0]->setText(Txt(text_ids::kMailUserName));
+  labels_[1]->setText(Txt(text_ids::kMailPassword));
+  labels_[2]->setText(Txt(text_ids::kMailFrom));
+  labels_[3]->setText(Txt(text_ids::kMailUserName));
+  labels_[4]->setText(Txt(text_ids::kMailPassword));
+}
+
+bool CMailPage::Save() {
+  if (areaRefused_) return false;
+  ReadControls();
+  const PageExchange result = SavePage(Port(), model_, kMessages);
+  ShowValues();
+  return result == PageExchange::kDone;
+}
+
+}  // namespace tavix

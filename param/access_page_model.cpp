@@ -1,0 +1,76 @@
+#include "param/access_page_model.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/fixed_texts.h"
+#include "core/tavix_app.h"
+#include "param/password_scrambling.h"
+
+namespace tavix {
+namespace {
+
+using namespace access_page;
+
+constexpr std::size_t kNameWidth = 9;
+constexpr std::size_t kCallbackWidth = 32;
+
+// In the page's order; offsets in the area's payload.
+constexpr std::array<STextFieldSpec, 8> kFields{{
+    {"adminPassword", 9, kScrambledPasswordSize, kPasswordLimit, true},
+    {"adminCallback", 17, kCallbackWidth, kCallbackLimit, false},
+    {"user1Name", 49, kNameWidth, kNameLimit, false},
+    {"user1Password", 58, kScrambledPasswordSize, kPasswordLimit, true},
+    {"user1Callback", 66, kCallbackWidth, kCallbackLimit, false},
+    {"user2Name", 98, kNameWidth, kNameLimit, false},
+    {"user2Password", 107, kScrambledPasswordSize, kPasswordLimit, true},
+    {"user2Callback", 115, kCallbackWidth, kCallbackLimit, false},
+}};
+
+constexpr std::string_view kAdminName = fixed::kAccessAdminName;
+
+ScrambledPassword PasswordBytes(std::span<const std::uint8_t> payload, std::size_t offset) {
+  ScrambledPassword bytes{};
+  if (offset + bytes.size() <= payload.size()) {
+    std::copy_n(payload.begin() + static_cast<std::ptrdiff_t>(offset), bytes.size(), bytes.begin());
+  }
+  return bytes;
+}
+
+}  // namespace
+
+CAccessPageModel::CAccessPageModel(const SPageContext& context)
+    : CAccessPageModel(context, TheApp().PasswordKeys()) {}
+
+CAccessPageModel::CAccessPageModel(const SPageContext& context, const SPasswordKeys& keys)
+    : CTextFieldsModel(kFields, context), keys_(keys) {}
+
+void CAccessPageModel::Load(std::span<const std::uint8_t> payload) {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    const STextFieldSpec& field = kFields[i];
+    std::string value = field.secret
+                            ? UnscramblePassword(PasswordBytes(payload, field.offset), Context().tsSoftware, keys_)
+                            : PayloadText(payload, field.offset, field.width);
+    // What the edits could not hold is cut as they would cut it.
+    if (value.size() > field.limit) value.resize(field.limit);
+    ValueAt(i) = std::move(value);
+  }
+}
+
+std::vector<std::uint8_t> CAccessPageModel::SavePayload() const {
+  std::vector<std::uint8_t> payload(AreaInfo(Area()).payloadSize, 0x00);
+  PutPayloadText(payload, 0, kNameWidth, kAdminName);
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    const STextFieldSpec& field = kFields[i];
+    if (field.secret) {
+      const ScrambledPassword bytes = ScramblePassword(ValueAt(i), Context().tsSoftware, keys_);
+      std::copy(bytes.begin(), bytes.end(), payload.begin() + static_cast<std::ptrdiff_t>(field.offset));
+    } else {
+      PutPayloadText(payload, field.offset, field.width, ValueAt(i));
+    }
+  }
+  return payload;
+}
+
+}  // namespace tavix
