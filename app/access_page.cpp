@@ -9,7 +9,7 @@
 #include "app/qt_text.h"
 #include "core/fixed_texts.h"
 #include "generated/text_ids.h"
-#include "session/param_page_exchange.h"
+#include "session/param_page_session.h"
 
 namespace tavix {
 namespace {
@@ -29,9 +29,6 @@ constexpr int kUserHeaderY = 62;
 constexpr int kUser1RowY = 74;
 constexpr int kUser2RowY = 94;
 constexpr int kHeaderHeight = 8;
-
-const SPageMessages kMessages{text_ids::kAccessQueryFailed, text_ids::kAccessQueryFailed, 0,
-                              text_ids::kAccessSaveFailed, text_ids::kAccessSaveFailed};
 
 }  // namespace
 
@@ -53,8 +50,8 @@ void CAccessPage::MakeControls() {
   headers_[1] = AddLabel("adminCallbackHeader", u.Rect(kCallbackX, kAdminHeaderY, kCallbackWidth, kHeaderHeight));
   AddLabel("adminName", u.Rect(kNameX, kAdminRowY + 3, kNameWidth, kHeaderHeight), Fixed(fixed::kAccessAdminName));
   passwords_[0] =
-      AddEdit("adminPassword", u.Rect(kPasswordX, kAdminRowY, kNameWidth, kEditHeight), kPasswordLimit, true);
-  AddEdit("adminCallback", u.Rect(kCallbackX, kAdminRowY, kCallbackWidth, kEditHeight), kCallbackLimit, false);
+      AddEdit("admin_password", u.Rect(kPasswordX, kAdminRowY, kNameWidth, kEditHeight), kPasswordLimit, true);
+  AddEdit("admin_callback", u.Rect(kCallbackX, kAdminRowY, kCallbackWidth, kEditHeight), kCallbackLimit, false);
 
   headers_[2] = AddLabel("userHeader", u.Rect(kNameX, kUserHeaderY, kNameWidth, kHeaderHeight));
   headers_[3] = AddLabel("userPasswordHeader", u.Rect(kPasswordX, kUserHeaderY, kNameWidth, kHeaderHeight));
@@ -72,7 +69,7 @@ void CAccessPage::MakeControls() {
 }
 
 void CAccessPage::Create() {
-  const PageExchange result = LoadPage(Port(), model_, kMessages);
+  const PageExchange result = LoadPage(Port(), model_, PageMessagesOf(ParameterArea::kAccess));
   // A port that does not open leaves the page empty: no values, no tips, no texts.
   if (result == PageExchange::kNotOpened) return;
   loaded_ = result == PageExchange::kDone;
@@ -82,10 +79,10 @@ void CAccessPage::Create() {
 }
 
 void CAccessPage::AddTips() {
-  for (const char* key : {"adminCallback", "user1Callback", "user2Callback"}) {
+  for (const char* key : {"admin_callback", "user1_callback", "user2_callback"}) {
     Edit(key)->setToolTip(Txt(text_ids::kTipCallback));
   }
-  for (const char* key : {"adminPassword", "user1Name", "user1Password", "user2Name", "user2Password"}) {
+  for (const char* key : {"admin_password", "user1_name", "user1_password", "user2_name", "user2_password"}) {
     Edit(key)->setToolTip(Txt(text_ids::kTipAccessUser));
   }
 }
@@ -105,7 +102,7 @@ bool CAccessPage::Save() {
   // An area that was never read is not replaced: its passwords and numbers would be
   // overwritten with the empty fields the user was shown.
   if (!loaded_) return false;
-  const PageExchange result = SavePage(Port(), model_, kMessages);
+  const PageExchange result = SavePage(Port(), model_, PageMessagesOf(ParameterArea::kAccess));
   ShowValues();
   return result == PageExchange::kDone;
 }

@@ -33,10 +33,11 @@ class CGsmPage : public CParamPage {
   CGsmPageModel& GsmModel() { return model_; }
 
   // Shows the model's values in the controls (after the dialog changed the model).
-  void ShowValues();
+  void ShowValues() override;
   // Takes the controls' values into the model; a value the page refuses shows its
   // message and the old value stays.
   void ReadControls();
+  void TakeValues() override { ReadControls(); }
 
  private:
   struct SProviderRow {

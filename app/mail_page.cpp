@@ -6,14 +6,10 @@
 #include "app/qt_text.h"
 #include "core/fixed_texts.h"
 #include "generated/text_ids.h"
-#include "session/param_page_exchange.h"
+#include "session/param_page_session.h"
 
 namespace tavix {
 namespace {
-
-// The query fails silently (the page then only refuses to save); the save has its
-// two messages.
-const SPageMessages kMessages{0, 0, 0, text_ids::kMailSaveSendFailed, text_ids::kMailSaveReceiveFailed};
 
 constexpr int kLabelX = 15;
 constexpr int kEditX = 110;
@@ -35,25 +31,25 @@ void CMailPage::MakeControls() {
   pppGroup_->setObjectName("pppGroup");
   pppGroup_->setGeometry(u.Rect(7, 7, 398, 58));
   labels_[0] = AddLabel("pppUserLabel", u.Rect(kLabelX, 24, kLabelWidth, 8));
-  AddEdit("pppUser", u.Rect(kEditX, 22, kEditWidth, kRowHeight), 32, false);
+  AddEdit("ppp_user", u.Rect(kEditX, 22, kEditWidth, kRowHeight), 32, false);
   labels_[1] = AddLabel("pppPasswordLabel", u.Rect(kLabelX, 44, kLabelWidth, 8));
-  AddEdit("pppPassword", u.Rect(kEditX, 42, kEditWidth, kRowHeight), 32, true);
+  AddEdit("ppp_password", u.Rect(kEditX, 42, kEditWidth, kRowHeight), 32, true);
 
   auto* mailGroup = new QGroupBox(Fixed(fixed::kMailGroup), this);
   mailGroup->setObjectName("mailGroup");
   mailGroup->setGeometry(u.Rect(7, 72, 398, 111));
   AddLabel("smtpServerLabel", u.Rect(kLabelX, 89, kLabelWidth, 8), Fixed(fixed::kMailServer));
-  AddEdit("smtpServer", u.Rect(kEditX, 87, kEditWidth, kRowHeight), 64, false);
+  AddEdit("smtp_server", u.Rect(kEditX, 87, kEditWidth, kRowHeight), 64, false);
   labels_[2] = AddLabel("mailFromLabel", u.Rect(kLabelX, 109, kLabelWidth, 8));
-  AddEdit("mailFrom", u.Rect(kEditX, 107, kEditWidth, kRowHeight), 64, false);
+  AddEdit("mail_from", u.Rect(kEditX, 107, kEditWidth, kRowHeight), 64, false);
   labels_[3] = AddLabel("smtpUserLabel", u.Rect(kLabelX, 129, kLabelWidth, 8));
-  AddEdit("smtpUser", u.Rect(kEditX, 127, kEditWidth, kRowHeight), 32, false);
+  AddEdit("smtp_user", u.Rect(kEditX, 127, kEditWidth, kRowHeight), 32, false);
   labels_[4] = AddLabel("smtpPasswordLabel", u.Rect(kLabelX, 149, kLabelWidth, 8));
-  AddEdit("smtpPassword", u.Rect(kEditX, 147, kEditWidth, kRowHeight), 32, true);
+  AddEdit("smtp_password", u.Rect(kEditX, 147, kEditWidth, kRowHeight), 32, true);
 }
 
 void CMailPage::Create() {
-  const PageExchange result = LoadPage(Port(), model_, kMessages);
+  const PageExchange result = LoadPage(Port(), model_, PageMessagesOf(ParameterArea::kInternetMail));
   if (result == PageExchange::kNotOpened) {
     // The page stays empty, and an area never read is not saved.
     areaRefused_ = true;
@@ -69,9 +65,9 @@ void CMailPage::Create() {
 
 void CMailPage::AddTips() {
   const std::pair<const char*, int> tips[] = {
-      {"pppUser", text_ids::kTipPppUser},   {"pppPassword", text_ids::kTipPppPassword},
-      {"smtpServer", text_ids::kTipSmtpServer}, {"mailFrom", text_ids::kTipMailFrom},
-      {"smtpUser", text_ids::kTipSmtpUser}, {"smtpPassword", text_ids::kTipSmtpPassword},
+      {"ppp_user", text_ids::kTipPppUser},   {"ppp_password", text_ids::kTipPppPassword},
+      {"smtp_server", text_ids::kTipSmtpServer}, {"mail_from", text_ids::kTipMailFrom},
+      {"smtp_user", text_ids::kTipSmtpUser}, {"smtp_password", text_ids::kTipSmtpPassword},
   };
   for (const auto& [key, tip] : tips) Edit(key)->setToolTip(Txt(tip));
 }
@@ -88,7 +84,7 @@ void CMailPage::SetTexts() {
 bool CMailPage::Save() {
   if (areaRefused_) return false;
   ReadControls();
-  const PageExchange result = SavePage(Port(), model_, kMessages);
+  const PageExchange result = SavePage(Port(), model_, PageMessagesOf(ParameterArea::kInternetMail));
   ShowValues();
   return result == PageExchange::kDone;
 }

@@ -32,10 +32,11 @@ class CTextFieldsPage : public CParamPage {
   QLabel* AddLabel(const char* name, QRect rect, const QString& text = {});
   QLineEdit* Edit(const std::string& key) const;
 
-  void ShowValues();
+  void ShowValues() override;
   // Takes the edits into the model; a value the model refuses shows its message and
   // the model keeps the old value.
   void ReadControls();
+  void TakeValues() override { ReadControls(); }
 
  private:
   const CDevice& device_;

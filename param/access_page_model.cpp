@@ -18,14 +18,14 @@ constexpr std::size_t kCallbackWidth = 32;
 
 // In the page's order; offsets in the area's payload.
 constexpr std::array<STextFieldSpec, 8> kFields{{
-    {"adminPassword", 9, kScrambledPasswordSize, kPasswordLimit, true},
-    {"adminCallback", 17, kCallbackWidth, kCallbackLimit, false},
-    {"user1Name", 49, kNameWidth, kNameLimit, false},
-    {"user1Password", 58, kScrambledPasswordSize, kPasswordLimit, true},
-    {"user1Callback", 66, kCallbackWidth, kCallbackLimit, false},
-    {"user2Name", 98, kNameWidth, kNameLimit, false},
-    {"user2Password", 107, kScrambledPasswordSize, kPasswordLimit, true},
-    {"user2Callback", 115, kCallbackWidth, kCallbackLimit, false},
+    {"admin_password", 9, kScrambledPasswordSize, kPasswordLimit, true},
+    {"admin_callback", 17, kCallbackWidth, kCallbackLimit, false},
+    {"user1_name", 49, kNameWidth, kNameLimit, false},
+    {"user1_password", 58, kScrambledPasswordSize, kPasswordLimit, true},
+    {"user1_callback", 66, kCallbackWidth, kCallbackLimit, false},
+    {"user2_name", 98, kNameWidth, kNameLimit, false},
+    {"user2_password", 107, kScrambledPasswordSize, kPasswordLimit, true},
+    {"user2_callback", 115, kCallbackWidth, kCallbackLimit, false},
 }};
 
 constexpr std::string_view kAdminName = fixed::kAccessAdminName;

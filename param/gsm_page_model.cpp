@@ -5,6 +5,7 @@
 
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "param/field_checks.h"
 #include "param/gsm_countries.h"
 #include "param/modem_answers.h"
 
@@ -154,25 +155,12 @@ SFieldRefusal Refusal(const SPageContext& context, int textId) {
 
 std::optional<SFieldRefusal> TakeInteger(std::string_view text, int low, int high, int* value,
                                          const SPageContext& context) {
-  const SFieldRefusal refusal{
-      FormatText(LoadTextFor(text_ids::kFieldIntegerRange, context.languageOffset), low, high)};
-  if (text.empty() || text.size() > 6) return refusal;
-  int parsed = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return refusal;
-    parsed = parsed * 10 + (c - '0');
-  }
-  if (parsed < low || parsed > high) return refusal;
-  *value = parsed;
-  return std::nullopt;
+  return CheckNumber(text, low, high, context.languageOffset, value);
 }
 
 std::optional<SFieldRefusal> TakeText(std::string_view text, std::size_t limit, std::string* value,
                                       const SPageContext& context) {
-  if (text.size() > limit) {
-    return SFieldRefusal{
-        FormatText(LoadTextFor(text_ids::kFieldTooLong, context.languageOffset), static_cast<int>(limit))};
-  }
+  if (std::optional<SFieldRefusal> refusal = CheckText(text, limit, context.languageOffset)) return refusal;
   *value = std::string(text);
   return std::nullopt;
 }
@@ -416,7 +404,7 @@ std::optional<SFieldRefusal> CGsmPageModel::SetField(std::string_view key, std::
     if (key == ProviderKey(k, "charset")) return TakeListEntry(key, text, GsmList::kCharset, &provider.charset, context_);
   }
   return SFieldRefusal{
-      FormatText(LoadTextFor(text_ids::kFieldUnknown, context_.languageOffset), std::string(key), std::string(Name()))};
+      UnknownField(key, Name(), context_.languageOffset)};
 }
 
 bool CGsmPageModel::SmsCentreOffered(int provider) const {

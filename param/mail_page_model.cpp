@@ -7,12 +7,12 @@ namespace {
 
 // A field may fill its whole width: it is then saved without a terminator.
 constexpr std::array<STextFieldSpec, 6> kFields{{
-    {"pppUser", 0, 32, 32, false},
-    {"pppPassword", 32, 32, 32, true},
-    {"smtpServer", 64, 64, 64, false},
-    {"mailFrom", 128, 64, 64, false},
-    {"smtpUser", 192, 32, 32, false},
-    {"smtpPassword", 224, 32, 32, true},
+    {"ppp_user", 0, 32, 32, false},
+    {"ppp_password", 32, 32, 32, true},
+    {"smtp_server", 64, 64, 64, false},
+    {"mail_from", 128, 64, 64, false},
+    {"smtp_user", 192, 32, 32, false},
+    {"smtp_password", 224, 32, 32, true},
 }};
 
 // Erased memory: a field whose first byte is 0xFF was never written.

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "core/texts.h"
-#include "generated/text_ids.h"
+#include "param/field_checks.h"
 
 namespace tavix {
 
@@ -20,15 +19,13 @@ std::vector<SPageField> CTextFieldsModel::Fields() const {
 std::optional<SFieldRefusal> CTextFieldsModel::SetField(std::string_view key, std::string_view text) {
   for (std::size_t i = 0; i < specs_.size(); ++i) {
     if (key != specs_[i].key) continue;
-    if (text.size() > specs_[i].limit) {
-      return SFieldRefusal{
-          FormatText(LoadTextFor(text_ids::kFieldTooLong, context_.languageOffset), static_cast<int>(specs_[i].limit))};
+    if (std::optional<SFieldRefusal> refusal = CheckText(text, specs_[i].limit, context_.languageOffset)) {
+      return refusal;
     }
     values_[i] = std::string(text);
     return std::nullopt;
   }
-  return SFieldRefusal{FormatText(LoadTextFor(text_ids::kPageHasNoField, context_.languageOffset), std::string(Name()),
-                                  std::string(key))};
+  return UnknownField(key, Name(), context_.languageOffset);
 }
 
 const std::string& CTextFieldsModel::Value(std::string_view key) const {

@@ -7,7 +7,7 @@
 #include "core/ui.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
-#include "session/param_page_exchange.h"
+#include "session/param_page_session.h"
 #include "session/service_commands.h"
 
 namespace tavix {
@@ -17,10 +17,6 @@ namespace {
 // hardware type byte lies at 0x1A2.
 constexpr std::uint32_t kCopy1DeviceBlock = 0x00003180;
 constexpr std::size_t kHardwareTypeInBlock = 0x22;
-
-const SPageMessages kGsmMessages{.querySendFailed = text_ids::kGsmQuerySendFailed,
-                                 .saveSendFailed = text_ids::kGsmQuerySendFailed,
-                                 .saveReceiveFailed = text_ids::kGsmQueryReceiveFailed};
 
 // The hardware type byte of copy 1; none when the port did not open or the read failed.
 std::optional<std::uint8_t> ReadHardwareTypeOfCopy1(const CPortInfo& port) {
@@ -59,7 +55,7 @@ SGsmPageStart StartGsmPage(const CPortInfo& port, CGsmPageModel& model) {
   model.SetModemType(IdentifyModem(port));
   RunModemQueries(port, start);
 
-  const PageExchange loaded = LoadPage(port, model, kGsmMessages);
+  const PageExchange loaded = LoadPage(port, model, PageMessagesOf(ParameterArea::kGsm));
   if (loaded == PageExchange::kNotOpened) return start;
   model.SetAreaRefused(loaded != PageExchange::kDone);
   if (model.AreaRefused()) return start;
@@ -76,7 +72,7 @@ SGsmPageStart StartGsmPage(const CPortInfo& port, CGsmPageModel& model) {
 
 GsmSave SaveGsmPage(const CPortInfo& port, const CGsmPageModel& model) {
   if (model.AreaRefused()) return GsmSave::kRefusedArea;
-  switch (SavePage(port, model, kGsmMessages)) {
+  switch (SavePage(port, model, PageMessagesOf(ParameterArea::kGsm))) {
     case PageExchange::kDone: return GsmSave::kSaved;
     case PageExchange::kNotOpened: return GsmSave::kNotOpened;
     default: return GsmSave::kFailed;

@@ -20,8 +20,18 @@ SPageMessages PageMessagesOf(ParameterArea area) {
     case ParameterArea::kSerial:
       return {text_ids::kSerialQuerySendFailed, text_ids::kSerialQueryReceiveFailed, 0, text_ids::kSerialSaveFailed,
               text_ids::kSerialSaveFailed};
-    default: return {};
+    case ParameterArea::kAccess:
+      return {text_ids::kAccessQueryFailed, text_ids::kAccessQueryFailed, 0, text_ids::kAccessSaveFailed,
+              text_ids::kAccessSaveFailed};
+    // The internet/mail query fails silently (the page then only refuses to save).
+    case ParameterArea::kInternetMail:
+      return {0, 0, 0, text_ids::kMailSaveSendFailed, text_ids::kMailSaveReceiveFailed};
+    case ParameterArea::kGsm:
+      return {.querySendFailed = text_ids::kGsmQuerySendFailed,
+              .saveSendFailed = text_ids::kGsmQuerySendFailed,
+              .saveReceiveFailed = text_ids::kGsmQueryReceiveFailed};
   }
+  return {};
 }
 
 PageExchange LoadPageOf(const CPortInfo& port, IPageModel& model) {

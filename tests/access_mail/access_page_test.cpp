@@ -119,22 +119,22 @@ TEST_F(AccessPageTest, ShowsTheAdaptersValuesMaskedWithTextsAndTipsInBothLanguag
     EXPECT_EQ(page->Area(), ParameterArea::kAccess);
     page->Create();
     const std::pair<const char*, const char*> values[] = {
-        {"adminPassword", "Geheim12"}, {"adminCallback", "0301234567"}, {"user1Name", "meier"},
-        {"user1Password", ""},         {"user1Callback", "0815"},       {"user2Name", "schulze"},
-        {"user2Password", "zwei"},     {"user2Callback", ""}};
+        {"admin_password", "Geheim12"}, {"admin_callback", "0301234567"}, {"user1_name", "meier"},
+        {"user1_password", ""},         {"user1_callback", "0815"},       {"user2_name", "schulze"},
+        {"user2_password", "zwei"},     {"user2_callback", ""}};
     for (const auto& [key, value] : values) EXPECT_EQ(Child(page.get(), key)->text(), value) << key;
-    for (const char* key : {"adminPassword", "user1Password", "user2Password"}) {
+    for (const char* key : {"admin_password", "user1_password", "user2_password"}) {
       QLineEdit* edit = Child(page.get(), key);
       EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << key;
       EXPECT_FALSE(edit->displayText().contains("G")) << key;
       EXPECT_EQ(edit->maxLength(), 8) << key;
       EXPECT_TRUE(edit->toolTip().startsWith(language == kLanguageGerman ? kTipUserStart : "The administrator")) << key;
     }
-    for (const char* key : {"user1Name", "user2Name"}) {
+    for (const char* key : {"user1_name", "user2_name"}) {
       EXPECT_EQ(Child(page.get(), key)->maxLength(), 8) << key;
       EXPECT_EQ(Child(page.get(), key)->echoMode(), QLineEdit::Normal) << key;
     }
-    for (const char* key : {"adminCallback", "user1Callback", "user2Callback"}) {
+    for (const char* key : {"admin_callback", "user1_callback", "user2_callback"}) {
       EXPECT_EQ(Child(page.get(), key)->maxLength(), 31) << key;
       EXPECT_TRUE(Child(page.get(), key)->toolTip().startsWith(
           language == kLanguageGerman ? kTipCallbackStart : "A automatic call-back"))
@@ -157,11 +157,11 @@ TEST_F(AccessPageTest, SavesWhatWasTypedAndANinthCharacterIsRefused) {
   Preload();
   std::unique_ptr<CParamPage> page = MakePage(ParameterArea::kAccess);
   page->Create();
-  QLineEdit* password = Child(page.get(), "user1Password");
+  QLineEdit* password = Child(page.get(), "user1_password");
   QTest::keyClicks(password, "neu123459");
   EXPECT_EQ(password->text(), "neu12345");
-  Child(page.get(), "adminPassword")->clear();
-  Child(page.get(), "user2Name")->setText("lehmann");
+  Child(page.get(), "admin_password")->clear();
+  Child(page.get(), "user2_name")->setText("lehmann");
   EXPECT_TRUE(page->Save());
   EXPECT_EQ(cable->Areas().saves[sim::area_code::kAccess], 1);
   EXPECT_EQ(StoredPassword(58), "neu12345");
@@ -194,10 +194,10 @@ TEST_F(AccessPageTest, AnAreaThatWasNotReadIsNeverOverwritten) {
     std::unique_ptr<CParamPage> page = MakePage(ParameterArea::kAccess);
     page->Create();
     EXPECT_EQ(messages.Texts(), c.shown);
-    EXPECT_EQ(Child(page.get(), "adminPassword")->text(), "");
+    EXPECT_EQ(Child(page.get(), "admin_password")->text(), "");
     // The tips and texts come all the same: the port opened.
     EXPECT_EQ(Child<QGroupBox>(page.get(), "group")->title(), "Zugriffsschutz");
-    QTest::keyClicks(Child(page.get(), "user1Password"), "neu");
+    QTest::keyClicks(Child(page.get(), "user1_password"), "neu");
     cable->SetAreas(sim::AreaRecords{});
     const int frames = cable->Stats().framesReceived;
     EXPECT_FALSE(page->Save());
@@ -214,7 +214,7 @@ TEST_F(AccessPageTest, APortThatDoesNotOpenLeavesThePageEmptyAndQuiet) {
   page->Create();
   EXPECT_EQ(Child<QGroupBox>(page.get(), "group")->title(), "");
   EXPECT_EQ(Child<QLabel>(page.get(), "adminPasswordHeader")->text(), "");
-  EXPECT_EQ(Child(page.get(), "adminCallback")->toolTip(), "");
+  EXPECT_EQ(Child(page.get(), "admin_callback")->toolTip(), "");
   EXPECT_FALSE(page->Save());
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -223,12 +223,12 @@ TEST_F(AccessPageTest, AFailedSaveSaysSo) {
   StartAdapter(3);
   std::unique_ptr<CParamPage> page = MakePage(ParameterArea::kAccess);
   page->Create();
-  Child(page.get(), "user1Name")->setText("meier");
+  Child(page.get(), "user1_name")->setText("meier");
   cable->Faults().NakNextHandshakes(100);  // the save frame is refused every time
   EXPECT_FALSE(page->Save());
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Fehler beim Zugriffsbereich speichern"}));
   EXPECT_EQ(cable->Areas().saves[sim::area_code::kAccess], 0);
-  EXPECT_EQ(Child(page.get(), "user1Name")->text(), "meier");
+  EXPECT_EQ(Child(page.get(), "user1_name")->text(), "meier");
 }
 
 TEST_F(AccessPageTest, LeavingAPasswordAsksForItOnceMoreAndCancelEmptiesOnlyThatField) {
@@ -236,30 +236,30 @@ TEST_F(AccessPageTest, LeavingAPasswordAsksForItOnceMoreAndCancelEmptiesOnlyThat
   Preload();
   std::unique_ptr<CParamPage> page = MakePage(ParameterArea::kAccess);
   page->Create();
-  ShowWithFocusIn(*page, "adminPassword");
-  Child(page.get(), "adminPassword")->clear();
-  QTest::keyClicks(Child(page.get(), "adminPassword"), "abc");
+  ShowWithFocusIn(*page, "admin_password");
+  Child(page.get(), "admin_password")->clear();
+  QTest::keyClicks(Child(page.get(), "admin_password"), "abc");
   // Repeated right: the password stays.
-  LeaveWithTab(*page, "adminPassword", [](QWidget* dialog) {
+  LeaveWithTab(*page, "admin_password", [](QWidget* dialog) {
     QTest::keyClicks(dialog->findChild<QLineEdit*>("password"), "abc");
     QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
   });
-  EXPECT_EQ(Child(page.get(), "adminPassword")->text(), "abc");
+  EXPECT_EQ(Child(page.get(), "admin_password")->text(), "abc");
 
   // Cancelled: that field is empty, the others keep what they show.
-  Child(page.get(), "user1Password")->setFocus(Qt::MouseFocusReason);
-  QTest::keyClicks(Child(page.get(), "user1Password"), "xyz");
-  LeaveWithTab(*page, "user1Password", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-  EXPECT_EQ(Child(page.get(), "user1Password")->text(), "");
-  EXPECT_EQ(Child(page.get(), "adminPassword")->text(), "abc");
-  EXPECT_EQ(Child(page.get(), "user2Password")->text(), "zwei");
-  EXPECT_EQ(Child(page.get(), "user1Name")->text(), "meier");
+  Child(page.get(), "user1_password")->setFocus(Qt::MouseFocusReason);
+  QTest::keyClicks(Child(page.get(), "user1_password"), "xyz");
+  LeaveWithTab(*page, "user1_password", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+  EXPECT_EQ(Child(page.get(), "user1_password")->text(), "");
+  EXPECT_EQ(Child(page.get(), "admin_password")->text(), "abc");
+  EXPECT_EQ(Child(page.get(), "user2_password")->text(), "zwei");
+  EXPECT_EQ(Child(page.get(), "user1_name")->text(), "meier");
   EXPECT_TRUE(messages.Shown().empty());
 
   // Leaving a field that is not a password asks nothing.
   EXPECT_FALSE(RepeatDialogOpenedBy([&] {
-    Child(page.get(), "user2Name")->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(Child(page.get(), "user2Name"), Qt::Key_Tab);
+    Child(page.get(), "user2_name")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(Child(page.get(), "user2_name"), Qt::Key_Tab);
   }));
   EXPECT_TRUE(page->Save());
   EXPECT_EQ(StoredPassword(9), "abc");
@@ -284,8 +284,8 @@ TEST_F(AccessPageTest, LeavingAPasswordWhileAnotherPageIsShownAsksNothing) {
   });
   Activate(&tabs);
   page->SetRepeatCheck(true);
-  Child(page, "user2Password")->setFocus(Qt::MouseFocusReason);
-  ASSERT_TRUE(Child(page, "user2Password")->hasFocus());
+  Child(page, "user2_password")->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(Child(page, "user2_password")->hasFocus());
 
   // The page is left with the focus in the field; then the focus moves on the other page.
   EXPECT_FALSE(RepeatDialogOpenedBy([&] { tabs.setCurrentIndex(1); }));
@@ -294,16 +294,16 @@ TEST_F(AccessPageTest, LeavingAPasswordWhileAnotherPageIsShownAsksNothing) {
   // Turned off by the dialog and shown again: nothing asked until the field is left.
   EXPECT_FALSE(RepeatDialogOpenedBy([&] { tabs.setCurrentIndex(0); }));
   EXPECT_TRUE(RepeatDialogOpenedBy([&] {
-    Child(page, "user2Password")->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(Child(page, "user2Password"), Qt::Key_Tab);
+    Child(page, "user2_password")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(Child(page, "user2_password"), Qt::Key_Tab);
   }));
   // The check turned off leaves the field alone too.
   page->SetRepeatCheck(false);
   EXPECT_FALSE(RepeatDialogOpenedBy([&] {
-    Child(page, "user2Password")->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(Child(page, "user2Password"), Qt::Key_Tab);
+    Child(page, "user2_password")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(Child(page, "user2_password"), Qt::Key_Tab);
   }));
-  EXPECT_EQ(Child(page, "user2Password")->text(), "");  // the dialog above was cancelled
+  EXPECT_EQ(Child(page, "user2_password")->text(), "");  // the dialog above was cancelled
 }
 
 }  // namespace

@@ -59,9 +59,9 @@ TEST_F(AccessMailExchange, AccessValuesGoToTheAdapterScrambledAndComeBack) {
   ASSERT_EQ(LoadPage(Device().Record().port, first, kAccessMessages), PageExchange::kDone);
   for (const SPageField& field : first.Fields()) EXPECT_EQ(field.value, "") << field.key;
   const std::vector<std::pair<const char*, const char*>> values{
-      {"adminPassword", "Adm1n!23"}, {"adminCallback", "0049301234567"}, {"user1Name", "meier"},
-      {"user1Password", "+abc"},     {"user1Callback", ""},              {"user2Name", "schulze8"},
-      {"user2Password", ""},         {"user2Callback", std::string(31, '9').c_str()}};
+      {"admin_password", "Adm1n!23"}, {"admin_callback", "0049301234567"}, {"user1_name", "meier"},
+      {"user1_password", "+abc"},     {"user1_callback", ""},              {"user2_name", "schulze8"},
+      {"user2_password", ""},         {"user2_callback", std::string(31, '9').c_str()}};
   for (const auto& [key, value] : values) ASSERT_FALSE(first.SetField(key, value)) << key;
   ASSERT_EQ(SavePage(Device().Record().port, first, kAccessMessages), PageExchange::kDone);
   EXPECT_EQ(cable->Areas().saves[sim::area_code::kAccess], 1);
@@ -89,8 +89,8 @@ TEST_F(AccessMailExchange, MailValuesComeBackAndAFullWidthUserNameStaysWhole) {
   ASSERT_EQ(LoadPage(Device().Record().port, first, kMailMessages), PageExchange::kDone);
   const std::string fullWidth(32, 'p');
   const std::vector<std::pair<const char*, std::string>> values{
-      {"pppUser", fullWidth},        {"pppPassword", "ppp-geheim"}, {"smtpServer", "mail.example.org"},
-      {"mailFrom", "anlage7@example.org"}, {"smtpUser", ""},       {"smtpPassword", std::string(32, 's')}};
+      {"ppp_user", fullWidth},        {"ppp_password", "ppp-geheim"}, {"smtp_server", "mail.example.org"},
+      {"mail_from", "anlage7@example.org"}, {"smtp_user", ""},       {"smtp_password", std::string(32, 's')}};
   for (const auto& [key, value] : values) ASSERT_FALSE(first.SetField(key, value)) << key;
   ASSERT_EQ(SavePage(Device().Record().port, first, kMailMessages), PageExchange::kDone);
 
@@ -148,10 +148,10 @@ TEST_F(AccessMailExchange, ATraceKeepsNoByteOfAnAreaWithPasswords) {
   ASSERT_TRUE(trace) << error;
   InstallExchangeTrace(trace);
   CAccessPageModel access(Context(), kKeys);
-  ASSERT_FALSE(access.SetField("adminPassword", "Adm1n!23"));
-  ASSERT_FALSE(access.SetField("adminCallback", "0049301234567"));
+  ASSERT_FALSE(access.SetField("admin_password", "Adm1n!23"));
+  ASSERT_FALSE(access.SetField("admin_callback", "0049301234567"));
   CMailPageModel mail(Context());
-  ASSERT_FALSE(mail.SetField("pppPassword", "ppp-geheim"));
+  ASSERT_FALSE(mail.SetField("ppp_password", "ppp-geheim"));
   const CPortInfo& port = Device().Record().port;
   EXPECT_EQ(SavePage(port, access, kAccessMessages), PageExchange::kDone);
   EXPECT_EQ(LoadPage(port, access, kAccessMessages), PageExchange::kDone);

@@ -59,22 +59,22 @@ TEST_F(MailPageTest, ShowsTheAdaptersValuesWithTextsAndTipsAndSavesChanges) {
     page->Create();
     EXPECT_FALSE(Page(page).AreaRefused());
     const std::pair<const char*, const char*> values[] = {
-        {"pppUser", "ppp-nutzer"}, {"pppPassword", "ppp-geheim"}, {"smtpServer", ""},
-        {"mailFrom", "anlage7@example.org"}, {"smtpUser", "smtp-nutzer"}, {"smtpPassword", "smtp-geheim"}};
+        {"ppp_user", "ppp-nutzer"}, {"ppp_password", "ppp-geheim"}, {"smtp_server", ""},
+        {"mail_from", "anlage7@example.org"}, {"smtp_user", "smtp-nutzer"}, {"smtp_password", "smtp-geheim"}};
     for (const auto& [key, value] : values) EXPECT_EQ(Child(page.get(), key)->text(), value) << key;
     const bool german = language == kLanguageGerman;
     const std::tuple<const char*, int, bool, const char*> controls[] = {
-        {"pppUser", 32, false, german ? "Tragen Sie hier den Benutzername für den Internetzugang ein"
+        {"ppp_user", 32, false, german ? "Tragen Sie hier den Benutzername für den Internetzugang ein"
                                       : "Enter the username for the internet access"},
-        {"pppPassword", 32, true, german ? "Tragen Sie hier das Passwort für den Internetzugang ein"
+        {"ppp_password", 32, true, german ? "Tragen Sie hier das Passwort für den Internetzugang ein"
                                          : "Enter the password for the internet access"},
-        {"smtpServer", 64, false, german ? "Tragen Sie hier die Adresse eines SMTP-Servers ein"
+        {"smtp_server", 64, false, german ? "Tragen Sie hier die Adresse eines SMTP-Servers ein"
                                          : "Enter the address of a STMP server"},
-        {"mailFrom", 64, false, german ? "Tragen Sie hier den Absender der eMail ein"
+        {"mail_from", 64, false, german ? "Tragen Sie hier den Absender der eMail ein"
                                        : "Enter the sender address of the email"},
-        {"smtpUser", 32, false, german ? "Tragen Sie hier den Benutzername für den SMTP-Server ein"
+        {"smtp_user", 32, false, german ? "Tragen Sie hier den Benutzername für den SMTP-Server ein"
                                        : "Enter the username for the SMTP server"},
-        {"smtpPassword", 32, true, german ? "Tragen Sie hier das Passwort für den SMTP-Server ein"
+        {"smtp_password", 32, true, german ? "Tragen Sie hier das Passwort für den SMTP-Server ein"
                                           : "Enter the password for the SMTP server"},
     };
     for (const auto& [key, limit, masked, tip] : controls) {
@@ -94,9 +94,9 @@ TEST_F(MailPageTest, ShowsTheAdaptersValuesWithTextsAndTipsAndSavesChanges) {
 
   std::unique_ptr<CParamPage> page = MakePage(ParameterArea::kInternetMail);
   page->Create();
-  Child(page.get(), "pppUser")->setText(QString(32, 'u'));
-  Child(page.get(), "smtpServer")->setText("mail.example.org");
-  Child(page.get(), "smtpPassword")->clear();
+  Child(page.get(), "ppp_user")->setText(QString(32, 'u'));
+  Child(page.get(), "smtp_server")->setText("mail.example.org");
+  Child(page.get(), "smtp_password")->clear();
   EXPECT_TRUE(page->Save());
   EXPECT_EQ(Stored(0, 33), std::string(32, 'u') + "p");  // no terminator after 32 characters
   EXPECT_EQ(Stored(64, 17), std::string("mail.example.org\0", 17));
@@ -105,8 +105,8 @@ TEST_F(MailPageTest, ShowsTheAdaptersValuesWithTextsAndTipsAndSavesChanges) {
 
   std::unique_ptr<CParamPage> again = MakePage(ParameterArea::kInternetMail);
   again->Create();
-  EXPECT_EQ(Child(again.get(), "pppUser")->text(), QString(32, 'u'));
-  EXPECT_EQ(Child(again.get(), "smtpServer")->text(), "mail.example.org");
+  EXPECT_EQ(Child(again.get(), "ppp_user")->text(), QString(32, 'u'));
+  EXPECT_EQ(Child(again.get(), "smtp_server")->text(), "mail.example.org");
 }
 
 TEST_F(MailPageTest, AnAreaThatCouldNotBeReadIsNotSaved) {
@@ -132,9 +132,9 @@ TEST_F(MailPageTest, AnAreaThatCouldNotBeReadIsNotSaved) {
     page->Create();
     EXPECT_TRUE(Page(page).AreaRefused());
     EXPECT_TRUE(messages.Shown().empty());  // the query fails silently
-    EXPECT_EQ(Child(page.get(), "pppUser")->text(), "");
-    EXPECT_EQ(!Child(page.get(), "pppUser")->toolTip().isEmpty(), c.texts);
-    Child(page.get(), "pppUser")->setText("neu");
+    EXPECT_EQ(Child(page.get(), "ppp_user")->text(), "");
+    EXPECT_EQ(!Child(page.get(), "ppp_user")->toolTip().isEmpty(), c.texts);
+    Child(page.get(), "ppp_user")->setText("neu");
     cable->SetAreas(sim::AreaRecords{});
     const int frames = cable->Stats().framesReceived;
     EXPECT_FALSE(page->Save());
@@ -160,11 +160,11 @@ TEST_F(MailPageTest, AFailedSaveShowsWhichStepFailed) {
     messages.Clear();
     std::unique_ptr<CParamPage> page = MakePage(ParameterArea::kInternetMail);
     page->Create();
-    Child(page.get(), "smtpUser")->setText("neu");
+    Child(page.get(), "smtp_user")->setText("neu");
     c.fault(*cable);
     EXPECT_FALSE(page->Save());
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{c.shown}));
-    EXPECT_EQ(Child(page.get(), "smtpUser")->text(), "neu");
+    EXPECT_EQ(Child(page.get(), "smtp_user")->text(), "neu");
     cable->Stop();
   }
 }

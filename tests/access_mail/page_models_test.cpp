@@ -56,11 +56,11 @@ TEST(AccessPageModel, APayloadShowsItsValuesAndSavesBackTheSameBytes) {
   CAccessPageModel model(kTeleService, kKeys);
   model.Load(payload);
   EXPECT_EQ(Values(model), (std::vector<std::pair<std::string, std::string>>{
-                               {"adminPassword", "Geheim12"}, {"adminCallback", "0049301234567"},
-                               {"user1Name", "meier"},        {"user1Password", ""},
-                               {"user1Callback", "0815"},     {"user2Name", "schulze8"},
-                               {"user2Password", "x"},        {"user2Callback", ""}}));
-  EXPECT_EQ(SecretKeys(model), (std::vector<std::string>{"adminPassword", "user1Password", "user2Password"}));
+                               {"admin_password", "Geheim12"}, {"admin_callback", "0049301234567"},
+                               {"user1_name", "meier"},        {"user1_password", ""},
+                               {"user1_callback", "0815"},     {"user2_name", "schulze8"},
+                               {"user2_password", "x"},        {"user2_callback", ""}}));
+  EXPECT_EQ(SecretKeys(model), (std::vector<std::string>{"admin_password", "user1_password", "user2_password"}));
   EXPECT_EQ(model.SavePayload(), payload);
   EXPECT_TRUE(std::all_of(payload.begin() + 58, payload.begin() + 66, [](std::uint8_t b) { return b == 0; }));
 }
@@ -79,7 +79,7 @@ TEST(AccessPageModel, TheTeleServiceFlagChoosesTheKeys) {
   legacy.tsSoftware = false;
   for (const SPageContext& context : {kTeleService, legacy}) {
     CAccessPageModel model(context, kKeys);
-    ASSERT_FALSE(model.SetField("user2Password", "abc"));
+    ASSERT_FALSE(model.SetField("user2_password", "abc"));
     const Bytes saved = model.SavePayload();
     const ScrambledPassword expected = ScramblePassword("abc", context.tsSoftware, kKeys);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), saved.begin() + 107)) << context.tsSoftware;
@@ -91,8 +91,8 @@ TEST(AccessPageModel, OverlongValuesAreRefusedAndTheOldValueKept) {
     const char* key;
     std::size_t limit;
   } cases[] = {
-      {"adminPassword", 8}, {"user1Password", 8}, {"user2Password", 8}, {"user1Name", 8},
-      {"user2Name", 8},     {"adminCallback", 31}, {"user1Callback", 31}, {"user2Callback", 31},
+      {"admin_password", 8}, {"user1_password", 8}, {"user2_password", 8}, {"user1_name", 8},
+      {"user2_name", 8},     {"admin_callback", 31}, {"user1_callback", 31}, {"user2_callback", 31},
   };
   CAccessPageModel model(kTeleService, kKeys);
   for (const Case& c : cases) {
@@ -101,28 +101,28 @@ TEST(AccessPageModel, OverlongValuesAreRefusedAndTheOldValueKept) {
     EXPECT_FALSE(model.SetField(c.key, longest));
     const std::optional<SFieldRefusal> refusal = model.SetField(c.key, longest + "7");
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->message, "Geben Sie höchstens " + std::to_string(c.limit) + " Zeichen ein.");
+    EXPECT_EQ(refusal->message, "Bitte geben Sie nicht mehr als " + std::to_string(c.limit) + " Zeichen ein (druckbare ASCII-Zeichen).");
     EXPECT_EQ(model.Value(c.key), longest);
   }
   // The limit counts bytes: two-byte characters would be cut in half in the area.
-  const std::optional<SFieldRefusal> umlauts = model.SetField("user1Name", "Müller-Lü");
+  const std::optional<SFieldRefusal> umlauts = model.SetField("user1_name", "Müller-Lü");
   ASSERT_TRUE(umlauts);
   const std::optional<SFieldRefusal> unknown = model.SetField("rootPassword", "x");
   ASSERT_TRUE(unknown);
-  EXPECT_EQ(unknown->message, "Die Seite access hat kein Feld rootPassword");
+  EXPECT_EQ(unknown->message, "unbekanntes Feld 'rootPassword' der Seite access");
   CAccessPageModel english(SPageContext{3, 0, true, kLanguageEnglish}, kKeys);
-  EXPECT_EQ(english.SetField("user1Name", "123456789")->message, "Enter no more than 8 characters.");
+  EXPECT_EQ(english.SetField("user1_name", "123456789")->message, "Please enter no more than 8 characters (printable ASCII).");
 }
 
 TEST(AccessPageModel, ValuesWithoutRoomForTheirEndAreCutToWhatTheEditsHold) {
   Bytes payload(147, 'A');
   CAccessPageModel model(kTeleService, kKeys);
   model.Load(payload);
-  EXPECT_EQ(model.Value("user1Name"), "AAAAAAAA");
-  EXPECT_EQ(model.Value("adminCallback"), std::string(31, 'A'));
+  EXPECT_EQ(model.Value("user1_name"), "AAAAAAAA");
+  EXPECT_EQ(model.Value("admin_callback"), std::string(31, 'A'));
   // A reply cut short leaves what it lacks empty.
   model.Load(Bytes(20, 0x00));
-  EXPECT_EQ(model.Value("user2Callback"), "");
+  EXPECT_EQ(model.Value("user2_callback"), "");
 }
 
 TEST(MailPageModel, FieldsReadUpToTheirEndOrTerminatorAndErasedFieldsAreEmpty) {
@@ -136,13 +136,13 @@ TEST(MailPageModel, FieldsReadUpToTheirEndOrTerminatorAndErasedFieldsAreEmpty) {
   CMailPageModel model(kTeleService);
   model.Load(payload);
   EXPECT_EQ(Values(model), (std::vector<std::pair<std::string, std::string>>{
-                               {"pppUser", std::string(32, 'u')},
-                               {"pppPassword", "pppgeheim"},
-                               {"smtpServer", ""},
-                               {"mailFrom", "anlage7@example.org"},
-                               {"smtpUser", "smtpuser"},
-                               {"smtpPassword", "smtpgeheim"}}));
-  EXPECT_EQ(SecretKeys(model), (std::vector<std::string>{"pppPassword", "smtpPassword"}));
+                               {"ppp_user", std::string(32, 'u')},
+                               {"ppp_password", "pppgeheim"},
+                               {"smtp_server", ""},
+                               {"mail_from", "anlage7@example.org"},
+                               {"smtp_user", "smtpuser"},
+                               {"smtp_password", "smtpgeheim"}}));
+  EXPECT_EQ(SecretKeys(model), (std::vector<std::string>{"ppp_password", "smtp_password"}));
   // The save writes each value without terminator into a zeroed frame.
   Bytes expected = payload;
   std::fill(expected.begin() + 64, expected.begin() + 128, 0x00);
@@ -152,8 +152,8 @@ TEST(MailPageModel, FieldsReadUpToTheirEndOrTerminatorAndErasedFieldsAreEmpty) {
 TEST(MailPageModel, TheLimitsAreTheFieldWidths) {
   CMailPageModel model(kTeleService);
   for (const auto& [key, limit] : std::vector<std::pair<std::string, std::size_t>>{
-           {"pppUser", 32}, {"pppPassword", 32}, {"smtpServer", 64}, {"mailFrom", 64}, {"smtpUser", 32},
-           {"smtpPassword", 32}}) {
+           {"ppp_user", 32}, {"ppp_password", 32}, {"smtp_server", 64}, {"mail_from", 64}, {"smtp_user", 32},
+           {"smtp_password", 32}}) {
     EXPECT_FALSE(model.SetField(key, std::string(limit, 'x'))) << key;
     EXPECT_TRUE(model.SetField(key, std::string(limit + 1, 'x'))) << key;
     EXPECT_EQ(model.Value(key), std::string(limit, 'x')) << key;
