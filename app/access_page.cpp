@@ -59,10 +59,10 @@ void CAccessPage::MakeControls() {
   int row = 1;
   for (int y : {kUser1RowY, kUser2RowY}) {
     const std::string user = "user" + std::to_string(row);
-    AddEdit((user + "Name").c_str(), u.Rect(kNameX, y, kNameWidth, kEditHeight), kNameLimit, false);
+    AddEdit((user + "_name").c_str(), u.Rect(kNameX, y, kNameWidth, kEditHeight), kNameLimit, false);
     passwords_[static_cast<std::size_t>(row)] =
-        AddEdit((user + "Password").c_str(), u.Rect(kPasswordX, y, kNameWidth, kEditHeight), kPasswordLimit, true);
-    AddEdit((user + "Callback").c_str(), u.Rect(kCallbackX, y, kCallbackWidth, kEditHeight), kCallbackLimit, false);
+        AddEdit((user + "_password").c_str(), u.Rect(kPasswordX, y, kNameWidth, kEditHeight), kPasswordLimit, true);
+    AddEdit((user + "_callback").c_str(), u.Rect(kCallbackX, y, kCallbackWidth, kEditHeight), kCallbackLimit, false);
     ++row;
   }
   for (QLineEdit* password : passwords_) password->installEventFilter(this);

@@ -58,10 +58,11 @@ TEST_F(AccessMailExchange, AccessValuesGoToTheAdapterScrambledAndComeBack) {
   CAccessPageModel first(Context(), kKeys);
   ASSERT_EQ(LoadPage(Device().Record().port, first, kAccessMessages), PageExchange::kDone);
   for (const SPageField& field : first.Fields()) EXPECT_EQ(field.value, "") << field.key;
+  const std::string longestCallback(31, '9');
   const std::vector<std::pair<const char*, const char*>> values{
       {"admin_password", "Adm1n!23"}, {"admin_callback", "0049301234567"}, {"user1_name", "meier"},
       {"user1_password", "+abc"},     {"user1_callback", ""},              {"user2_name", "schulze8"},
-      {"user2_password", ""},         {"user2_callback", std::string(31, '9').c_str()}};
+      {"user2_password", ""},         {"user2_callback", longestCallback.c_str()}};
   for (const auto& [key, value] : values) ASSERT_FALSE(first.SetField(key, value)) << key;
   ASSERT_EQ(SavePage(Device().Record().port, first, kAccessMessages), PageExchange::kDone);
   EXPECT_EQ(cable->Areas().saves[sim::area_code::kAccess], 1);
