@@ -79,16 +79,18 @@ EImageRead ReadImageFile(const std::string& path, std::uint8_t fill, std::vector
 }
 
 EImageRead ParseImageFile(std::span<const std::uint8_t> file, std::uint8_t fill, std::vector<std::uint8_t>* buffer) {
-  std::vector<std::uint8_t>().swap(*buffer);
+  // The buffer is built in place: a caller that parses one file after the other keeps
+  // its half megabyte instead of getting fresh pages for every file.
+  buffer->clear();
   if (const EImageRead size = CheckFileSize(file.size()); size != EImageRead::kOk) return size;
   const std::size_t imageLength = file.size() - fwlayout::kTrailerSize;
 
-  std::vector<std::uint8_t> image;
-  if (!MakeImageBuffer(imageLength, fill, &image)) return EImageRead::kNoMemory;
-  std::copy_n(file.begin(), imageLength, image.begin());
-  if (!TrailerFits(image, imageLength, file.data() + imageLength)) return EImageRead::kBadTrailer;
-
-  buffer->swap(image);
+  if (!MakeImageBuffer(imageLength, fill, buffer)) return EImageRead::kNoMemory;
+  std::copy_n(file.begin(), imageLength, buffer->begin());
+  if (!TrailerFits(*buffer, imageLength, file.data() + imageLength)) {
+    buffer->clear();
+    return EImageRead::kBadTrailer;
+  }
   return EImageRead::kOk;
 }
 

@@ -36,7 +36,7 @@ std::size_t ImageBufferSize(std::size_t imageLength);
 EImageRead ReadImageFile(const std::string& path, std::uint8_t fill, std::vector<std::uint8_t>* buffer);
 
 // The same for a file's bytes already in memory (kCannotOpen and kReadFailed do not
-// occur).
+// occur); the buffer's memory is used again when it is large enough.
 EImageRead ParseImageFile(std::span<const std::uint8_t> file, std::uint8_t fill, std::vector<std::uint8_t>* buffer);
 
 }  // namespace tavix

@@ -67,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> file =
       (how & 1) ? WithTrailer(rest, (how & 2) != 0) : std::vector<std::uint8_t>(rest.begin(), rest.end());
 
-  CFirmwareImage image(kind);
+  // One image for every input: its buffer is the size of a device's flash, and fresh
+  // pages for each input (under the sanitizer's allocator) cost more than the parsing.
+  static CFirmwareImage image;
+  image.SetKind(kind);
   image.SetVersion(kFileVersion);
   if (ParseImageFile(file, MainImageFill(kind), &image.MainImage()) != EImageRead::kOk) return 0;
   std::span<const std::uint8_t> present;
