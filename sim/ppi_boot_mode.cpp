@@ -47,8 +47,9 @@ void CPpiBootMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   const PpiAnswer answer = core.Identity().ppiAnswer;
   if (byte == kWake && answer == PpiAnswer::Wake && ++wakeChars_ == kWakeCount) {
     // Behind the USB chip the firmware comes up while the program reopens the channel:
-    // it refuses the first STX with '!' (which tells the program it has left the PPI
-    // mode; a cable still in it would answer DLE or nothing) and then runs.
+    // it refuses the first STX with '!' and then runs. The program takes any answer but
+    // DLE as the way out of the PPI mode (a firmware that ran all along answers DLE, a
+    // cable still deaf nothing).
     if (core.Identity().onUsb) {
       core.Trace("woken by '*' over USB: the firmware comes up");
       stage_ = Stage::WokenOverUsb;
