@@ -1,5 +1,5 @@
-// ppi-boot-off: brings a cable out of its PPI start-up mode on a serial port. The USB
-// variant needs the USB channel, which this program does not have yet.
+// ppi-boot-off: brings a cable out of its PPI start-up mode, on a serial port or over
+// the USB cable driver.
 #include <cctype>
 #include <chrono>
 #include <thread>

@@ -18,6 +18,15 @@ bool HasConfigBlocks(int kind) {
 
 }  // namespace
 
+std::uint8_t MainImageFill(int kind) {
+  return HasConfigBlocks(kind) ? fwlayout::kConfiguredMainFill : fwlayout::kErasedFill;
+}
+
+void BuildMainImageBlocks(CFirmwareImage& image, std::span<const std::uint8_t> currentConfig, const SBuildTime& when) {
+  const int kind = image.GetKind();
+  if (HasConfigBlocks(kind)) BuildConfigBlocks(image.MainImage(), kind, image.GetVersion(), currentConfig, when);
+}
+
 int CFirmwareEntry::Load(std::span<const std::uint8_t> currentConfig) {
   return LoadAt(currentConfig, LocalBuildTime());
 }
@@ -28,9 +37,8 @@ int CFirmwareEntry::LoadAt(std::span<const std::uint8_t> currentConfig, const SB
 
   std::string mainPath = FindFile(fwlayout::kMainFile);
   if (mainPath.empty()) return 0;
-  const std::uint8_t mainFill = HasConfigBlocks(kind) ? fwlayout::kConfiguredMainFill : fwlayout::kErasedFill;
-  if (!ReadInto(mainPath, mainFill, &image_.MainImage())) return 0;
-  if (HasConfigBlocks(kind)) BuildConfigBlocks(image_.MainImage(), kind, image_.GetVersion(), currentConfig, when);
+  if (!ReadInto(mainPath, MainImageFill(kind), &image_.MainImage())) return 0;
+  BuildMainImageBlocks(image_, currentConfig, when);
 
   // Kind 1 has no loader files; every other kind needs both.
   struct SLoaderFile {

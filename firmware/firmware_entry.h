@@ -64,6 +64,12 @@ class CFirmwareEntry : public IFirmwareOffer {
   CFirmwareImage image_;
 };
 
+// What a kind's main image buffer holds where its file does not reach.
+std::uint8_t MainImageFill(int kind);
+// The two configuration blocks of a just read main image, for the kinds that have them
+// (nothing for the others): what Load does after reading the main image file.
+void BuildMainImageBlocks(CFirmwareImage& image, std::span<const std::uint8_t> currentConfig, const SBuildTime& when);
+
 // The catalogue entry the device was offered; null when it has none.
 CFirmwareEntry* FirmwareEntryOf(CDevice& device);
 const CFirmwareEntry* FirmwareEntryOf(const CDevice& device);

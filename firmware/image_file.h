@@ -35,4 +35,8 @@ std::size_t ImageBufferSize(std::size_t imageLength);
 // left empty: a file is loaded whole or not at all.
 EImageRead ReadImageFile(const std::string& path, std::uint8_t fill, std::vector<std::uint8_t>* buffer);
 
+// The same for a file's bytes already in memory (kCannotOpen and kReadFailed do not
+// occur); the buffer's memory is used again when it is large enough.
+EImageRead ParseImageFile(std::span<const std::uint8_t> file, std::uint8_t fill, std::vector<std::uint8_t>* buffer);
+
 }  // namespace tavix

@@ -1,7 +1,13 @@
 // What a LAN adapter sends back on the command stream (TCP port 64738): the stream is
 // not framed on the way back, the LAN channel hands it to the cable link byte by byte.
-// The target runs the real channel over a real connection on loopback, inside a network
-// namespace the target makes for itself at start.
+// The target runs the real channel's reads over a real connection on loopback, inside a
+// network namespace the target makes for itself at start. The cable link's exchanges
+// on such bytes are command-reply's too, in memory and much faster; what only this
+// target sees is the channel's stream reading (the end of the stream, short reads).
+//
+// One connection carries one input: the link opens and closes its channel for every
+// exchange, and a connection each time (a dozen for an identity read) made the target
+// crawl. The exchanges take the stream where the previous one left it.
 //
 // Input: byte 0 chooses the exchange, the rest is what the adapter sends on the
 // connection before it closes its side.
@@ -44,10 +50,16 @@ class CFuzzedStreamChannel : public CLanChannel {
     port.ipAddress = kAdapter;
     SetPortInfo(port);
   }
-  ~CFuzzedStreamChannel() override { CloseAdapterSide(); }
+  ~CFuzzedStreamChannel() override {
+    CLanChannel::Close();
+    CloseAdapterSide();
+  }
 
   bool Open() override {
+    if (connected_) return opened_;
+    connected_ = true;
     const bool open = CLanChannel::Open();
+    opened_ = open;
     CloseAdapterSide();
     adapter_ = ::accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (adapter_ >= 0) {
@@ -61,6 +73,8 @@ class CFuzzedStreamChannel : public CLanChannel {
     }
     return open;
   }
+  // The connection lasts for the whole input.
+  int Close() override { return 1; }
 
  private:
   void CloseAdapterSide() {
@@ -70,6 +84,8 @@ class CFuzzedStreamChannel : public CLanChannel {
 
   std::span<const std::uint8_t> stream_;
   int adapter_ = -1;
+  bool connected_ = false;  // Open ran once for this input
+  bool opened_ = false;     // and what it gave
 };
 
 bool Listen(std::string* error) {

@@ -149,6 +149,18 @@ CConfigImage MergeFactoryImage(const CConfigImage& factory, const CConfigImage& 
   return merged;
 }
 
+namespace {
+
+// The link counts a loader command that was only ever answered with '!' as done (the
+// firmware burns rely on that). Here it is not: a refused read brought no data, so the
+// merge would take 0xFF for the device's own fields and its copy counter, and a refused
+// write left the block as it was while "Werkseinstellung ok" would follow.
+bool BlockTaken(CCableLink& link, std::uint8_t code, std::uint32_t address, std::uint8_t* block) {
+  return link.LoaderTransact(code, address, block, kLoaderReplyTimeoutMs) && !link.LoaderRefused();
+}
+
+}  // namespace
+
 bool WriteFactoryDefaults(CCableLink& link, SFactoryWriteFailure* failure) {
   const CConfigImage factory = BuildFactoryImage();
   std::array<CConfigImage, 2> copies;  // 0xFF until read
@@ -156,7 +168,7 @@ bool WriteFactoryDefaults(CCableLink& link, SFactoryWriteFailure* failure) {
     CConfigImage& copy = copies[static_cast<std::size_t>(place.copy - 1)];
     for (std::size_t offset = 0; offset < CConfigImage::kSize; offset += CConfigImage::kBlockSize) {
       const std::uint32_t address = place.read + static_cast<std::uint32_t>(offset);
-      if (!link.LoaderTransact(link::kLoaderRead, address, copy.BlockAt(offset).data(), kLoaderReplyTimeoutMs)) {
+      if (!BlockTaken(link, link::kLoaderRead, address, copy.BlockAt(offset).data())) {
         return Fail(failure, true, place.copy, address);
       }
     }
@@ -166,7 +178,7 @@ bool WriteFactoryDefaults(CCableLink& link, SFactoryWriteFailure* failure) {
     for (std::size_t offset = 0; offset < CConfigImage::kSize; offset += CConfigImage::kBlockSize) {
       const std::uint32_t address = place.write + static_cast<std::uint32_t>(offset);
       CConfigImage::Block block = merged.ScrambledBlock(offset);
-      if (!link.LoaderTransact(link::kLoaderWriteMemory, address, block.data(), kLoaderReplyTimeoutMs)) {
+      if (!BlockTaken(link, link::kLoaderWriteMemory, address, block.data())) {
         return Fail(failure, false, place.copy, address);
       }
     }

@@ -42,6 +42,7 @@ struct CableIdentity {
   std::string flashLoaderGreeting;  // sent by the RAM loader once it runs
   std::chrono::milliseconds sectionBurnTime{0};  // before the answer to a section's last block
   PpiAnswer ppiAnswer = PpiAnswer::Wake;
+  bool onUsb = false;
 };
 
 // Counters a test can check to see what the device side went through.

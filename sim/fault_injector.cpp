@@ -161,3 +161,17 @@ bool CFaultInjector::TakeLostAfterRamLoader() {
 }
 
 }  // namespace tavix::sim
+
+namespace tavix::sim {
+
+void CFaultInjector::RefuseBlock(std::uint32_t address) {
+  std::lock_guard lock(mutex_);
+  plan_.refusedBlock = address;
+}
+
+bool CFaultInjector::Refuses(std::uint32_t address) const {
+  std::lock_guard lock(mutex_);
+  return plan_.refusedBlock != 0 && plan_.refusedBlock == address;
+}
+
+}  // namespace tavix::sim

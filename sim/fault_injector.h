@@ -2,6 +2,7 @@
 // Faults a simulated cable shows on request. Set from any thread (a test, the command
 // line); taken by the cable's own thread as it answers.
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 namespace tavix::sim {
@@ -25,6 +26,10 @@ struct FaultPlan {
   int restartAtBlock = 0;       // restart at the n-th program block instead of writing it
   int powerLossAtBlock = 0;     // lose power at the n-th program block
   bool lostAfterRamLoader = false;  // the RAM loader never speaks once started
+  // Every loader read (0x40) or configuration write (0x80) of the block at this
+  // address is refused with '!', as a worn memory cell would make it; 0 is off (address
+  // 0 is never a configuration block).
+  std::uint32_t refusedBlock = 0;
 };
 
 enum class ByteFault { None, Lose, Corrupt };
@@ -50,6 +55,7 @@ class CFaultInjector {
   void RestartAtBlock(int nth);
   void LosePowerAtBlock(int nth);
   void LoseDeviceAfterRamLoader(bool lost);
+  void RefuseBlock(std::uint32_t address);
 
   // The device side: each Take consumes one pending fault of its sort.
   bool TakeHandshakeNak();
@@ -66,6 +72,7 @@ class CFaultInjector {
   // Called once for every program block that arrived intact.
   BlockFault TakeBlockFault();
   bool TakeLostAfterRamLoader();
+  bool Refuses(std::uint32_t address) const;
 
  private:
   static bool TakeOne(int& counter);

@@ -73,6 +73,10 @@ void SendReadReply(CDeviceCore& core, const LoaderFrame& reply) {
 
 bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core) {
   const int kind = core.Identity().kind;
+  if ((frame.code == kReadCommand || frame.code == kWriteCommand) && core.Faults().Refuses(frame.address)) {
+    Refuse(core, Describe(frame) + ", a block the memory refuses (fault)");
+    return true;
+  }
   if (frame.code == kReadCommand) {
     LoaderFrame reply;
     reply.code = kReadReplyCode;

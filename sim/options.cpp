@@ -240,6 +240,9 @@ bool ApplyCableKey(const std::string& key, const std::string& value, CableConfig
     return known;
   } else if (ApplyModemKey(key, value, config, why, &known)) {
     return known;
+  } else if (key == "refuse-at") {
+    if (!ParseNumber(value, 1, 0xFFFFFF, &number, 16)) return false;
+    config->faults.refusedBlock = static_cast<std::uint32_t>(number);
   } else if (key == "lost-after-loader") {
     if (!ParseFlag(value, &flag)) return false;
     config->faults.lostAfterRamLoader = flag;
@@ -456,6 +459,7 @@ std::string UsageText() {
          "                    restart-at-block=N     restart at the N-th program block\n"
          "                    power-loss-at-block=N  lose power at the N-th program block\n"
          "                    lost-after-loader=0|1  never answer again once the RAM loader starts\n"
+         "                    refuse-at=HEX   refuse every loader read or write of the block at this address\n"
          "                  service commands and start:\n"
          "                    errors=HEX      the error report from reply byte 3 on ('C')\n"
          "                    bus=HEX16|old   bus settings bytes 4 to 11 ('G'); old: a firmware without 'G'\n"

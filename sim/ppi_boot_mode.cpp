@@ -15,11 +15,20 @@ constexpr int kPatternStxCount = 4;  // one per line state of the pattern but th
 // what came before) between the pattern and its read.
 constexpr std::chrono::milliseconds kGreetingInterval{300};
 const std::vector<std::uint8_t> kGreeting{'S', 'S'};
+// How long a cable woken over USB refuses the first STX before its firmware simply runs.
+constexpr std::chrono::milliseconds kComingUpTime{5000};
 
 }  // namespace
 
 void CPpiBootMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   switch (stage_) {
+    case Stage::WokenOverUsb:
+      if (byte == kStx) {
+        core.Line().Write(std::vector<std::uint8_t>{kNak});
+        core.Trace("the first STX refused with '!': firmware runs");
+        core.RequestMode(DeviceModeId::Firmware);
+      }
+      return;
     case Stage::Greeting:
       if (byte == kGreetingAnswer) {
         core.Trace("'p' after the greeting: firmware starts");
@@ -37,6 +46,16 @@ void CPpiBootMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   }
   const PpiAnswer answer = core.Identity().ppiAnswer;
   if (byte == kWake && answer == PpiAnswer::Wake && ++wakeChars_ == kWakeCount) {
+    // Behind the USB chip the firmware comes up while the program reopens the channel:
+    // it refuses the first STX with '!' and then runs. The program takes any answer but
+    // DLE as the way out of the PPI mode (a firmware that ran all along answers DLE, a
+    // cable still deaf nothing).
+    if (core.Identity().onUsb) {
+      core.Trace("woken by '*' over USB: the firmware comes up");
+      stage_ = Stage::WokenOverUsb;
+      firmwareAt_ = SimClock::now() + kComingUpTime;
+      return;
+    }
     core.Trace("woken by '*': firmware starts");
     core.RequestMode(DeviceModeId::Firmware);
     return;
@@ -51,6 +70,10 @@ void CPpiBootMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
 
 void CPpiBootMode::OnIdle(CDeviceCore& core) {
   if (stage_ == Stage::Greeting && SimClock::now() >= nextGreeting_) Greet(core);
+  if (stage_ == Stage::WokenOverUsb && SimClock::now() >= firmwareAt_) {
+    core.Trace("no STX while coming up: firmware runs");
+    core.RequestMode(DeviceModeId::Firmware);
+  }
 }
 
 void CPpiBootMode::Greet(CDeviceCore& core) {

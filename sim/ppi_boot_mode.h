@@ -12,7 +12,7 @@ class CPpiBootMode : public CDeviceMode {
   void OnIdle(CDeviceCore& core) override;
 
  private:
-  enum class Stage { Deaf, ResetPattern, Greeting };
+  enum class Stage { Deaf, WokenOverUsb, ResetPattern, Greeting };
   void Greet(CDeviceCore& core);
 
   Stage stage_ = Stage::Deaf;
@@ -20,6 +20,7 @@ class CPpiBootMode : public CDeviceMode {
   int resetDles_ = 0;
   int patternStxs_ = 0;
   SimClock::time_point nextGreeting_{};
+  SimClock::time_point firmwareAt_{};
 };
 
 }  // namespace tavix::sim

@@ -85,6 +85,7 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   identity_.flashLoaderGreeting = config_.flashLoaderGreeting.value_or(kDefaultFlashLoaderGreeting);
   identity_.sectionBurnTime = config_.sectionBurnTime;
   identity_.ppiAnswer = config_.ppiAnswer;
+  identity_.onUsb = config_.onUsb;
 
   DeviceFacts facts;
   facts.hardwareType = config_.hardwareType.value_or(profile.hardwareType);

@@ -65,6 +65,7 @@ struct CableConfig {
   // The program it starts in: Firmware, Wren (kind 7 only) or PpiBoot.
   DeviceModeId startMode = DeviceModeId::Firmware;
   PpiAnswer ppiAnswer = PpiAnswer::Wake;
+  bool onUsb = false;  // reached through the USB cable's pipes (set by CUsbSimCable)
 };
 
 // False with a reason when the configuration cannot be played.

@@ -20,7 +20,10 @@
 
 #include <unistd.h>
 
+#include "cable/bus_settings.h"
 #include "cable/cable_link.h"
+#include "cable/error_report.h"
+#include "cable/tuning_options.h"
 #include "core/shared_values.h"
 #include "firmware/burn.h"
 #include "firmware/firmware_entry.h"
@@ -118,6 +121,7 @@ enum ELoaderExchange : std::uint8_t {
   kTransact, kSend, kGreeting, kAnyByte, kFinish, kEnterLoader, kBurn, kBurnKind1,
 };
 enum EStreamExchange : std::uint8_t { kStreamVersion, kStreamHardwareType, kStreamIdentity, kStreamReceive };
+enum EServiceExchange : std::uint8_t { kServiceErrorReport, kServiceErrorRecord, kServiceBusSettings, kServiceTuning };
 
 sim::CableConfig Cable(int kind, unsigned version, char mark = 'H') {
   sim::CableConfig config;
@@ -202,6 +206,61 @@ void CommandSeeds() {
     put(link::kEtx);
     line.push_back(bcc);
     WriteSeed(target, "area-" + std::to_string(i), LineSeed({kArea, i}, line));
+  }
+}
+
+// The service replies of cables with a report full of entries and unknown codes, an
+// old firmware without 'G', and the function parameters of kinds 1 and 4.
+void ServiceSeeds() {
+  const std::string target = "service-reply";
+  struct SServiceCable {
+    std::string name;
+    sim::CableConfig config;
+    std::uint8_t choice;  // bit 0 the language, the rest the kind
+  };
+  std::vector<SServiceCable> cables;
+  cables.push_back({"kind2", Cable(2, 0x105), 2 << 1});
+  sim::CableConfig reporting = Cable(4, 0x105);
+  // Modem state 9, error 0x2F with detail 3 (unknown codes), entries of 8 characters
+  // from reply byte 10 on (the page view's from byte 26), one of them full, then the 0
+  // group that ends the list.
+  reporting.errorReport = Bytes{0x09, 0x2F, 0x03, 0x10, 0x20, 0x30, 0x40};
+  for (const char* entry : {"ATZ", "NOCARRIE", "BUSY", "12345678", ""}) {
+    Bytes group(8, 0);
+    std::copy(entry, entry + std::char_traits<char>::length(entry), group.begin());
+    reporting.errorReport->insert(reporting.errorReport->end(), group.begin(), group.end());
+  }
+  cables.push_back({"kind4-entries", reporting, (4 << 1) | 1});
+  sim::CableConfig old = Cable(3, 0x101);
+  old.knowsBusSettings = false;
+  cables.push_back({"kind3-old", old, 3 << 1});
+  cables.push_back({"kind1", Cable(1, 0x105), 1 << 1});
+  for (const SServiceCable& c : cables) {
+    CCableBench bench(c.config);
+    Bytes stored;
+    auto report = bench.Record([&stored](CCableLink& link) {
+      COpenLink open(link);
+      std::array<std::uint8_t, error_report::kReplyBufferSize> reply{};
+      const int count = ReadErrorReport(link, reply);
+      if (count > 0) stored.assign(reply.begin(), reply.begin() + count);
+    });
+    WriteSeed(target, c.name + "-error-report", LineSeed({kServiceErrorReport, c.choice}, report));
+    // The record target takes the stored reply as it is: no silence byte to choose.
+    Bytes recordSeed = {kServiceErrorRecord, 0, c.choice};
+    recordSeed.insert(recordSeed.end(), stored.begin(), stored.end());
+    WriteSeed(target, c.name + "-error-record", recordSeed);
+    auto bus = bench.Record([](CCableLink& link) {
+      COpenLink open(link);
+      SBusSettingsRecord record;
+      ReadBusSettings(link, &record);
+    });
+    WriteSeed(target, c.name + "-bus-settings", LineSeed({kServiceBusSettings, c.choice}, bus));
+    auto tuning = bench.Record([](CCableLink& link) {
+      COpenLink open(link);
+      std::array<std::uint8_t, tuning::kReplyBufferSize> reply{};
+      ReadFunctionParameters(link, reply);
+    });
+    WriteSeed(target, c.name + "-tuning", LineSeed({kServiceTuning, c.choice}, tuning));
   }
 }
 
@@ -332,6 +391,7 @@ int main(int argc, char** argv) {
   }
   CommandSeeds();
   LoaderSeeds(firmware);
+  ServiceSeeds();
   LanAnswerSeeds();
   FirmwareSeeds(firmware);
   fs::remove_all(firmware);

@@ -2,7 +2,16 @@
 
 namespace tavix::sim {
 
-CUsbSimCable::CUsbSimCable(CableConfig config) : cable_(std::move(config)) {}
+namespace {
+
+CableConfig OnUsb(CableConfig config) {
+  config.onUsb = true;
+  return config;
+}
+
+}  // namespace
+
+CUsbSimCable::CUsbSimCable(CableConfig config) : cable_(OnUsb(std::move(config))) {}
 
 CUsbSimCable::~CUsbSimCable() { Stop(); }
 

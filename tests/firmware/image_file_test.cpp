@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +42,25 @@ TEST(ImageCheckValue, IsLengthPlusUnsignedByteSum) {
 
 class ImageFileTest : public ::testing::Test {
  protected:
+  // Every file that can be read is parsed from memory too: both ways must give the same
+  // result and the same buffer.
   EImageRead Read(const std::string& name, std::uint8_t fill = 0xFF) {
-    return ReadImageFile(folder_.File(name), fill, &buffer_);
+    const EImageRead result = ReadImageFile(folder_.File(name), fill, &buffer_);
+    if (std::optional<Bytes> bytes = ReadableBytes(folder_.File(name))) {
+      Bytes parsed{1, 2, 3};
+      EXPECT_EQ(ParseImageFile(*bytes, fill, &parsed), result) << name << " from memory";
+      EXPECT_TRUE(parsed == buffer_) << name << " from memory";
+    }
+    return result;
+  }
+  static std::optional<Bytes> ReadableBytes(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > 0x200000) {
+      return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   testing::CFirmwareFolder folder_;
   Bytes buffer_{1, 2, 3};  // anything a failed read must not leave behind
@@ -136,6 +156,9 @@ TEST_F(ImageFileTest, AFileLargerThanAnyFlashIsRefusedUnread) {
   folder_.WriteBytes("huge.up7", Bytes{});
   std::filesystem::resize_file(folder_.File("huge.up7"), 0x1000000 + 5);  // sparse: costs no disk
   EXPECT_EQ(Read("huge.up7"), EImageRead::kTooLarge);
+  EXPECT_TRUE(buffer_.empty());
+  buffer_ = {1, 2, 3};
+  EXPECT_EQ(ParseImageFile(Bytes(0x1000000 + 5), 0xFF, &buffer_), EImageRead::kTooLarge);
   EXPECT_TRUE(buffer_.empty());
 }
 

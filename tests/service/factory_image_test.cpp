@@ -186,6 +186,69 @@ TEST_F(FactoryWrite, AReadFailureWritesNothing) {
   EXPECT_TRUE(cable->Burn().configWrites.empty());
 }
 
+// A block the cable's memory refuses with '!' on every attempt. The link counts such a
+// command as done; the writer must not. The last block of copy 2 is the 64th read:
+// everything before it went well, and still not one block may be written, through the
+// writer alone or from the Tuning dialog's Wren button. A refused write of copy 2 comes
+// after copy 1 was written whole and stops there.
+TEST_F(FactoryWrite, ABlockTheCableRefusesStopsTheWriteThere) {
+  struct Case {
+    const char* what;
+    bool fromTheWrenButton;
+    std::uint32_t refused;
+    bool reading;
+    const char* message;
+    std::size_t blocksWritten;
+  } cases[] = {
+      {"last read of copy 2", false, 0x087F80, true, "Konfiguration2 lesen an    87F80 fehlerhaft\n", 0},
+      {"last read of copy 2, Wren button", true, 0x087F80, true, "Konfiguration2 lesen an    87F80 fehlerhaft\n", 0},
+      {"last write of copy 2", false, 0x007F80, false, "Konfiguration2 schreiben an     7F80 fehlerhaft\n", 63},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::CableConfig config;
+    config.kind = c.fromTheWrenButton ? 7 : 3;
+    if (c.fromTheWrenButton) config.startMode = sim::DeviceModeId::Wren;
+    StartCable(config);
+    UseCopies();
+    cable->Faults().RefuseBlock(c.refused);
+    const sim::ConfigCopy before1 = cable->GetConfigCopy(1);
+    const sim::ConfigCopy before2 = cable->GetConfigCopy(2);
+    messages.Clear();
+    if (c.fromTheWrenButton) {
+      EXPECT_EQ(SwitchWrenModeOff(&Device()), WrenOffOutcome::kWriteFailed);
+    } else {
+      CCableLink link;
+      ASSERT_TRUE(link.Attach(Device().Record().port));
+      ASSERT_TRUE(link.Restart());
+      ASSERT_TRUE(link.WaitForGreeting());
+      ASSERT_TRUE(link.SendBootRequest());
+      SFactoryWriteFailure failure;
+      EXPECT_FALSE(WriteFactoryDefaults(link, &failure));
+      EXPECT_EQ(failure.reading, c.reading);
+      EXPECT_EQ(failure.copy, 2);
+      EXPECT_EQ(failure.address, c.refused);
+      link.Finish(true);
+    }
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{c.message}));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].buttons, MsgButtons::kOk);
+    EXPECT_EQ(cable->Burn().configWrites.size(), c.blocksWritten);
+    if (c.reading) {
+      EXPECT_EQ(cable->GetConfigCopy(1), before1);
+    } else {
+      EXPECT_EQ(cable->GetConfigCopy(1), CableFactory(before1));
+    }
+    // Copy 2 keeps its last block either way, and with it its copy counter.
+    const sim::ConfigCopy after2 = cable->GetConfigCopy(2);
+    EXPECT_TRUE(std::equal(after2.begin() + 0xF80, after2.end(), before2.begin() + 0xF80));
+    if (c.reading) {
+      EXPECT_EQ(after2, before2);
+    }
+    cable->Stop();
+  }
+}
+
 TEST_F(FactoryWrite, TheWrenModeEndsWithTheFactoryConfiguration) {
   sim::CableConfig config;
   config.kind = 7;

@@ -60,7 +60,7 @@ TEST(SimOptions, LoaderSpecs) {
   std::string error;
   ASSERT_TRUE(ParseCableSpec("kind=2,loader-greeting=2.10,burn-time=500,loader-nak=3,lose-byte=100,corrupt-byte=7,"
                              "lose-answer=2,corrupt-answer=1,restart-at-block=40,power-loss-at-block=90,"
-                             "lost-after-loader=1,loader-baud=115200",
+                             "lost-after-loader=1,loader-baud=115200,refuse-at=87F80",
                              &config, &error))
       << error;
   EXPECT_EQ(config.flashLoaderGreeting, "2.10");
@@ -75,6 +75,7 @@ TEST(SimOptions, LoaderSpecs) {
   EXPECT_EQ(f.restartAtBlock, 40);
   EXPECT_EQ(f.powerLossAtBlock, 90);
   EXPECT_TRUE(f.lostAfterRamLoader);
+  EXPECT_EQ(f.refusedBlock, 0x87F80u);
 }
 
 TEST(SimOptions, BadCableSpecsAreRefusedWithAReason) {
@@ -100,6 +101,8 @@ TEST(SimOptions, BadCableSpecsAreRefusedWithAReason) {
       "kind=2,loader-baud=0",
       "kind=2,restart-at-block=third",
       "kind=2,lost-after-loader=2",
+      "kind=2,refuse-at=0",
+      "kind=2,refuse-at=block",
       "kind=2,version",
       "kind=4,csq=18",           // needs both numbers
       "kind=4,csq=100,0",
