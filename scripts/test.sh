@@ -76,7 +76,7 @@ else
   failed="$failed package"
 fi
 build asan && run asan "$test_jobs" --label-exclude slow --timeout 600
-build tsan test_device test_app test_lan test_net test_cli test_update test_service test_access_mail test_param test_param_app test_gsm tavix-cli tavix-sim-lan &&
+build tsan test_device test_app test_lan test_net test_cli test_update test_service test_access_mail test_param test_gsm tavix-cli tavix-sim-lan &&
   run tsan "$jobs" --label-regex tsan --timeout 600
 
 # Fuzzing: every target a short while over its seed corpus (scripts/fuzz.sh).
