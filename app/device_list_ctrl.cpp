@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "app/queued_call.h"
 #include "app/dialog_units.h"
 #include "app/kind_pictures.h"
 #include "app/qt_text.h"
@@ -68,7 +69,7 @@ CDeviceListCtrl::CDeviceListCtrl(QWidget* parent) : QTableWidget(parent) {
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CDeviceListCtrl::OnSelectionChanged);
   // Told on the adding (probe) thread: only a queued call may reach the widget. A
   // call still queued when the list goes away is dropped with it.
-  model_.SetRowAddedHandler([this] { QMetaObject::invokeMethod(this, [this] { ShowNewRows(); }, Qt::QueuedConnection); });
+  model_.SetRowAddedHandler([this] { PostQueuedCall(this, [this] { ShowNewRows(); }); });
 }
 
 CDeviceListCtrl::~CDeviceListCtrl() {
@@ -143,7 +144,7 @@ void CDeviceListCtrl::FillRow(int row, CDevice& device) {
 
 int CDeviceListCtrl::RefreshRow(int row) {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, row] { RefreshRow(row); }, Qt::QueuedConnection);
+    PostQueuedCall(this, [this, row] { RefreshRow(row); });
     return 1;
   }
   if (CDevice* device = DeviceOfRow(row)) FillRow(row, *device);

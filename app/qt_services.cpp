@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QThread>
 
+#include "app/queued_call.h"
+
 namespace tavix {
 namespace {
 
@@ -19,7 +21,7 @@ void RunOnUiThread(F call) {
   if (OnUiThread()) {
     call();
   } else {
-    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    PostQueuedCall(app, std::move(call));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "app/qt_text.h"
+#include "app/queued_call.h"
 
 namespace tavix {
 
@@ -18,7 +19,7 @@ void CTextProgressCtrl::OnUiThread(F call) {
   if (QThread::currentThread() == thread()) {
     call();
   } else {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    PostQueuedCall(this, std::move(call));
   }
 }
 
@@ -144,8 +145,7 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*) {
   // Reaching the upper bound ends the bar's display, unless the bar was started
   // again before the hide came round.
   if (m.Complete()) {
-    QMetaObject::invokeMethod(
-        this, [this] { if (complete_.load()) hide(); }, Qt::QueuedConnection);
+    PostQueuedCall(this, [this] { if (complete_.load()) hide(); });
   }
 }
 
