@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "app/queued_call.h"
 #include "app/device_list_ctrl.h"
 #include "app/main_window.h"
 #include "app/text_progress_ctrl.h"
@@ -75,8 +76,7 @@ void CFleetUpdateRun::StartNext() {
   RefreshRowOf(item.device);
   itemStart_ = std::chrono::steady_clock::now();
   job_->Start(*item.device, CMainDlg::kModeUpdate, *progress_, [this, index](const UpdateOutcome& outcome) {
-    QMetaObject::invokeMethod(
-        this, [this, index, outcome] { OnItemFinished(index, outcome); }, Qt::QueuedConnection);
+    PostQueuedCall(this, [this, index, outcome] { OnItemFinished(index, outcome); });
   });
 }
 

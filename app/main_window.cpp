@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "app/queued_call.h"
 #include "app/about_dlg.h"
 #include "app/device_list_ctrl.h"
 #include "app/dialog_frame.h"
@@ -349,8 +350,7 @@ void CMainDlg::StartSearch() {
   hooks.barAlive = [this] { return !closing_; };
   hooks.finished = [this, generation] {
     if (closing_) return;
-    QMetaObject::invokeMethod(
-        this, [this, generation] { OnSearchFinished(generation); }, Qt::QueuedConnection);
+    PostQueuedCall(this, [this, generation] { OnSearchFinished(generation); });
   };
   searchSession_->StartProbes(candidates, *deviceList_, *progress_, std::move(hooks));
 }
@@ -447,8 +447,7 @@ void CMainDlg::RunUpdate(int mode) {
   // The burn runs on the job's thread; the bar repaints itself from there, and the
   // window goes on painting and answering meanwhile.
   updateJob_->Start(*device, mode, *progress_, [this, device](const UpdateOutcome& outcome) {
-    QMetaObject::invokeMethod(
-        this, [this, device, outcome] { OnUpdateFinished(device, outcome); }, Qt::QueuedConnection);
+    PostQueuedCall(this, [this, device, outcome] { OnUpdateFinished(device, outcome); });
   });
 }
 
