@@ -296,7 +296,7 @@ struct SpecItem {
   std::string value;
 };
 
-// The spec's key=value items; a piece without '=' after a key that takes commas
+// The cable setting's key=value items; a piece without '=' after a key that takes commas
 // continues that key's value.
 bool SplitCableSpec(const std::string& spec, std::vector<SpecItem>* items, std::string* error) {
   std::stringstream pieces(spec);
