@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/hex_text.h"
 #include "core/program_settings.h"
 
 namespace tavix {
@@ -48,28 +49,6 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
-  }
-  return out;
-}
-
-bool FromHex(std::string_view text, std::vector<std::uint8_t>& out) {
-  if (text.empty() || text.size() % 2 != 0) return false;
-  out.clear();
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    std::uint8_t value = 0;
-    auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    if (ec != std::errc() || end != text.data() + i + 2) return false;
-    out.push_back(value);
-  }
-  return true;
-}
-
 // Splits "a:b:c:d" into exactly four fields.
 bool SplitFields(std::string_view entry, std::array<std::string_view, 4>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -87,7 +66,7 @@ bool SplitFields(std::string_view entry, std::array<std::string_view, 4>& fields
 std::string MakeServicePasswordEntry(std::string_view password, std::span<const std::uint8_t> salt,
                                      std::uint32_t iterations) {
   const Digest hash = Pbkdf2Sha256(Bytes(password), salt, iterations);
-  return std::string(kScheme) + ":" + std::to_string(iterations) + ":" + Hex(salt) + ":" + Hex(hash);
+  return std::string(kScheme) + ":" + std::to_string(iterations) + ":" + HexText(salt) + ":" + HexText(hash);
 }
 
 bool MatchesServicePasswordEntry(std::string_view typed, std::string_view entry) {
@@ -98,7 +77,7 @@ bool MatchesServicePasswordEntry(std::string_view typed, std::string_view entry)
   if (ec != std::errc() || end != fields[1].data() + fields[1].size()) return false;
   if (iterations == 0 || iterations > kServicePasswordMaxIterations) return false;
   std::vector<std::uint8_t> salt, expected;
-  if (!FromHex(fields[2], salt) || !FromHex(fields[3], expected)) return false;
+  if (!ParseHexText(fields[2], salt) || !ParseHexText(fields[3], expected)) return false;
   if (expected.size() != SHA256_DIGEST_SIZE) return false;
   const Digest actual = Pbkdf2Sha256(Bytes(typed), salt, iterations);
   // Compared without stopping at the first difference, so the time taken tells nothing.

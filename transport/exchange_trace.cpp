@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/hex_text.h"
+
 namespace tavix {
 namespace {
 
@@ -18,8 +20,6 @@ Installed& TheInstalled() {
   static Installed instance;
   return instance;
 }
-
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 thread_local int withheldDepth = 0;
 
@@ -63,10 +63,7 @@ void CExchangeTrace::Record(std::int64_t micros, const char* event, const std::s
   }
   if (!bytes.empty()) {
     line += ' ';
-    for (std::uint8_t b : bytes) {
-      line += kHexDigits[b >> 4];
-      line += kHexDigits[b & 0x0F];
-    }
+    AppendHexText(line, bytes);
   }
   line += '\n';
   std::lock_guard lock(mutex_);

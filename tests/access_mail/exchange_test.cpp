@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hex_text.h"
 #include "param/access_page_model.h"
 #include "param/mail_page_model.h"
 #include "param/password_scrambling.h"
@@ -31,16 +32,6 @@ sim::CableConfig Adapter(int kind) {
   config.kind = kind;
   config.version = 0x105;
   return config;
-}
-
-std::string Hex(const Bytes& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
-  }
-  return out;
 }
 
 Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t count) {
@@ -174,9 +165,9 @@ TEST_F(AccessMailExchange, ATraceKeepsNoByteOfAnAreaWithPasswords) {
   const std::string text = testing::ReadWholeFile(dir.File("trace"));
   const ScrambledPassword admin = ScramblePassword("Adm1n!23", true, kKeys);
   const std::string mailPassword = "ppp-geheim";
-  for (const std::string& secret : {Hex(Bytes(admin.begin(), admin.end())),
-                                    Hex(Bytes(mailPassword.begin(), mailPassword.end())),
-                                    Hex(Bytes{'A', 'd', 'm', '1', 'n'})}) {
+  for (const std::string& secret : {HexText(Bytes(admin.begin(), admin.end())),
+                                    HexText(Bytes(mailPassword.begin(), mailPassword.end())),
+                                    HexText(Bytes{'A', 'd', 'm', '1', 'n'})}) {
     // The unguarded read at the end carries the mail password: only up to it.
     const std::string guarded = text.substr(0, text.rfind(" open "));
     EXPECT_EQ(guarded.find(secret), std::string::npos) << secret << "\n" << text;
@@ -190,7 +181,7 @@ TEST_F(AccessMailExchange, ATraceKeepsNoByteOfAnAreaWithPasswords) {
   }
   EXPECT_GE(withheldTx, 4u) << text;
   EXPECT_GE(withheldRx, 4u) << text;
-  EXPECT_NE(text.find(Hex(Bytes(mailPassword.begin(), mailPassword.end()))), std::string::npos) << text;
+  EXPECT_NE(text.find(HexText(Bytes(mailPassword.begin(), mailPassword.end()))), std::string::npos) << text;
 }
 
 }  // namespace

@@ -5,22 +5,13 @@
 #include <array>
 #include <string>
 
+#include "core/hex_text.h"
 #include "core/program_settings.h"
 #include "core/service_password.h"
 #include "core/settings_file.h"
 
 namespace tavix {
 namespace {
-
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
-  }
-  return out;
-}
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -59,19 +50,19 @@ TEST(Sha256, KnownDigests) {
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Hex(Sha256(Bytes(c.input))), c.digest) << c.input.size();
+  for (const Case& c : cases) EXPECT_EQ(HexText(Sha256(Bytes(c.input))), c.digest) << c.input.size();
 }
 
 TEST(Sha256, HmacAndPbkdf2KnownValues) {
   // RFC 4231 test case 2.
-  EXPECT_EQ(Hex(HmacSha256(Bytes("Jefe"), Bytes("what do ya want for nothing?"))),
+  EXPECT_EQ(HexText(HmacSha256(Bytes("Jefe"), Bytes("what do ya want for nothing?"))),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
   // RFC 7914, section 11 (first 32 bytes), as the settings entry carries it.
   EXPECT_EQ(MakeServicePasswordEntry("passwd", Bytes("salt"), 1),
             "pbkdf2-sha256:1:73616c74:55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
   // A key longer than a block is hashed first.
   std::string longKey(131, '\xaa');
-  EXPECT_EQ(Hex(HmacSha256(Bytes(longKey), Bytes("Test Using Larger Than Block-Size Key - Hash Key First"))),
+  EXPECT_EQ(HexText(HmacSha256(Bytes(longKey), Bytes("Test Using Larger Than Block-Size Key - Hash Key First"))),
             "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
 }
 
