@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/qt_text.h"
+#include "app/queued_call.h"
 
 namespace tavix {
 namespace {
@@ -119,7 +120,7 @@ MsgResult CQtMessageSink::Show(const MessageBoxRequest& request) {
     std::lock_guard lock(questions.mutex);
     if (questions.released) return SafeAnswer(request.buttons);
   }
-  QMetaObject::invokeMethod(
+  PostQueuedCall(
       app,
       [pending, request] {
         CrossThreadQuestions& q = Questions();
@@ -132,8 +133,7 @@ MsgResult CQtMessageSink::Show(const MessageBoxRequest& request) {
         pending->result = result;
         pending->done = true;
         q.answered.notify_all();
-      },
-      Qt::QueuedConnection);
+      });
   std::unique_lock lock(questions.mutex);
   questions.answered.wait(lock, [&] { return pending->done || questions.released; });
   if (pending->done) return pending->result;
