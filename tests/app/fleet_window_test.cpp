@@ -24,6 +24,7 @@
 #include "session/update_history.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/serial_window_test.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
@@ -31,27 +32,18 @@
 namespace tavix {
 namespace {
 
-// Only keeps a test from hanging when something never happens; no check depends on it.
-constexpr int kHangGuardMs = 120000;
+using testing::kHangGuardMs;
 
-class FleetWindowTest : public ::testing::Test {
+class FleetWindowTest : public testing::TSerialWindowTest<> {
  protected:
+  FleetWindowTest() : TSerialWindowTest({{1, 0x114}, {2, 0x112}}) {}
   void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    TheApp().lan = 0;
-    TheApp().usb = 0;
-    TheApp().serial = 1;
-    testing::ForgetModalActions();
-    fwgen::SFolderOptions options;
-    options.kinds = {{1, 0x114}, {2, 0x112}};
-    firmware.Generate(options);
+    TSerialWindowTest::SetUp();
     SetUpdateHistoryPath(historyPath);
   }
   void TearDown() override {
     SetUpdateHistoryPath({});
-    EXPECT_TRUE(testing::AllModalActionsRan());
-    TheApp().ResetForTests();
+    TSerialWindowTest::TearDown();
   }
 
   sim::CSimCable& AddCable(int comIndex, int kind, unsigned version, int loaderNaks = 0) {
@@ -59,12 +51,7 @@ class FleetWindowTest : public ::testing::Test {
     config.kind = kind;
     config.version = version;
     config.faults.loaderNaks = loaderNaks;
-    cables.push_back(std::make_unique<sim::CSimCable>(config));
-    std::string error;
-    EXPECT_TRUE(cables.back()->Start(&error)) << error;
-    ports[comIndex] = cables.back()->DevicePath();
-    TheApp().SetSerialPorts(CSerialPortTable(ports, {}));
-    return *cables.back();
+    return TSerialWindowTest::AddCable(comIndex, config);
   }
 
   // Searches, then runs "Update all" to its end; the bar's labels seen meanwhile.
@@ -82,12 +69,8 @@ class FleetWindowTest : public ::testing::Test {
     return labels;
   }
 
-  testing::CMessageRecorder messages;
-  testing::CFirmwareFolder firmware;
   testing::CTempDir state;
   std::string historyPath = state.File("tavix/history.jsonl");
-  std::vector<std::unique_ptr<sim::CSimCable>> cables;
-  std::map<int, std::string> ports;
 };
 
 TEST_F(FleetWindowTest, TheMenuOffersUpdateAllAndTheHistory) {

@@ -12,6 +12,7 @@
 #include "core/tavix_app.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/serial_window_test.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/loader_faults.h"
 #include "tests/support/recorders.h"
@@ -33,23 +34,9 @@ struct SVersions {
 
 SVersions VersionsOf(int kind) { return kind == 1 ? SVersions{0x205, "2.05", "2.06"} : SVersions{0x105, "1.05", "1.10"}; }
 
-class RecoveryWindowTest : public ::testing::TestWithParam<testing::SLoaderFault> {
+class RecoveryWindowTest : public testing::TSerialWindowTest<::testing::TestWithParam<testing::SLoaderFault>> {
  protected:
-  void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    TheApp().lan = 0;
-    TheApp().usb = 0;
-    TheApp().serial = 1;
-    testing::ForgetModalActions();
-    fwgen::SFolderOptions options;
-    options.kinds = {{1, 0x206}, {2, 0x110}};
-    firmware.Generate(options);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testing::AllModalActionsRan());
-    TheApp().ResetForTests();
-  }
+  RecoveryWindowTest() : TSerialWindowTest({{1, 0x206}, {2, 0x110}}) {}
 
   // A fresh window's search: the one row's version text, or "" when nothing is found.
   std::string SearchInFreshWindow() {
@@ -82,21 +69,12 @@ class RecoveryWindowTest : public ::testing::TestWithParam<testing::SLoaderFault
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.UpdateRunning(); }, kHangGuardMs));
     return messages.Texts();
   }
-
-  testing::CMessageRecorder messages;
-  testing::CFirmwareFolder firmware;
 };
 
 TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsItBack) {
   const testing::SLoaderFault& fault = GetParam();
   const SVersions versions = VersionsOf(fault.kind);
-  sim::CableConfig config;
-  config.kind = fault.kind;
-  config.version = versions.old;
-  sim::CSimCable cable(config);
-  std::string error;
-  ASSERT_TRUE(cable.Start(&error)) << error;
-  TheApp().SetSerialPorts(CSerialPortTable({{0, cable.DevicePath()}}, {}));
+  sim::CSimCable& cable = AddCable(0, fault.kind, versions.old);
 
   const std::vector<std::string> first =
       UpdateInFreshWindow([&] { return cable.Mode() == fault.armWhen; }, [&] { cable.Faults().Apply(fault.plan); });

@@ -19,6 +19,7 @@
 #include "core/tavix_app.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/serial_window_test.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
 #include "session/current_device.h"
@@ -28,8 +29,7 @@ namespace {
 
 enum Column { kPicture = 0, kKind, kName, kAccess, kSerial, kVersion, kGap, kAvailable };
 
-// Only keeps a test from hanging when something never happens; no check depends on it.
-constexpr int kHangGuardMs = 120000;
+using testing::kHangGuardMs;
 
 bool Enabled(QWidget& window, const char* name) {
   QWidget* control = window.findChild<QWidget*>(name);
@@ -83,39 +83,11 @@ bool SearchControlsEnabled(QWidget& window) {
   return all;
 }
 
-class SearchWindowTest : public ::testing::Test {
+class SearchWindowTest : public testing::TSerialWindowTest<> {
  protected:
-  void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    TheApp().lan = 0;
-    TheApp().usb = 0;
-    TheApp().serial = 1;
-    testing::ForgetModalActions();
-    // Kind 2 has newer firmware than its cable, kind 1 the cable's own, kind 7 none.
-    fwgen::SFolderOptions options;
-    options.kinds = {{1, 0x114}, {2, 0x112}};
-    firmware.Generate(options);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testing::AllModalActionsRan());
-    TheApp().ResetForTests();
-  }
+  // Kind 2 has newer firmware than its cable, kind 1 the cable's own, kind 7 none.
+  SearchWindowTest() : TSerialWindowTest({{1, 0x114}, {2, 0x112}}) {}
 
-  sim::CSimCable& AddCable(int comIndex, int kind, unsigned version) {
-    sim::CableConfig config;
-    config.kind = kind;
-    config.version = version;
-    cables.push_back(std::make_unique<sim::CSimCable>(config));
-    std::string error;
-    EXPECT_TRUE(cables.back()->Start(&error)) << error;
-    MapPort(comIndex, cables.back()->DevicePath());
-    return *cables.back();
-  }
-  void MapPort(int comIndex, const std::string& path) {
-    ports[comIndex] = path;
-    TheApp().SetSerialPorts(CSerialPortTable(ports, {}));
-  }
   // Takes the cable away as a USB cable goes: its port leads nowhere afterwards (a
   // stopped cable's path may already belong to another test's pseudo-terminal).
   void Unplug(int comIndex, sim::CSimCable& cable) {
@@ -133,11 +105,6 @@ class SearchWindowTest : public ::testing::Test {
   // The Search button's handler, called directly: a click could let the event loop
   // run, and a fast search might end before the test looks.
   void Search(CMainDlg& window) { window.OnSearch(); }
-
-  testing::CMessageRecorder messages;
-  testing::CFirmwareFolder firmware;
-  std::vector<std::unique_ptr<sim::CSimCable>> cables;
-  std::map<int, std::string> ports;
 };
 
 TEST_F(SearchWindowTest, ASearchListsEveryCableWithItsTextsAndColour) {

@@ -24,41 +24,18 @@
 #include "session/current_device.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/serial_window_test.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
 
 namespace tavix {
 namespace {
 
-// Only keeps a test from hanging when something never happens; no check depends on it.
-constexpr int kHangGuardMs = 120000;
+using testing::kHangGuardMs;
 
-class ServiceWindowTest : public ::testing::Test {
+class ServiceWindowTest : public testing::TSerialWindowTest<> {
  protected:
-  void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    TheApp().lan = 0;
-    TheApp().usb = 0;
-    TheApp().serial = 1;
-    testing::ForgetModalActions();
-    fwgen::SFolderOptions options;
-    options.kinds = {{2, 0x112}, {8, 0x120}};
-    firmware.Generate(options);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testing::AllModalActionsRan());
-    TheApp().ResetForTests();
-  }
-
-  sim::CSimCable& AddCable(int comIndex, sim::CableConfig config) {
-    cables.push_back(std::make_unique<sim::CSimCable>(config));
-    std::string error;
-    EXPECT_TRUE(cables.back()->Start(&error)) << error;
-    ports[comIndex] = cables.back()->DevicePath();
-    TheApp().SetSerialPorts(CSerialPortTable(ports, {}));
-    return *cables.back();
-  }
+  ServiceWindowTest() : TSerialWindowTest({{2, 0x112}, {8, 0x120}}) {}
 
   bool SearchToTheEnd(CMainDlg& window) {
     window.OnSearch();
@@ -83,10 +60,6 @@ class ServiceWindowTest : public ::testing::Test {
     QTest::mouseClick(b, Qt::LeftButton);
   }
 
-  testing::CMessageRecorder messages;
-  testing::CFirmwareFolder firmware;
-  std::vector<std::unique_ptr<sim::CSimCable>> cables;
-  std::map<int, std::string> ports;
 };
 
 sim::CableConfig Cable(int kind) {
