@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -71,6 +73,25 @@ bool WriteWhole(int fd, const std::string& text) {
   return true;
 }
 
+// A whole number that fits the field; false for anything else.
+template <typename Field>
+bool TakeWholeNumber(const Json& value, Field* field) {
+  using Limits = std::numeric_limits<Field>;
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    if (number > static_cast<std::uint64_t>(Limits::max())) return false;
+    *field = static_cast<Field>(number);
+    return true;
+  }
+  if (!value.is_number_integer()) return false;
+  const auto number = value.get<std::int64_t>();
+  if (number < static_cast<std::int64_t>(Limits::min()) || number > static_cast<std::int64_t>(Limits::max())) {
+    return false;
+  }
+  *field = static_cast<Field>(number);
+  return true;
+}
+
 }  // namespace
 
 std::string DefaultUpdateHistoryPath() {
@@ -115,6 +136,10 @@ std::optional<UpdateHistoryEntry> ParseUpdateHistoryLine(const std::string& text
     using Field = std::remove_pointer_t<decltype(field)>;
     if constexpr (std::is_same_v<Field, std::string>) {
       if (!it->is_string()) return false;
+    } else if constexpr (std::is_integral_v<Field>) {
+      // The program writes whole numbers here; a fraction or a number beyond the field
+      // would not convert (a float out of range is undefined in the conversion).
+      return TakeWholeNumber(*it, field);
     } else {
       if (!it->is_number()) return false;
     }

@@ -62,6 +62,19 @@ TEST(UpdateHistory, LinesThatAreNoWholeEntryAreRefused) {
       R"({"time":"t","kind":2,"kindName":"k","name":"n","serial":"s","port":"p","path":"","from":"1","to":"2","mode":3,"result":"ok"})",
   };
   for (const std::string& line : cases) EXPECT_FALSE(ParseUpdateHistoryLine(line).has_value()) << line;
+
+  // Numbers the program never writes into a whole-number field: a fraction, one beyond
+  // the field (as a float its conversion was undefined), one beyond any integer.
+  for (const char* number : {"2.5", "2e12", "-2e12", "99999999999", "-99999999999", "18446744073709551616"}) {
+    for (const char* key : {"\"kind\":2,", "\"mode\":3,"}) {
+      std::string line = good;
+      const std::size_t at = line.find(key);
+      ASSERT_NE(at, std::string::npos) << key;
+      const std::size_t value = line.find(':', at) + 1;
+      line.replace(value, line.find(',', value) - value, number);
+      EXPECT_FALSE(ParseUpdateHistoryLine(line).has_value()) << line;
+    }
+  }
 }
 
 TEST(UpdateHistory, AppendsMakeTheFolderAndKeepEveryEarlierLine) {
