@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "app/queued_call.h"
 #include "app/dialog_units.h"
 #include "app/kind_pictures.h"
 #include "app/qt_text.h"
+#include "app/queued_call.h"
 #include "app/version_text_dlg.h"
 #include "core/tavix_app.h"
 #include "generated/text_ids.h"

@@ -1,10 +1,8 @@
 #include "app/fleet_update_run.h"
 
-#include <QMetaObject>
-
-#include "app/queued_call.h"
 #include "app/device_list_ctrl.h"
 #include "app/main_window.h"
+#include "app/queued_call.h"
 #include "app/text_progress_ctrl.h"
 #include "cable/device.h"
 #include "core/tavix_app.h"

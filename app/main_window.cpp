@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/queued_call.h"
 #include "app/about_dlg.h"
 #include "app/device_list_ctrl.h"
 #include "app/dialog_frame.h"
@@ -26,6 +25,7 @@
 #include "app/password_dlg.h"
 #include "app/qt_services.h"
 #include "app/qt_text.h"
+#include "app/queued_call.h"
 #include "app/service_commands.h"
 #include "app/text_progress_ctrl.h"
 #include "app/ts_switch_dlg.h"
