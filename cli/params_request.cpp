@@ -112,7 +112,8 @@ std::optional<std::vector<ParamValue>> ReadParamFile(const std::string& path, Pa
       if (value.is_string()) {
         textValue = value.get<std::string>();
       } else if (value.is_number_integer()) {
-        textValue = std::to_string(value.get<long long>());
+        // As written: a number beyond long long (stored unsigned) must not wrap into another.
+        textValue = value.dump();
       } else if (value.is_boolean()) {
         textValue = value.get<bool>() ? "on" : "off";
       } else {

@@ -15,17 +15,7 @@ constexpr std::uint8_t kModemArea = 0x02;
 constexpr std::uint8_t kSerialArea = 0x04;
 constexpr std::uint8_t kNetworkArea = 0x06;
 
-sim::CableConfig Adapter(int kind) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = 0x105;
-  return config;
-}
-
-std::string LastLine(const CliResult& r) {
-  std::vector<std::string> lines = r.ErrLines();
-  return lines.empty() ? std::string() : lines.back();
-}
+sim::CableConfig Adapter(int kind) { return sim::CableOf(kind, 0x105); }
 
 int Saves(const sim::CSimCable& cable) {
   int saves = 0;
@@ -97,6 +87,25 @@ TEST(CliParams, WordsChangeOnlyTheirPagesAndReportThem) {
   EXPECT_EQ(cable.Areas().saves.count(kModemArea), 0u);
 }
 
+TEST(CliParams, ANumberInTheFileIsTakenAsWritten) {
+  CCliRig rig;
+  rig.AddCable(Adapter(3), 3);
+  rig.WriteSettings();
+  // Beyond long long a JSON number is stored unsigned; it must not come out as another number.
+  const std::string file = rig.Dir().Path() + "/params.json";
+  std::ofstream(file) << R"({"modem": {"init": 9223372036854775808, "hangup": -12, "redial_delay": 60}})";
+  CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM3", "--file", file}));
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+
+  CliResult get = RunCli(rig.Args({"--json", "params", "get", "--port", "COM3", "modem"}));
+  ASSERT_EQ(get.exitCode, 0) << get.err;
+  std::optional<Json> doc = ParseJson(get.out);
+  ASSERT_TRUE(doc) << get.out;
+  EXPECT_EQ((*doc)["modem"]["init"], "9223372036854775808");
+  EXPECT_EQ((*doc)["modem"]["hangup"], "-12");
+  EXPECT_EQ((*doc)["modem"]["redial_delay"], "60");
+}
+
 TEST(CliParams, RefusedValuesWriteNothing) {
   CCliRig rig;
   sim::CSimCable& cable = rig.AddCable(Adapter(3), 3);
@@ -125,16 +134,16 @@ TEST(CliParams, RefusedValuesWriteNothing) {
     CliResult r = RunCli(rig.Args(args));
     EXPECT_EQ(r.exitCode, 2) << c.words[0] << r.err;
     // Pages that join later add their names to the list of possible ones.
-    EXPECT_EQ(LastLine(r).rfind(c.line, 0), 0u) << LastLine(r);
+    EXPECT_EQ(r.LastErrLine().rfind(c.line, 0), 0u) << r.LastErrLine();
   }
   EXPECT_EQ(Saves(cable), 0);
 
   CliResult both = RunCli(rig.Args({"params", "set", "--port", "COM3", "--file", "x.json", "serial.rate=2400 Baud"}));
   EXPECT_EQ(both.exitCode, 2);
-  EXPECT_EQ(LastLine(both), "tavix-cli: params set: --file and PAGE.FIELD=VALUE exclude each other");
+  EXPECT_EQ(both.LastErrLine(), "tavix-cli: params set: --file and PAGE.FIELD=VALUE exclude each other");
   CliResult badFile = RunCli(rig.Args({"params", "set", "--port", "COM3", "--file", rig.SettingsPath()}));
   EXPECT_EQ(badFile.exitCode, 2);
-  EXPECT_NE(LastLine(badFile).find("is no JSON object of pages with fields: no JSON"), std::string::npos);
+  EXPECT_NE(badFile.LastErrLine().find("is no JSON object of pages with fields: no JSON"), std::string::npos);
   EXPECT_EQ(Saves(cable), 0);
 }
 
@@ -152,8 +161,8 @@ TEST(CliParams, APageThatCannotBeReadIsNamed) {
   EXPECT_TRUE((*doc)["modem"].is_null());
   EXPECT_TRUE((*doc)["network"].is_object());
   EXPECT_NE(get.err.find("Password is set"), std::string::npos) << get.err;
-  EXPECT_NE(LastLine(get).find("the page modem of"), std::string::npos);
-  EXPECT_NE(LastLine(get).find("is protected by a password"), std::string::npos);
+  EXPECT_NE(get.LastErrLine().find("the page modem of"), std::string::npos);
+  EXPECT_NE(get.LastErrLine().find("is protected by a password"), std::string::npos);
 
   CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM4", "network.address=4", "modem.init=ATZ"}));
   EXPECT_EQ(set.exitCode, 1);
@@ -166,7 +175,7 @@ TEST(CliParams, ACableWithoutParameterPagesIsRefused) {
   rig.WriteSettings();
   CliResult get = RunCli(rig.Args({"params", "get", "--port", "COM8"}));
   EXPECT_EQ(get.exitCode, 1);
-  EXPECT_NE(LastLine(get).find("has no parameter pages; nothing was sent"), std::string::npos) << LastLine(get);
+  EXPECT_NE(get.LastErrLine().find("has no parameter pages; nothing was sent"), std::string::npos) << get.LastErrLine();
   CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM8", "network.address=3"}));
   EXPECT_EQ(set.exitCode, 1);
   EXPECT_EQ(Saves(cable), 0);
@@ -179,7 +188,7 @@ TEST(CliParams, TheHelpNamesThePagesAndTheSecretsFlag) {
   EXPECT_NE(help.out.find("Password fields are left out unless --show-secrets is given."), std::string::npos);
   CliResult bare = RunCli({"--lang", "en", "params"});
   EXPECT_EQ(bare.exitCode, 2);
-  EXPECT_EQ(LastLine(bare), "tavix-cli: params: params needs get or set");
+  EXPECT_EQ(bare.LastErrLine(), "tavix-cli: params: params needs get or set");
 }
 
 }  // namespace
