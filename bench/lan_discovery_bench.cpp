@@ -10,26 +10,24 @@
 // Prints figures; a slow machine never makes it fail.
 //
 //   bench_lan_discovery [--rounds N]   (default 3)
-#include <fcntl.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/namespace_lab.h"
 #include "cable/device_list.h"
 #include "core/tavix_app.h"
 #include "lan/lan_channel.h"
 #include "lan/lan_discovery.h"
+#include "lan/lan_answer.h"
 #include "lan/lan_layout.h"
 #include "sim/lan/sim_lan_adapter.h"
-#include "lan/lan_answer.h"
 
 namespace tavix {
 namespace {
@@ -37,64 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kAdapterCounts[] = {1, 16, 64};
 constexpr int kLabDevices = 64;
-
-std::string NetnsScript() { return std::string(TAVIX_SOURCE_DIR) + "/scripts/netns.sh"; }
-
-// The lab's namespaces, removed when the object goes, and also when the benchmark is
-// interrupted.
-class CLab {
- public:
-  // The namespace the benchmark started in is kept open: netns.sh ends every process
-  // still inside the lab when it removes it, so the benchmark steps out first.
-  CLab() : name_("tavix-bench-disc-" + std::to_string(::getpid())), home_(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
-    const std::string up = NetnsScript() + " up " + name_ + " " + std::to_string(kLabDevices) + " >/dev/null 2>&1";
-    ready_ = std::system(up.c_str()) == 0;
-  }
-  ~CLab() {
-    Remove();
-    if (home_ >= 0) ::close(home_);
-  }
-  CLab(const CLab&) = delete;
-  CLab& operator=(const CLab&) = delete;
-
-  bool Ready() const { return ready_; }
-  std::string Pc() const { return name_ + "-pc"; }
-  std::string Device(int k) const { return name_ + "-dev" + std::to_string(k); }
-  void Remove() {
-    if (removed_) return;
-    removed_ = true;
-    if (home_ < 0 || ::setns(home_, CLONE_NEWNET) != 0) {
-      std::fprintf(stderr, "bench_lan_discovery: cannot leave the lab; remove it with netns.sh down %s\n",
-                   name_.c_str());
-      return;
-    }
-    const std::string down = NetnsScript() + " down " + name_ + " >/dev/null 2>&1";
-    if (std::system(down.c_str()) != 0) std::fprintf(stderr, "bench_lan_discovery: could not remove %s\n", name_.c_str());
-  }
-
- private:
-  std::string name_;
-  int home_ = -1;
-  bool ready_ = false;
-  bool removed_ = false;
-};
-
-CLab* g_lab = nullptr;
-
-void RemoveLabAndExit(int signal) {
-  if (g_lab) g_lab->Remove();
-  std::_Exit(128 + signal);
-}
-
-// Moves the calling thread into the named namespace.
-bool Enter(const std::string& netns) {
-  const std::string path = "/run/netns/" + netns;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool entered = ::setns(fd, CLONE_NEWNET) == 0;
-  ::close(fd);
-  return entered;
-}
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -147,13 +87,10 @@ int Run(int rounds) {
     std::printf("bench_lan_discovery: needs root to make its namespace lab (ip netns); nothing measured\n");
     return 0;
   }
-  CLab lab;
-  g_lab = &lab;
-  std::signal(SIGINT, RemoveLabAndExit);
-  std::signal(SIGTERM, RemoveLabAndExit);
-  if (!lab.Ready() || !Enter(lab.Pc())) {
+  bench::CNamespaceLab lab("bench_lan_discovery", kLabDevices);
+  if (!lab.Ready() || !lab.Enter(lab.Pc())) {
     std::printf("bench_lan_discovery: could not make the namespace lab with %s; nothing measured\n",
-                NetnsScript().c_str());
+                lab.Script().c_str());
     return 0;
   }
 
@@ -171,8 +108,8 @@ int Run(int rounds) {
       config.name = "BENCH" + std::to_string(k);
       auto adapter = std::make_unique<sim::CSimLanAdapter>(config);
       std::string error;
-      const bool started = Enter(lab.Device(k)) && adapter->Start(&error);
-      if (!Enter(lab.Pc())) {
+      const bool started = lab.Enter(lab.Device(k)) && adapter->Start(&error);
+      if (!lab.Enter(lab.Pc())) {
         std::printf("bench_lan_discovery: cannot return to %s\n", lab.Pc().c_str());
         return 1;
       }
@@ -196,7 +133,6 @@ int Run(int rounds) {
   }
   adapters.clear();
   lab.Remove();
-  g_lab = nullptr;
   return 0;
 }
 

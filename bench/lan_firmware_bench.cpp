@@ -10,16 +10,13 @@
 // figures; a slow machine never makes it fail.
 //
 //   bench_lan_firmware [--rounds N]   (default 3)
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/namespace_lab.h"
 #include "cable/device_kinds.h"
 #include "cable/link_protocol.h"
 #include "firmware/burn_layout.h"
@@ -52,53 +50,9 @@ constexpr std::uint32_t kImageVersion = 0x172;
 constexpr std::uint16_t kEchoPort = 47000;
 constexpr int kEchoRounds = 2000;
 
-std::string NetnsScript() { return std::string(TAVIX_SOURCE_DIR) + "/scripts/netns.sh"; }
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-class CLab {
- public:
-  CLab() : name_("tavix-bench-fw-" + std::to_string(::getpid())), home_(::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
-    const std::string up = NetnsScript() + " up " + name_ + " 1 >/dev/null 2>&1";
-    ready_ = std::system(up.c_str()) == 0;
-  }
-  ~CLab() {
-    Remove();
-    if (home_ >= 0) ::close(home_);
-  }
-  CLab(const CLab&) = delete;
-  CLab& operator=(const CLab&) = delete;
-  bool Ready() const { return ready_; }
-  std::string Pc() const { return name_ + "-pc"; }
-  std::string Device() const { return name_ + "-dev1"; }
-  void Remove() {
-    if (removed_) return;
-    removed_ = true;
-    if (home_ < 0 || ::setns(home_, CLONE_NEWNET) != 0) return;
-    const std::string down = NetnsScript() + " down " + name_ + " >/dev/null 2>&1";
-    if (std::system(down.c_str()) != 0) std::fprintf(stderr, "bench_lan_firmware: could not remove %s\n", name_.c_str());
-  }
-
- private:
-  std::string name_;
-  int home_ = -1;
-  bool ready_ = false;
-  bool removed_ = false;
-};
-
-CLab* g_lab = nullptr;
-void RemoveLabAndExit(int signal) {
-  if (g_lab) g_lab->Remove();
-  std::_Exit(128 + signal);
-}
-
-bool Enter(const std::string& netns) {
-  const std::string path = "/run/netns/" + netns;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool entered = ::setns(fd, CLONE_NEWNET) == 0;
-  ::close(fd);
-  return entered;
-}
+using bench::CNamespaceLab;
 
 int UdpSocket(std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -114,10 +68,10 @@ int UdpSocket(std::uint16_t port) {
 // The median round trip of a 140-byte datagram from the PC to the adapter's namespace
 // and back, answered by a plain echo there: to the adapter's address (the update's
 // datagram mode) or by broadcast (the emergency loader's).
-double MeasureRoundTripMs(CLab& lab, const Ipv4Address& device, bool broadcast) {
-  if (!Enter(lab.Device())) return 0;
+double MeasureRoundTripMs(CNamespaceLab& lab, const Ipv4Address& device, bool broadcast) {
+  if (!lab.Enter(lab.Device(1))) return 0;
   const int echo = UdpSocket(kEchoPort);
-  if (!Enter(lab.Pc())) return 0;
+  if (!lab.Enter(lab.Pc())) return 0;
   std::atomic<bool> stop{false};
   std::thread echoer([&] {
     std::uint8_t buffer[256];
@@ -203,11 +157,11 @@ class CNoProgress : public IProgressDisplay {
   bool IsComplete() const override { return false; }
 };
 
-std::unique_ptr<sim::CSimLanAdapter> StartAdapter(CLab& lab, const sim::LanAdapterConfig& config) {
+std::unique_ptr<sim::CSimLanAdapter> StartAdapter(CNamespaceLab& lab, const sim::LanAdapterConfig& config) {
   auto adapter = std::make_unique<sim::CSimLanAdapter>(config);
   std::string error;
-  const bool started = Enter(lab.Device()) && adapter->Start(&error);
-  if (!Enter(lab.Pc()) || !started) {
+  const bool started = lab.Enter(lab.Device(1)) && adapter->Start(&error);
+  if (!lab.Enter(lab.Pc()) || !started) {
     std::printf("bench_lan_firmware: the adapter did not start: %s\n", error.c_str());
     return nullptr;
   }
@@ -226,13 +180,10 @@ int Run(int rounds) {
     std::printf("bench_lan_firmware: needs root to make its namespace lab (ip netns); nothing measured\n");
     return 0;
   }
-  CLab lab;
-  g_lab = &lab;
-  std::signal(SIGINT, RemoveLabAndExit);
-  std::signal(SIGTERM, RemoveLabAndExit);
-  if (!lab.Ready() || !Enter(lab.Pc())) {
+  CNamespaceLab lab("bench_lan_firmware", 1);
+  if (!lab.Ready() || !lab.Enter(lab.Pc())) {
     std::printf("bench_lan_firmware: could not make the namespace lab with %s; nothing measured\n",
-                NetnsScript().c_str());
+                lab.Script().c_str());
     return 0;
   }
   char folderTemplate[] = "/tmp/tavix-bench-fw.XXXXXX";
@@ -319,7 +270,6 @@ int Run(int rounds) {
                 "", (elapsed - trips * rtt - prescribed) / trips, "");
   }
   lab.Remove();
-  g_lab = nullptr;
   std::filesystem::remove_all(folder);
   return 0;
 }
