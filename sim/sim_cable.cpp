@@ -35,6 +35,13 @@ bool IsLanKind(int kind) { return kind == 5 || kind == 6; }
 
 }  // namespace
 
+CableConfig CableOf(int kind, unsigned version) {
+  CableConfig config;
+  config.kind = kind;
+  config.version = version;
+  return config;
+}
+
 bool ValidateCableConfig(const CableConfig& config, std::string* error) {
   auto fail = [&](const std::string& reason) {
     if (error) *error = reason;

@@ -68,6 +68,9 @@ struct CableConfig {
   bool onUsb = false;  // reached through the USB cable's pipes (set by CUsbSimCable)
 };
 
+// A cable of the kind running the version; everything else as the kind has it.
+CableConfig CableOf(int kind, unsigned version);
+
 // False with a reason when the configuration cannot be played.
 bool ValidateCableConfig(const CableConfig& config, std::string* error);
 

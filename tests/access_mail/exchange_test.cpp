@@ -27,12 +27,7 @@ const SPasswordKeys kKeys{0x3B, 0xC5, 0x6D};
 const SPageMessages kAccessMessages{2092, 2092, 0, 2095, 2095};
 const SPageMessages kMailMessages{0, 0, 0, 2064, 2065};
 
-sim::CableConfig Adapter(int kind) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = 0x105;
-  return config;
-}
+sim::CableConfig Adapter(int kind) { return sim::CableOf(kind, 0x105); }
 
 Bytes Slice(const Bytes& bytes, std::size_t offset, std::size_t count) {
   return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(offset),

@@ -16,13 +16,6 @@ namespace {
 const std::vector<std::string> kDeviceKeys = {"kind",    "kindName",  "name",           "access", "serial",
                                               "version", "available", "updateAvailable", "path", "state"};
 
-sim::CableConfig Cable(int kind, unsigned version) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = version;
-  return config;
-}
-
 // Keeps a port the way another program holding it does.
 class CPortHolder {
  public:
@@ -45,10 +38,10 @@ void ExpectOneFailureLine(const CliResult& r, const std::string& part) {
 
 TEST(CliCommands, FailuresGiveTheirExitCodeAndOneLineSayingWhatAndWhere) {
   CCliRig rig;
-  sim::CableConfig silent = Cable(2, 0x105);
+  sim::CableConfig silent = sim::CableOf(2, 0x105);
   silent.faults.silent = true;
   rig.AddCable(silent, 5);
-  sim::CSimCable& held = rig.AddCable(Cable(2, 0x105), 6);
+  sim::CSimCable& held = rig.AddCable(sim::CableOf(2, 0x105), 6);
   rig.WriteSettings();
   CPortHolder holder(held.DevicePath());
   const std::string file = rig.Dir().Write("not-a-port", "x");
@@ -139,8 +132,8 @@ TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
 
 TEST(CliCommands, PortsPrintsTheComTableOfTheSettings) {
   CCliRig rig;
-  sim::CSimCable& a = rig.AddCable(Cable(2, 0x105), 7);
-  sim::CSimCable& b = rig.AddCable(Cable(1, 0x205), 3);
+  sim::CSimCable& a = rig.AddCable(sim::CableOf(2, 0x105), 7);
+  sim::CSimCable& b = rig.AddCable(sim::CableOf(1, 0x205), 3);
   rig.WriteSettings();
 
   CliResult text = RunCli(rig.Args({"ports"}));
@@ -162,8 +155,8 @@ TEST(CliCommands, PortsPrintsTheComTableOfTheSettings) {
 
 TEST(CliCommands, SearchListsTheCablesTheDeviceFoundLastFirst) {
   CCliRig rig;
-  sim::CSimCable& finch = rig.AddCable(Cable(1, 0x205), 3);
-  sim::CableConfig late = Cable(2, 0x105);
+  sim::CSimCable& finch = rig.AddCable(sim::CableOf(1, 0x205), 3);
+  sim::CableConfig late = sim::CableOf(2, 0x105);
   late.faults.silent = true;  // answers only once the Finch has been found
   sim::CSimCable& heron = rig.AddCable(late, 7);
   rig.WriteSettings();
@@ -213,7 +206,7 @@ TEST(CliCommands, SearchListsTheCablesTheDeviceFoundLastFirst) {
 
 TEST(CliCommands, SearchTableUsesTheListsColumnsAndNothingFoundGivesAnEmptyArray) {
   CCliRig rig;
-  sim::CSimCable& osprey = rig.AddCable(Cable(3, 0x105), 2);
+  sim::CSimCable& osprey = rig.AddCable(sim::CableOf(3, 0x105), 2);
   rig.WriteSettings();
 
   CliResult text = RunCli(rig.Args({"search"}));  // the settings choose the serial ports
@@ -252,7 +245,7 @@ TEST(CliCommands, IdentifyTellsEachSerialKindWithItsBootIdentity) {
   CCliRig rig;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "kind " << c.simKind << " " << c.language);
-    sim::CableConfig config = Cable(c.simKind, c.version);
+    sim::CableConfig config = sim::CableOf(c.simKind, c.version);
     config.hardwareType = c.hardwareType;
     sim::CSimCable& cable = rig.AddCable(config);
     // A device path that the port table does not hold gets the first free COM number.
@@ -279,7 +272,7 @@ TEST(CliCommands, IdentifyTellsEachSerialKindWithItsBootIdentity) {
 
 TEST(CliCommands, IdentifyAsTextNamesEveryField) {
   CCliRig rig;
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 4);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 4);
   rig.WriteSettings();
   CliResult r = RunCli(rig.Args({"identify", "--port", "com4"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -298,8 +291,8 @@ TEST(CliCommands, IdentifyAsTextNamesEveryField) {
 
 TEST(CliCommands, HistoryGivesTheSectionsBetweenDeviceAndFolder) {
   CCliRig rig;
-  rig.AddCable(Cable(2, 0x107), 1);
-  rig.AddCable(Cable(3, 0x105), 2);
+  rig.AddCable(sim::CableOf(2, 0x107), 1);
+  rig.AddCable(sim::CableOf(3, 0x105), 2);
   rig.WriteSettings();
 
   CliResult text = RunCli(rig.Args({"history", "--port", "COM1"}));

@@ -17,13 +17,6 @@
 namespace tavix::testing {
 namespace {
 
-sim::CableConfig Cable(int kind, unsigned version) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = version;
-  return config;
-}
-
 // Kind 2 at 1.10, kind 3 at 1.05, kind 4 at 1.20; nothing for kind 7.
 std::string FolderWithoutKind7(const CCliRig& rig) {
   fwgen::SFolderOptions options;
@@ -43,11 +36,11 @@ struct CFleetRig {
   sim::CSimCable* current = nullptr;
   sim::CSimCable* withoutFile = nullptr;
 
-  explicit CFleetRig(sim::CableConfig secondBlueConfig = Cable(3, 0x100)) {
-    blue = &rig.AddCable(Cable(2, 0x105), 3);
+  explicit CFleetRig(sim::CableConfig secondBlueConfig = sim::CableOf(3, 0x100)) {
+    blue = &rig.AddCable(sim::CableOf(2, 0x105), 3);
     secondBlue = &rig.AddCable(secondBlueConfig, 4);
-    current = &rig.AddCable(Cable(4, 0x120), 5);
-    withoutFile = &rig.AddCable(Cable(7, 0x100), 6);
+    current = &rig.AddCable(sim::CableOf(4, 0x120), 5);
+    withoutFile = &rig.AddCable(sim::CableOf(7, 0x100), 6);
     rig.WriteSettings();
   }
   std::vector<std::string> Args(std::vector<std::string> args) const {
@@ -82,7 +75,7 @@ void ExpectUntouched(const sim::CSimCable& cable, const std::vector<std::uint8_t
 }
 
 TEST(CliFleet, UpdatesTheBlueRowsAndAFailureStopsNoOther) {
-  sim::CableConfig failing = Cable(3, 0x100);
+  sim::CableConfig failing = sim::CableOf(3, 0x100);
   // Every loader frame is refused: the update fails once the cable is in its loader.
   failing.faults.loaderNaks = 100000;
   CFleetRig fleet(failing);
@@ -187,7 +180,7 @@ TEST(CliFleet, DryRunShowsThePlanAndChangesNoDevice) {
 
 TEST(CliFleet, NothingToUpdateEndsWithThreeAndUsageErrorsWithTwo) {
   CCliRig rig;
-  rig.AddCable(Cable(2, 0x110), 3);
+  rig.AddCable(sim::CableOf(2, 0x110), 3);
   rig.WriteSettings();
   CliResult none = RunCli(rig.Args({"--json", "update", "--all", "--yes"}));
   EXPECT_EQ(none.exitCode, 3) << none.err;
@@ -249,7 +242,7 @@ TraceBytes ReadTrace(const std::string& text, const std::string& channel) {
 
 TEST(CliTrace, TheTraceOfAnIdentifyHoldsExactlyTheBytesTheCableSaw) {
   CCliRig rig;
-  sim::CSimCable cable(Cable(2, 0x105));
+  sim::CSimCable cable(sim::CableOf(2, 0x105));
   std::mutex mutex;
   std::vector<std::uint8_t> toDevice;
   std::vector<std::uint8_t> fromDevice;
@@ -324,7 +317,7 @@ namespace {
 
 TEST(CliLog, AHistoryThatCannotBeWrittenDoesNotFailTheUpdate) {
   CCliRig rig;
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
   rig.WriteSettings();
   // The state folder is a file: the history's folder cannot be made in it.
   const std::string notAFolder = rig.Dir().Write("state", "");

@@ -14,24 +14,17 @@
 namespace tavix::testing {
 namespace {
 
-sim::CableConfig Cable(int kind, unsigned version) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = version;
-  return config;
-}
-
 TEST(CliJsonErrors, EveryFailureLeavesOneDocumentThatSaysWhatTheLineSays) {
   CCliRig rig;
   const std::array<std::uint8_t, 16> salt{};
   rig.AddSetting(std::string(settings_keys::kServicePassword) + "=" + MakeServicePasswordEntry("secret", salt));
-  sim::CableConfig silent = Cable(2, 0x105);
+  sim::CableConfig silent = sim::CableOf(2, 0x105);
   silent.faults.silent = true;
   sim::CSimCable& quiet = rig.AddCable(silent, 5);
-  sim::CableConfig plover = Cable(2, 0x100);
+  sim::CableConfig plover = sim::CableOf(2, 0x100);
   plover.hardwareType = 0xF7;  // kind 5: the folder has no cable firmware for it
   rig.AddCable(plover, 6);
-  sim::CSimCable& osprey = rig.AddCable(Cable(3, 0x105), 7);
+  sim::CSimCable& osprey = rig.AddCable(sim::CableOf(3, 0x105), 7);
   rig.WriteSettings();
   const std::string noTransport =
       rig.Dir().Write("none.ini", "[SearchPath]\nLAN=0\nUSB=0\nSERIAL=0\n[Settings]\nLANGUAGE=2000\n");
@@ -83,7 +76,7 @@ TEST(CliJsonErrors, EveryFailureLeavesOneDocumentThatSaysWhatTheLineSays) {
 // to reach, which used to read "no version history between 1.00 and not found".
 TEST(CliJsonErrors, HistoryWithoutAFirmwareFileFails) {
   CCliRig rig;
-  sim::CableConfig plover = Cable(2, 0x100);
+  sim::CableConfig plover = sim::CableOf(2, 0x100);
   plover.hardwareType = 0xF7;
   rig.AddCable(plover, 6);
   rig.WriteSettings();

@@ -38,11 +38,6 @@ std::string ColonMac(const sim::lan_wire::HardwareAddress& mac) {
   return text;
 }
 
-std::string LastLine(const CliResult& r) {
-  std::vector<std::string> lines = r.ErrLines();
-  return lines.empty() ? std::string() : lines.back();
-}
-
 const Json* DeviceAt(const Json& devices, const std::string& path) {
   for (const Json& device : devices) {
     if (device.is_object() && device.value("path", Json()) == path) return &device;
@@ -69,7 +64,7 @@ TEST(CliLan, SetIsConfirmedAndTheNextSearchListsIt) {
     ASSERT_TRUE(result.has_value()) << set.out;
     EXPECT_EQ(result->at("result"), "ok");
     EXPECT_EQ(result->at("mac"), ColonMac(mac));
-    EXPECT_EQ(LastLine(set), "TAVIX: Transfer of settings successful") << "the program's own message";
+    EXPECT_EQ(set.LastErrLine(), "TAVIX: Transfer of settings successful") << "the program's own message";
     const sim::AdapterNetState state = target->Settings();
     EXPECT_EQ(sim::NameOf(state.name), "NEW-NAME");
     EXPECT_EQ(state.gateway, (sim::lan_wire::Address{198, 18, 0, 254}));
@@ -129,7 +124,7 @@ TEST(CliLan, SetWithoutConfirmationEndsWithOne) {
       ASSERT_TRUE(result.has_value()) << r.out;
       EXPECT_EQ(result->at("result"), "failed");
       EXPECT_NE(r.err.find(c.message + "\n"), std::string::npos) << r.err;
-      EXPECT_EQ(LastLine(r), c.lastLine);
+      EXPECT_EQ(r.LastErrLine(), c.lastLine);
       EXPECT_EQ(adapter->Stats().requestsIgnored - before, c.requestsHeard);
     }
     EXPECT_EQ(sim::NameOf(adapter->Settings().name), "STUBBORN");
@@ -280,9 +275,9 @@ TEST(CliLan, FactoryResetAsksTwiceUnlessYes) {
       EXPECT_EQ(r.err.find(first) != std::string::npos, c.extra.empty()) << r.err;
       EXPECT_EQ(r.err.find(second) != std::string::npos, c.secondAsked) << r.err;
       if (c.exitCode == 0) {
-        EXPECT_EQ(LastLine(r), "TAVIX: Factory defaults sent.");
+        EXPECT_EQ(r.LastErrLine(), "TAVIX: Factory defaults sent.");
       } else {
-        EXPECT_EQ(LastLine(r), "tavix-cli: lan factory-reset: reset to factory defaults cancelled; nothing was sent");
+        EXPECT_EQ(r.LastErrLine(), "tavix-cli: lan factory-reset: reset to factory defaults cancelled; nothing was sent");
       }
       // The adapters count a reset on their own threads, after the program has exited.
       for (int waited = 0; waited < 100 && (a->Stats().factoryResets < c.resets ||
@@ -323,17 +318,17 @@ TEST(CliLan, IdentifyByAddress) {
     const std::string silent = ToText(lab.SilentAddress());
     CliResult nobody = RunCli(rig.Args({"identify", "--port", "ip:" + silent}));
     EXPECT_EQ(nobody.exitCode, 3);
-    EXPECT_EQ(LastLine(nobody), "tavix-cli: identify: no LAN adapter answers at " + silent);
+    EXPECT_EQ(nobody.LastErrLine(), "tavix-cli: identify: no LAN adapter answers at " + silent);
 
     // The rig's folder has no file of the LAN kinds: refused before the adapter restarts.
     CliResult update = RunCli(rig.Args({"--json", "update", "--port", "IP:" + address, "-UPD"}));
     EXPECT_EQ(update.exitCode, 1);
-    EXPECT_EQ(LastLine(update), "tavix-cli: update: no usable firmware for Egret in the firmware folder " +
+    EXPECT_EQ(update.LastErrLine(), "tavix-cli: update: no usable firmware for Egret in the firmware folder " +
                                     rig.FirmwareDir() + "/");
     std::optional<Json> error = ParseJson(update.out);
     ASSERT_TRUE(error.has_value()) << update.out;
     EXPECT_EQ(error->at("result"), "failed");
-    EXPECT_EQ("tavix-cli: update: " + error->value("error", std::string()), LastLine(update));
+    EXPECT_EQ("tavix-cli: update: " + error->value("error", std::string()), update.LastErrLine());
     EXPECT_EQ(adapter->CommandProcessor().Stats().restarts, 0);
     EXPECT_EQ(adapter->Stats().preparations, 0);
   });

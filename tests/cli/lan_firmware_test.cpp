@@ -14,11 +14,6 @@
 namespace tavix::testing {
 namespace {
 
-std::string LastLine(const CliResult& r) {
-  std::vector<std::string> lines = r.ErrLines();
-  return lines.empty() ? std::string() : lines.back();
-}
-
 class CliLanFirmware : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +74,7 @@ TEST_F(CliLanFirmware, UpdateOverTheLanAndTheNextSearchListsTheNewVersion) {
     // Up to date now: refused before anything is sent.
     CliResult again = RunCli(Args({"update", "--port", "IP:" + ToText(lab.DeviceAddress(1))}));
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_NE(LastLine(again).find("1.72"), std::string::npos) << LastLine(again);
+    EXPECT_NE(again.LastErrLine().find("1.72"), std::string::npos) << again.LastErrLine();
   });
 }
 
@@ -92,7 +87,7 @@ TEST_F(CliLanFirmware, EmergencyBringsABrokenAdapterBack) {
     // No answer to the question (stdin ends): cancelled, nothing sent.
     CliResult cancelled = RunCli(Args({"--json", "emergency", "--wait", "20"}));
     EXPECT_EQ(cancelled.exitCode, 1) << cancelled.err;
-    EXPECT_EQ(LastLine(cancelled), "tavix-cli: emergency: the emergency loader was cancelled; nothing was sent");
+    EXPECT_EQ(cancelled.LastErrLine(), "tavix-cli: emergency: the emergency loader was cancelled; nothing was sent");
     EXPECT_EQ(adapter->Emergency().Stats().beginBlocks, 0);
 
     CliResult r = RunCli(Args({"--json", "emergency", "--yes", "--wait", "20"}));
@@ -112,7 +107,7 @@ TEST_F(CliLanFirmware, EmergencyBringsABrokenAdapterBack) {
     // Nobody in the emergency state any more.
     CliResult nobody = RunCli(Args({"emergency", "--yes", "--wait", "2"}));
     EXPECT_EQ(nobody.exitCode, 3);
-    EXPECT_EQ(LastLine(nobody), "tavix-cli: emergency: no adapter in the emergency state answered within 2 s");
+    EXPECT_EQ(nobody.LastErrLine(), "tavix-cli: emergency: no adapter in the emergency state answered within 2 s");
   });
 }
 
@@ -140,7 +135,7 @@ TEST_F(CliLanFirmware, EmergencyStartOnlyAndAFailedTransfer) {
     EXPECT_EQ(r.exitCode, 1);
     const std::string line =
         "tavix-cli: emergency: the emergency loader failed: a block of the firmware was not taken at address 0x020000";
-    EXPECT_EQ(LastLine(r), line);
+    EXPECT_EQ(r.LastErrLine(), line);
     EXPECT_NE(r.err.find("Memory inconsistent"), std::string::npos) << r.err;
     std::optional<Json> result = ParseJson(r.out);
     ASSERT_TRUE(result.has_value()) << r.out;

@@ -12,33 +12,10 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/cli/json_document.h"
+#include "tests/cli/update_outcome.h"
 
 namespace tavix::testing {
 namespace {
-
-sim::CableConfig Cable(int kind, unsigned version) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = version;
-  return config;
-}
-
-// The outcome document; a failed one says in "error" what the failure line says.
-void ExpectOutcome(const CliResult& r, const char* result, const char* from, const char* to) {
-  std::optional<Json> doc = ParseJson(r.out);
-  ASSERT_TRUE(doc.has_value()) << r.out;
-  const bool ok = std::string(result) == "ok";
-  const std::vector<std::string> keys = {"result", "from", "to", "error"};
-  EXPECT_EQ(Keys(*doc), std::vector<std::string>(keys.begin(), keys.end() - (ok ? 1 : 0)));
-  EXPECT_EQ(doc->at("result"), result);
-  EXPECT_EQ(doc->at("from"), from);
-  EXPECT_EQ(doc->at("to"), to);
-  if (!ok) {
-    const std::vector<std::string> lines = r.ErrLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ("tavix-cli: update: " + doc->value("error", std::string()), lines.back());
-  }
-}
 
 // Changes the last byte of a file: the check value at its end no longer fits the
 // bytes before it.
@@ -63,7 +40,7 @@ TEST(CliUpdateOutcome, BlueDeviceTakesTheFolderVersionAndIdentifiesWithIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("mode ") + c.mode);
     CCliRig rig;
-    sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+    sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
     rig.WriteSettings();
 
     CliResult update = RunCli(rig.Args({"--json", "update", "--port", "COM3", "--mode", c.mode, "--yes"}));
@@ -94,7 +71,7 @@ TEST(CliUpdateOutcome, BlueDeviceTakesTheFolderVersionAndIdentifiesWithIt) {
 // names the folder, and the cable is neither restarted nor written.
 TEST(CliUpdateOutcome, FileThatFailsItsCheckIsRefusedBeforeTheDeviceIsTouched) {
   CCliRig rig;
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
   rig.WriteSettings();
 
   struct Case {

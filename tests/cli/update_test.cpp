@@ -13,18 +13,12 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/cli/json_document.h"
+#include "tests/cli/update_outcome.h"
 
 namespace tavix::testing {
 namespace {
 
 constexpr char kTestPassword[] = "test-secret";
-
-sim::CableConfig Cable(int kind, unsigned version) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = version;
-  return config;
-}
 
 // The service password of the rig's settings: kTestPassword.
 void UseTestPassword(CCliRig& rig) {
@@ -32,30 +26,10 @@ void UseTestPassword(CCliRig& rig) {
   rig.AddSetting(std::string(settings_keys::kServicePassword) + "=" + MakeServicePasswordEntry(kTestPassword, salt));
 }
 
-std::string LastLine(const CliResult& r) {
-  std::vector<std::string> lines = r.ErrLines();
-  return lines.empty() ? std::string() : lines.back();
-}
-
-// The outcome document; a failed one says in "error" what the failure line says.
-void ExpectOutcome(const CliResult& r, const char* result, const char* from, const char* to) {
-  std::optional<Json> doc = ParseJson(r.out);
-  ASSERT_TRUE(doc.has_value()) << r.out;
-  const bool ok = std::string(result) == "ok";
-  const std::vector<std::string> keys = {"result", "from", "to", "error"};
-  EXPECT_EQ(Keys(*doc), std::vector<std::string>(keys.begin(), keys.end() - (ok ? 1 : 0)));
-  EXPECT_EQ(doc->at("result"), result);
-  EXPECT_EQ(doc->at("from"), from);
-  EXPECT_EQ(doc->at("to"), to);
-  if (!ok) {
-    EXPECT_EQ("tavix-cli: update: " + doc->value("error", std::string()), LastLine(r));
-  }
-}
-
 TEST(CliUpdate, WrongServicePasswordEndsBeforeAnythingIsSent) {
   CCliRig rig;
   UseTestPassword(rig);
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
   rig.WriteSettings();
   const std::string wrongFile = rig.Dir().Write("wrong", "not-the-password\n");
   const std::string rightWithBlank = rig.Dir().Write("blank", std::string(kTestPassword) + " \n");
@@ -84,8 +58,8 @@ TEST(CliUpdate, WrongServicePasswordEndsBeforeAnythingIsSent) {
     std::optional<Json> doc = ParseJson(r.out);
     ASSERT_TRUE(doc.has_value()) << r.out;
     EXPECT_EQ(Keys(*doc), std::vector<std::string>{"error"});
-    EXPECT_EQ("tavix-cli: update: " + doc->value("error", std::string()), LastLine(r));
-    EXPECT_NE(LastLine(r).find(c.lastLine), std::string::npos) << r.err;
+    EXPECT_EQ("tavix-cli: update: " + doc->value("error", std::string()), r.LastErrLine());
+    EXPECT_NE(r.LastErrLine().find(c.lastLine), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("not-the-password"), std::string::npos) << "the password is never shown";
     EXPECT_EQ(r.err.find(kTestPassword), std::string::npos) << "the password is never shown";
     if (c.extra.empty()) {
@@ -101,7 +75,7 @@ TEST(CliUpdate, WrongServicePasswordEndsBeforeAnythingIsSent) {
 TEST(CliUpdate, PasswordTypedOnATerminalIsNotEchoed) {
   CCliRig rig;
   UseTestPassword(rig);
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
   rig.WriteSettings();
 
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -121,7 +95,7 @@ TEST(CliUpdate, PasswordTypedOnATerminalIsNotEchoed) {
   ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   CliResult r = process.Finish();
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(LastLine(r), "tavix-cli: update: wrong service password; nothing was sent");
+  EXPECT_EQ(r.LastErrLine(), "tavix-cli: update: wrong service password; nothing was sent");
 
   // Whatever the terminal echoed would wait on the master side now.
   ::fcntl(master, F_SETFL, O_NONBLOCK);
@@ -140,7 +114,7 @@ TEST(CliUpdate, PasswordTypedOnATerminalIsNotEchoed) {
 TEST(CliUpdate, ModesFourAndFiveAskFirstAndNoMeansNothingIsBurnt) {
   CCliRig rig;
   UseTestPassword(rig);
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
   rig.WriteSettings();
   const std::string passwordFile = rig.Dir().Write("password", std::string(kTestPassword) + "\n");
   const std::string defaultsQuestion =
@@ -167,7 +141,7 @@ TEST(CliUpdate, ModesFourAndFiveAskFirstAndNoMeansNothingIsBurnt) {
     EXPECT_EQ(r.exitCode, 1);
     ExpectOutcome(r, "failed", "1.05", "1.10");
     EXPECT_NE(r.err.find(c.question + "\n"), std::string::npos) << r.err;
-    EXPECT_EQ(LastLine(r), "tavix-cli: update: update of Heron or Ibis on COM3 (" + cable.DevicePath() + ") cancelled");
+    EXPECT_EQ(r.LastErrLine(), "tavix-cli: update: update of Heron or Ibis on COM3 (" + cable.DevicePath() + ") cancelled");
   }
   EXPECT_GT(cable.Stats().framesReceived, 0) << "the device was identified";
   EXPECT_EQ(cable.Stats().restarts, 0) << "but never restarted into its loader";
@@ -175,12 +149,12 @@ TEST(CliUpdate, ModesFourAndFiveAskFirstAndNoMeansNothingIsBurnt) {
 
 TEST(CliUpdate, RefusalsComeBeforeTheDeviceIsRestarted) {
   CCliRig rig;
-  sim::CSimCable& upToDate = rig.AddCable(Cable(3, 0x105), 1);
-  sim::CSimCable& finch = rig.AddCable(Cable(1, 0x205), 2);
-  sim::CableConfig unknownConfig = Cable(2, 0x100);
+  sim::CSimCable& upToDate = rig.AddCable(sim::CableOf(3, 0x105), 1);
+  sim::CSimCable& finch = rig.AddCable(sim::CableOf(1, 0x205), 2);
+  sim::CableConfig unknownConfig = sim::CableOf(2, 0x100);
   unknownConfig.hardwareType = 0x00;
   sim::CSimCable& unknown = rig.AddCable(unknownConfig, 3);
-  sim::CSimCable& heron = rig.AddCable(Cable(2, 0x105), 4);
+  sim::CSimCable& heron = rig.AddCable(sim::CableOf(2, 0x105), 4);
   rig.WriteSettings();
 
   // A firmware folder whose Heron image fails its check value.
@@ -227,7 +201,7 @@ TEST(CliUpdate, RefusalsComeBeforeTheDeviceIsRestarted) {
     EXPECT_EQ(r.exitCode, 1);
     ExpectOutcome(r, "failed", c.from, c.to);
     EXPECT_EQ(r.ErrLines().size(), 1u) << r.err;
-    EXPECT_NE(LastLine(r).find(c.lastLine), std::string::npos) << r.err;
+    EXPECT_NE(r.LastErrLine().find(c.lastLine), std::string::npos) << r.err;
     EXPECT_GT(c.cable->Stats().framesReceived, 0);
     EXPECT_EQ(c.cable->Stats().restarts, 0);
   }
@@ -238,7 +212,7 @@ TEST(CliUpdate, RefusalsComeBeforeTheDeviceIsRestarted) {
 // the next update starts again.
 TEST(CliUpdate, DeviceThatStopsAnsweringMidUpdateFailsAndStaysInItsLoader) {
   CCliRig rig;
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105), 3);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
   rig.WriteSettings();
 
   CCliProcess process;
@@ -251,7 +225,7 @@ TEST(CliUpdate, DeviceThatStopsAnsweringMidUpdateFailsAndStaysInItsLoader) {
   ExpectOutcome(r, "failed", "1.05", "1.10");
   EXPECT_NE(r.err.find("Default-Configuration ? [Yes/No] Yes\n"), std::string::npos) << "--yes answers the question";
   EXPECT_NE(r.err.find("\n0.0 % starting Update, please wait\n"), std::string::npos) << r.err;
-  EXPECT_EQ(LastLine(r), "tavix-cli: update: update of Heron or Ibis on COM3 (" + cable.DevicePath() +
+  EXPECT_EQ(r.LastErrLine(), "tavix-cli: update: update of Heron or Ibis on COM3 (" + cable.DevicePath() +
                              ") failed: the stub or the RAM loader did not reach the device at address 0xF80200 "
                              "(no answer)")
       << "where and why it stopped";
@@ -264,7 +238,7 @@ TEST(CliUpdate, DeviceThatStopsAnsweringMidUpdateFailsAndStaysInItsLoader) {
 // through such a link, and the link and the cable go away together.
 TEST(CliUpdate, APortThatGoesAwayMidUpdateIsNamedAsTheCause) {
   CCliRig rig;
-  sim::CSimCable& cable = rig.AddCable(Cable(2, 0x105));
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105));
   const std::string link = rig.Dir().File("by-id-cable");
   ASSERT_EQ(::symlink(cable.DevicePath().c_str(), link.c_str()), 0);
   rig.MapPort(3, link);
@@ -279,7 +253,7 @@ TEST(CliUpdate, APortThatGoesAwayMidUpdateIsNamedAsTheCause) {
 
   EXPECT_EQ(r.exitCode, 1);
   ExpectOutcome(r, "failed", "1.05", "1.10");
-  const std::string line = LastLine(r);
+  const std::string line = r.LastErrLine();
   EXPECT_EQ(line.rfind("tavix-cli: update: update of Heron or Ibis on COM3 (" + link + ") failed: ", 0), 0u) << line;
   const std::string cause = " (the port is gone)";
   ASSERT_GE(line.size(), cause.size());

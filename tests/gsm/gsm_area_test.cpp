@@ -297,12 +297,7 @@ TEST(GsmPageModel, GroupsByModem) {
   EXPECT_EQ(HardwareVariantOf(0xDF), std::nullopt);
 }
 
-sim::CableConfig Adapter(int kind) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = 0x120;
-  return config;
-}
+sim::CableConfig Adapter(int kind) { return sim::CableOf(kind, 0x120); }
 
 // Round trips through the simulated adapter's GSM area.
 class GsmAreaRoundTrip : public testing::ServiceRig {};

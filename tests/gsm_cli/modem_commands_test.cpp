@@ -18,11 +18,6 @@ sim::CableConfig Cable(const std::string& spec) {
   return config;
 }
 
-std::string LastLine(const CliResult& r) {
-  std::vector<std::string> lines = r.ErrLines();
-  return lines.empty() ? std::string() : lines.back();
-}
-
 TEST(CliModem, EachQueryInWordsAndInJson) {
   CCliRig rig;
   rig.AddCable(Cable("kind=4,version=1.20,csq=18,3,creg=5,smsc=+4917212345,cops=1,0,\"Net\\x1b1\","
@@ -95,10 +90,10 @@ TEST(CliModem, EachModemNamedAndTheRefusals) {
     CliResult r = RunCli(rig.Args(args));
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << " " << r.err;
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(LastLine(r).rfind(c.lastLine, 0), 0u) << "[" << LastLine(r) << "]";
+    EXPECT_EQ(r.LastErrLine().rfind(c.lastLine, 0), 0u) << "[" << r.LastErrLine() << "]";
   }
   CliResult noModem = RunCli(rig.Args({"--lang", "en", "modem", "signal", "--port", "COM2"}));
-  EXPECT_NE(LastLine(noModem).find("has no modem; nothing was sent"), std::string::npos) << noModem.err;
+  EXPECT_NE(noModem.LastErrLine().find("has no modem; nothing was sent"), std::string::npos) << noModem.err;
   CliResult help = RunCli(rig.Args({"--lang", "en", "modem", "--help"}));
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("usage: tavix-cli modem info|signal|operator|smsc|networks --port PORT", 0), 0u) << help.out;

@@ -16,11 +16,6 @@ sim::CableConfig Cable(int kind) {
   return config;
 }
 
-std::string LastLine(const CliResult& r) {
-  std::vector<std::string> lines = r.ErrLines();
-  return lines.empty() ? std::string() : lines.back();
-}
-
 TEST(CliService, ErrorsPrintsThePagesLinesInTheChosenLanguage) {
   CCliRig rig;
   sim::CableConfig config = Cable(4);
@@ -85,7 +80,7 @@ TEST(CliService, BusSetChangesOnlyWhatIsGivenAndRefusesBadWordsFirst) {
     args.insert(args.end(), c.words.begin(), c.words.end());
     CliResult r = RunCli(rig.Args(args));
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(LastLine(r), c.line);
+    EXPECT_EQ(r.LastErrLine(), c.line);
   }
   EXPECT_EQ(cable.Service().busWrites, 1);
 }
@@ -113,7 +108,7 @@ TEST(CliService, TuningSetWritesRestartsAndRefusesWhatTheKindLocks) {
 
   CliResult locked = RunCli(rig.Args({"tuning", "set", "--port", "COM3", "delay=5", "hmi=on"}));
   EXPECT_EQ(locked.exitCode, 2);
-  EXPECT_EQ(LastLine(locked), "tavix-cli: tuning set: hmi cannot be changed on Osprey; nothing was written");
+  EXPECT_EQ(locked.LastErrLine(), "tavix-cli: tuning set: hmi cannot be changed on Osprey; nothing was written");
   // A20 needs the TeleService function, which the Heron has off.
   CliResult a20 = RunCli(rig.Args({"tuning", "set", "--port", "COM4", "a20=on"}));
   EXPECT_EQ(a20.exitCode, 2);
@@ -182,7 +177,7 @@ TEST(CliService, PpiBootOffWakesACableOnItsSerialPort) {
   // No USB cable outside a USB test bed: nothing answers there.
   CliResult usb = RunCli(rig.Args({"ppi-boot-off", "--port", "USB"}));
   EXPECT_EQ(usb.exitCode, 3);
-  EXPECT_EQ(LastLine(usb), "tavix-cli: ppi-boot-off: no cable on USB (USB) answered PPI boot off");
+  EXPECT_EQ(usb.LastErrLine(), "tavix-cli: ppi-boot-off: no cable on USB (USB) answered PPI boot off");
 
   CliResult r = RunCli(rig.Args({"--json", "ppi-boot-off", "--port", "COM5"}));
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -202,7 +197,7 @@ TEST(CliService, EachCommandHasItsHelp) {
   EXPECT_NE(program.out.find("  wren-off --port PORT [--yes]"), std::string::npos) << program.out;
   CliResult missing = RunCli({"--lang", "en", "bus"});
   EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_EQ(LastLine(missing), "tavix-cli: bus: bus needs get or set");
+  EXPECT_EQ(missing.LastErrLine(), "tavix-cli: bus: bus needs get or set");
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ std::vector<std::string> ChildResult::ErrLines() const {
   return lines;
 }
 
+std::string ChildResult::LastErrLine() const {
+  std::vector<std::string> lines = ErrLines();
+  return lines.empty() ? std::string() : lines.back();
+}
+
 CChildProcess::~CChildProcess() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);

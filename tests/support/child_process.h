@@ -18,6 +18,7 @@ struct ChildResult {
   std::string err;
   // The lines of err, without their line ends.
   std::vector<std::string> ErrLines() const;
+  std::string LastErrLine() const;  // empty when nothing was written
 };
 
 class CChildProcess {

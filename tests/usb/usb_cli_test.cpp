@@ -17,9 +17,7 @@ namespace tavix::testing {
 namespace {
 
 sim::CableConfig Cable(int kind, unsigned version) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = version;
+  sim::CableConfig config = sim::CableOf(kind, version);
   config.sectionBurnTime = std::chrono::milliseconds(20);
   return config;
 }

@@ -24,13 +24,6 @@ namespace {
 // Only keeps a test from hanging when something never happens; no check depends on it.
 constexpr int kHangGuardMs = 120000;
 
-sim::CableConfig Cable(int kind, unsigned version) {
-  sim::CableConfig config;
-  config.kind = kind;
-  config.version = version;
-  return config;
-}
-
 class UsbSearchWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,8 +62,8 @@ class UsbSearchWindowTest : public ::testing::Test {
 
   testing::CMessageRecorder messages_;
   testing::CFirmwareFolder firmware_;
-  sim::CSimCable serial_{Cable(1, 0x114)};
-  sim::CUsbSimCable usb_{Cable(2, 0x105)};
+  sim::CSimCable serial_{sim::CableOf(1, 0x114)};
+  sim::CUsbSimCable usb_{sim::CableOf(2, 0x105)};
 };
 
 TEST_F(UsbSearchWindowTest, TheUsbBoxSearchesTheUsbCable) {
