@@ -21,6 +21,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/window_test.h"
 #include "tests/support/recorders.h"
 
 namespace tavix {
@@ -35,19 +36,7 @@ T* Child(QWidget* parent, const char* name) {
 
 void Click(QWidget* parent, const char* name) { QTest::mouseClick(Child<QPushButton>(parent, name), Qt::LeftButton); }
 
-class DialogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    testing::ForgetModalActions();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testing::AllModalActionsRan());
-    TheApp().ResetForTests();
-  }
-  testing::CMessageRecorder messages;
-};
+class DialogTest : public testing::TWindowTest<> {};
 
 TEST_F(DialogTest, LanguageDialogTextsInBothLanguages) {
   struct Case {

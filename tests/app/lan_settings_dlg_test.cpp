@@ -23,6 +23,7 @@
 #include "lan/lan_channel.h"
 #include "lan/lan_layout.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/window_test.h"
 #include "tests/lan/lan_lab.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
@@ -50,17 +51,8 @@ void Click(QWidget* parent, const char* name) {
   QTest::mouseClick(Child<QAbstractButton>(parent, name), Qt::LeftButton);
 }
 
-class LanSettingsDlgTest : public ::testing::Test {
+class LanSettingsDlgTest : public testing::TWindowTest<> {
  protected:
-  void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    testing::ForgetModalActions();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testing::AllModalActionsRan());
-    TheApp().ResetForTests();
-  }
   // The ids among the texts shown, in order.
   std::vector<int> ShownIds() const { return ShownIds(messages); }
   static std::vector<int> ShownIds(const testing::CMessageRecorder& shown) {
@@ -90,7 +82,6 @@ class LanSettingsDlgTest : public ::testing::Test {
     return nullptr;
   }
 
-  testing::CMessageRecorder messages;
   CDeviceListModel list;
 };
 

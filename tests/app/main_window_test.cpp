@@ -23,6 +23,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/window_test.h"
 #include "tests/support/recorders.h"
 #include "lan/lan_answer.h"
 #include "session/current_device.h"
@@ -53,19 +54,7 @@ QString Caption(QWidget* control) {
   return {};
 }
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    testing::ForgetModalActions();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(testing::AllModalActionsRan());
-    TheApp().ResetForTests();
-  }
-  testing::CMessageRecorder messages;
-};
+class MainWindowTest : public testing::TWindowTest<> {};
 
 struct ControlCase {
   const char* name;

@@ -1,8 +1,7 @@
 #pragma once
 // The common ground of the window tests over simulated serial cables: the desktop
-// searches serial ports only, reports into the test's recorder, and every modal action
-// a test queued must have run by its end; a generated firmware folder holds the kinds
-// and versions the test names. Base is ::testing::Test or a TestWithParam.
+// searches serial ports only, and a generated firmware folder holds the kinds and
+// versions the test names. Base is ::testing::Test or a TestWithParam.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,9 +14,8 @@
 #include "core/tavix_app.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
-#include "tests/app/qt_environment.h"
+#include "tests/app/window_test.h"
 #include "tests/firmware/firmware_folder.h"
-#include "tests/support/recorders.h"
 
 namespace tavix::testing {
 
@@ -25,25 +23,19 @@ namespace tavix::testing {
 constexpr int kHangGuardMs = 120000;
 
 template <typename Base = ::testing::Test>
-class TSerialWindowTest : public Base {
+class TSerialWindowTest : public TWindowTest<Base> {
  protected:
   // The firmware folder's kinds, each with the version its files carry.
   explicit TSerialWindowTest(std::vector<fwgen::SKindVersion> firmwareKinds) : firmwareKinds_(std::move(firmwareKinds)) {}
 
   void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
+    TWindowTest<Base>::SetUp();
     TheApp().lan = 0;
     TheApp().usb = 0;
     TheApp().serial = 1;
-    ForgetModalActions();
     fwgen::SFolderOptions options;
     options.kinds = firmwareKinds_;
     firmware.Generate(options);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(AllModalActionsRan());
-    TheApp().ResetForTests();
   }
 
   sim::CSimCable& AddCable(int comIndex, const sim::CableConfig& config) {
@@ -54,17 +46,13 @@ class TSerialWindowTest : public Base {
     return *cables.back();
   }
   sim::CSimCable& AddCable(int comIndex, int kind, unsigned version) {
-    sim::CableConfig config;
-    config.kind = kind;
-    config.version = version;
-    return AddCable(comIndex, config);
+    return AddCable(comIndex, sim::CableOf(kind, version));
   }
   void MapPort(int comIndex, const std::string& path) {
     ports[comIndex] = path;
     TheApp().SetSerialPorts(CSerialPortTable(ports, {}));
   }
 
-  CMessageRecorder messages;
   CFirmwareFolder firmware;
   std::vector<std::unique_ptr<sim::CSimCable>> cables;
   std::map<int, std::string> ports;

@@ -22,6 +22,7 @@
 #include "session/current_device.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
+#include "tests/app/window_test.h"
 #include "tests/support/recorders.h"
 
 namespace tavix {
@@ -32,18 +33,12 @@ constexpr std::uint8_t kSerialArea = 0x04;
 constexpr std::uint8_t kNetworkArea = 0x06;
 constexpr std::uint8_t kMailArea = 0x7C;
 
-class ParamWindowTest : public ::testing::Test {
+class ParamWindowTest : public testing::TWindowTest<> {
  protected:
-  void SetUp() override {
-    TheApp().ResetForTests();
-    TheApp().SetMessageSink(&messages);
-    testing::ForgetModalActions();
-  }
   void TearDown() override {
     SetCurrentDevice(nullptr);
-    EXPECT_TRUE(testing::AllModalActionsRan());
     if (cable) cable->Stop();
-    TheApp().ResetForTests();
+    TWindowTest::TearDown();
   }
 
   // The adapter on COM1 and the device a search would have found there.
@@ -84,7 +79,6 @@ class ParamWindowTest : public ::testing::Test {
     return it == areas.saves.end() ? 0 : it->second;
   }
 
-  testing::CMessageRecorder messages;
   std::unique_ptr<sim::CSimCable> cable;
   std::unique_ptr<CDevice> device;
 };
