@@ -29,6 +29,7 @@
 #include "firmware/firmware_folder.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/usb/usb_sim_cable.h"
+#include "firmware/firmware_catalogue.h"
 
 namespace tavix {
 namespace {
@@ -54,7 +55,7 @@ bool RunOnce(int run) {
   }
   CPortInfo port;
   port.portKind = kPortUsb;
-  CDeviceListModel list;
+  CDeviceListModel list(NewFirmwareCatalogue());
   CDevice prober;
   prober.Record().port = port;
   if (prober.Identify(list) != 1 || list.Count() != 1) {
