@@ -10,9 +10,11 @@
 #include "core/desktop_arguments.h"
 #include "core/oem_logo.h"
 #include "core/tavix_app.h"
+#include "session/program_parts.h"
 #include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   // --help needs no display: it is answered before Qt starts.
   if (tavix::CheckDesktopArguments(tavix::ArgumentsAfterProgramName(argc, argv)).verdict ==
       tavix::DesktopArguments::kHelp) {
