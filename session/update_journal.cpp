@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/atomic_file.h"
+#include "core/safe_file_name.h"
 
 namespace tavix {
 namespace {
@@ -43,11 +44,6 @@ std::string UtcNow() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
-}
-
-bool IsPlainFileByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-         c == '-';
 }
 
 // A whole number that fits an int; false for anything else.
@@ -140,18 +136,7 @@ std::optional<UpdateJournalEntry> ParseUpdateJournalText(const std::string& text
 CUpdateJournal::CUpdateJournal(std::string folder) : folder_(std::move(folder)) {}
 
 std::string CUpdateJournal::FileOf(const std::string& port) const {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string name;
-  for (const unsigned char c : port) {
-    if (IsPlainFileByte(c)) {
-      name += static_cast<char>(c);
-    } else {
-      name += '%';
-      name += kHex[c >> 4];
-      name += kHex[c & 0x0F];
-    }
-  }
-  return folder_ + "/" + name + kFileEnding;
+  return folder_ + "/" + SafeFileName(port) + kFileEnding;
 }
 
 bool CUpdateJournal::Record(UpdateJournalEntry& entry, std::string* error) const {

@@ -78,9 +78,8 @@ class CUpdateJournal {
   // Removes the port's entry; true also when there was none.
   bool Forget(const std::string& port, std::string* error) const;
 
-  // The file of a port's entry: the port's text with every byte outside letters,
-  // digits, '.', '_' and '-' written as %XX, so no port can name a path elsewhere and
-  // no two ports share a file.
+  // The file of a port's entry: the port's text made a safe file name, so no port can
+  // name a path elsewhere and no two ports share a file.
   std::string FileOf(const std::string& port) const;
   const std::string& Folder() const { return folder_; }
 

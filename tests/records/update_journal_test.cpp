@@ -80,7 +80,7 @@ TEST(UpdateJournal, EachPortHasAFileOfItsOwnInsideTheFolder) {
   CTempDir dir;
   const CUpdateJournal journal(dir.Path());
   const std::string ports[] = {"COM3", "USB", "IP:198.18.0.2", "/dev/ttyUSB0", "_dev_ttyUSB0", "../../etc/x", "%2F",
-                               "/"};
+                               "/", "..", "."};
   std::set<std::string> files;
   for (const std::string& port : ports) {
     const std::string file = journal.FileOf(port);
