@@ -10,14 +10,15 @@
 #include "core/desktop_arguments.h"
 #include "core/oem_logo.h"
 #include "core/tavix_app.h"
+#include "generated/project_version.h"
 #include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
-  // --help needs no display: it is answered before Qt starts.
-  if (tavix::CheckDesktopArguments(tavix::ArgumentsAfterProgramName(argc, argv)).verdict ==
-      tavix::DesktopArguments::kHelp) {
-    return tavix::ShowUsage();
-  }
+  // --help and --version need no display: they are answered before Qt starts.
+  const tavix::DesktopArguments before =
+      tavix::CheckDesktopArguments(tavix::ArgumentsAfterProgramName(argc, argv)).verdict;
+  if (before == tavix::DesktopArguments::kHelp) return tavix::ShowUsage();
+  if (before == tavix::DesktopArguments::kVersion) return tavix::ShowVersion("tavix");
   QApplication qtApp(argc, argv);
   // Qt has taken its own options out of argv; whatever else the program does not know
   // would otherwise be ignored and the window open as if it had not been given.
