@@ -14,11 +14,12 @@
 #include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
-  // --help and --version need no display: they are answered before Qt starts.
-  const tavix::DesktopArguments before =
-      tavix::CheckDesktopArguments(tavix::ArgumentsAfterProgramName(argc, argv)).verdict;
-  if (before == tavix::DesktopArguments::kHelp) return tavix::ShowUsage();
-  if (before == tavix::DesktopArguments::kVersion) return tavix::ShowVersion("tavix");
+  // --help, --version and a usage error need no display: they are answered before Qt starts.
+  const tavix::DesktopArgumentsCheck early =
+      tavix::CheckDesktopArguments(tavix::WithoutToolkitOptions(tavix::ArgumentsAfterProgramName(argc, argv)));
+  if (early.verdict == tavix::DesktopArguments::kHelp) return tavix::ShowUsage();
+  if (early.verdict == tavix::DesktopArguments::kVersion) return tavix::ShowVersion("tavix");
+  if (early.verdict == tavix::DesktopArguments::kUnknown) return tavix::RejectArgument(early.unknown);
   QApplication qtApp(argc, argv);
   // Qt has taken its own options out of argv; whatever else the program does not know
   // would otherwise be ignored and the window open as if it had not been given.
