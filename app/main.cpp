@@ -11,9 +11,11 @@
 #include "core/oem_logo.h"
 #include "core/tavix_app.h"
 #include "generated/project_version.h"
+#include "session/program_parts.h"
 #include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   // --help, --version and a usage error need no display: they are answered before Qt starts.
   const tavix::DesktopArgumentsCheck early =
       tavix::CheckDesktopArguments(tavix::WithoutToolkitOptions(tavix::ArgumentsAfterProgramName(argc, argv)));
