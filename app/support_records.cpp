@@ -8,6 +8,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/journalled_update.h"
 #include "session/update_history.h"
 #include "transport/exchange_trace.h"
 
@@ -15,6 +16,7 @@ namespace tavix {
 
 bool StartSupportRecords() {
   SetUpdateHistoryPath(DefaultUpdateHistoryPath());
+  SetUpdateJournalFolder(DefaultUpdateJournalFolder());
   const char* tracePath = std::getenv("TAVIX_TRACE");
   if (!tracePath || !*tracePath) return true;
   std::string error;

@@ -202,15 +202,33 @@ bool CCableLink::SendModemCommand(std::string_view text, std::span<std::uint8_t>
 
 bool CCableLink::WaitForGreeting() {
   if (!channel_) return false;
-  std::vector<std::uint8_t> greeting;
+  SetTimeouts(kGreetingFirstByteTimeoutMs);
+  std::uint8_t first = 0;
+  if (!ReadOne(&first)) return false;
+  return ReadRestOfGreeting(first);
+}
+
+bool CCableLink::AwaitGreeting(int waitMs, const std::function<bool()>& givenUp) {
+  if (!channel_) return false;
+  // Short reads, so that the user's giving up is seen within a moment.
+  constexpr int kSliceMs = 250;
+  std::uint8_t first = 0;
+  for (int waited = 0; waited < waitMs; waited += kSliceMs) {
+    if (givenUp && givenUp()) return false;
+    SetTimeouts(std::min(kSliceMs, waitMs - waited));
+    if (ReadOne(&first)) return ReadRestOfGreeting(first);
+  }
+  return false;
+}
+
+bool CCableLink::ReadRestOfGreeting(std::uint8_t first) {
+  std::vector<std::uint8_t> greeting{first};
   auto take = [&] {
     std::uint8_t b = 0;
     if (!ReadOne(&b)) return false;
     greeting.push_back(b);
     return true;
   };
-  SetTimeouts(kGreetingFirstByteTimeoutMs);
-  if (!take()) return false;
   SetTimeouts(kGreetingByteTimeoutMs);
   for (int i = 1; i < 4; ++i) {
     if (!take()) return false;

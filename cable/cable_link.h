@@ -73,6 +73,10 @@ class CCableLink {
   // Loader protocol.
   // Reads and drops the loader's greeting after a restart.
   bool WaitForGreeting();
+  // The greeting of a boot loader that comes up by itself (after a power cycle):
+  // waited for up to waitMs, false at once when givenUp (asked between short reads)
+  // says the user gave up.
+  bool AwaitGreeting(int waitMs, const std::function<bool()>& givenUp);
   // 'b' between pauses of 100 and 10 ms; the result of the write.
   bool SendBootRequest();
   // With start: loader command 0x04 at address 0; then Close. Returns 1.
@@ -98,6 +102,7 @@ class CCableLink {
   bool WaitForAnyByte(int seconds, int tries);
 
  private:
+  bool ReadRestOfGreeting(std::uint8_t first);
   bool ReadLoaderReply(std::uint8_t replyCode, std::uint8_t* data);
   void DrainAfterFailedLoaderAttempt();
 

@@ -37,15 +37,15 @@ void CDevice::FirmwareReplaced() {
   identity_.record.updateAvailable = 0;
 }
 
-int CDevice::Identify(IDeviceList& list, const SProbeSwitches& switches) {
-  return IdentifyPort(identity_.record.port, identity_.record.kind, list, switches);
+int CDevice::Identify(IDeviceList& list) {
+  return IdentifyPort(identity_.record.port, identity_.record.kind, list);
 }
 
-int IdentifyPort(const CPortInfo& port, int believedKind, IDeviceList& list, const SProbeSwitches& switches) {
+int IdentifyPort(const CPortInfo& port, int believedKind, IDeviceList& list) {
   switch (port.portKind) {
     case kPortCom:
     case kPortUsb: {
-      const std::optional<SDeviceIdentity> found = IdentifyCable(port, believedKind, switches);
+      const std::optional<SDeviceIdentity> found = IdentifyCable(port, believedKind);
       if (!found) return 0;
       list.AddDevice(*found);
       return 1;

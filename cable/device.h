@@ -54,7 +54,7 @@ class CDevice {
   // Identifies what answers on the device's port and adds it to list (on a LAN
   // candidate: every adapter that answers). The device's kind is what the port is
   // believed to hold. 1 when something was added.
-  int Identify(IDeviceList& list, const SProbeSwitches& switches = {});
+  int Identify(IDeviceList& list);
 
   std::string GetAccessText() const { return identity_.record.port.GetAccessText(); }
   int GetKind() const { return identity_.record.kind; }
@@ -115,7 +115,7 @@ class CDevice {
 
 // Identifies what answers on a port, as CDevice::Identify does for a port believed to
 // hold `believedKind`.
-int IdentifyPort(const CPortInfo& port, int believedKind, IDeviceList& list, const SProbeSwitches& switches = {});
+int IdentifyPort(const CPortInfo& port, int believedKind, IDeviceList& list);
 
 // The LAN discovery probe of the LAN kinds; the LAN code installs it. Without it a
 // LAN probe finds nothing. `candidate` is the LAN candidate's port (no-bind, interface).

@@ -4,6 +4,7 @@
 // loader a silent device waits in is part of the record.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "cable/device_record.h"
 #include "cable/kind_profiles.h"
@@ -19,6 +20,10 @@ struct SDeviceIdentity {
   // Zero until read: the configuration fields a new image carries over then stay 0.
   std::array<std::uint8_t, link::kConfigImageSize> configImage{};
   std::array<std::uint8_t, link::kBootIdentitySize> bootIdentity{};
+  // For a device an update left in a loader: the phase that update had reached, in
+  // the journal's words, and when (ISO 8601 UTC); empty otherwise.
+  std::string interruptedPhase;
+  std::string interruptedAt;
 };
 
 // The kind of the firmware a record of this kind takes: the kind itself where the
@@ -33,11 +38,5 @@ inline SDeviceIdentity IdentityOfKind(int kind) {
   return identity;
 }
 
-// How far a probe goes on a port.
-struct SProbeSwitches {
-  // A port whose firmware does not answer may hold a cable waiting in one of its
-  // loaders; looking for them sends loader frames at two line speeds.
-  bool mayProbeLoaders = true;
-};
 
 }  // namespace tavix

@@ -1,8 +1,9 @@
 #include "cable/identify_cable.h"
 
+#include <atomic>
+
 #include "cable/cable_link.h"
 #include "cable/kind_profiles.h"
-#include "cable/loader_probe.h"
 
 namespace tavix {
 namespace {
@@ -23,40 +24,44 @@ SDeviceIdentity RunningCable(CCableLink& link, const CPortInfo& port, int believ
   return found;
 }
 
-SDeviceIdentity CableInLoader(const CPortInfo& port, const LoaderFinding& finding, const SDeviceIdentity& read) {
+SDeviceIdentity CableInLoader(const CPortInfo& port, const SLeftInLoader& left) {
   SDeviceIdentity found;
   found.record.port = port;
   found.record.version = 0;
-  found.record.loader = finding.state;
-  found.record.kind = finding.kind;
-  if (finding.identityRead) {
-    found.configImage = read.configImage;
-    found.bootIdentity = read.bootIdentity;
-  }
+  found.record.loader = left.loader;
+  found.record.kind = IsKnownKind(left.kind) ? left.kind : kKindUnknown;
   found.firmwareKind = FirmwareKindOf(found.record.kind);
+  found.interruptedPhase = left.phase;
+  found.interruptedAt = left.since;
   return found;
+}
+
+std::atomic<LeftInLoaderLookup>& LookupSlot() {
+  static std::atomic<LeftInLoaderLookup> slot{nullptr};
+  return slot;
 }
 
 }  // namespace
 
-std::optional<SDeviceIdentity> IdentifyCable(const CPortInfo& port, int believedKind, const SProbeSwitches& switches) {
+bool RegisterLeftInLoaderLookup(LeftInLoaderLookup lookup) {
+  LookupSlot() = lookup;
+  return true;
+}
+
+std::optional<SLeftInLoader> LookUpLeftInLoader(const CPortInfo& port) {
+  const LeftInLoaderLookup lookup = LookupSlot().load();
+  return lookup ? lookup(port) : std::nullopt;
+}
+
+std::optional<SDeviceIdentity> IdentifyCable(const CPortInfo& port, int believedKind) {
   CCableLink link;
   if (!link.Attach(port)) return std::nullopt;
   int version = 0;
   bool extended = false;
   if (link.QueryVersion(&version, &extended)) return RunningCable(link, port, believedKind, version, extended);
-  if (!switches.mayProbeLoaders) return std::nullopt;
-  SDeviceIdentity read;
-  LoaderFinding finding = ProbeLoader(link, read.configImage, read.bootIdentity);
-  if (finding.state == LoaderState::kLoaderStub) {
-    // The stub runs from RAM and has written no flash: started at address 0 the device
-    // comes up as it was before the update began (or in its boot loader, found below).
-    StartFirmwareFromLoader(link, finding);
-    if (link.QueryVersion(&version, &extended)) return RunningCable(link, port, believedKind, version, extended);
-    finding = ProbeLoader(link, read.configImage, read.bootIdentity);
-  }
-  if (finding.state == LoaderState::kNone) return std::nullopt;
-  return CableInLoader(port, finding, read);
+  const std::optional<SLeftInLoader> left = LookUpLeftInLoader(port);
+  if (!left) return std::nullopt;
+  return CableInLoader(port, *left);
 }
 
 }  // namespace tavix

@@ -75,9 +75,9 @@ inline constexpr std::uint32_t kHardwareTypeBlock = 0x3180;
 inline constexpr std::uint32_t kBootIdentityBlock = 0xFF802F80;
 inline constexpr std::size_t kBootIdentityOffset = 112;  // memory 0xFF802FF0 in that block
 inline constexpr std::uint32_t kConfigImageAddress = 0x3000;
-// The loaders address the flash itself: the boot identity ends the boot loader's
-// region there, unscrambled.
-inline constexpr std::uint32_t kLoaderBootIdentityBlock = 0x002F80;
+// The loaders' block read serves the first configuration copy here.
+inline constexpr std::uint32_t kLoaderConfigCopy1 = 0x083000;
+inline constexpr int kLoaderReadReplyMs = 1000;
 
 // Time-outs in milliseconds.
 inline constexpr int kHandshakeTimeoutMs = 2000;       // DLE after STX, final DLE, STX of a reply

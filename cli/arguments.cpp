@@ -145,6 +145,8 @@ class CParser {
     if ((c == Command::kSearch || c == Command::kUpdate) &&
         (name_ == "--serial" || name_ == "--usb" || name_ == "--lan")) {
       (name_ == "--serial" ? o.serial : name_ == "--usb" ? o.usb : o.lan) = true;
+    } else if (c == Command::kUpdate && name_ == "--recover") {
+      o.recover = true;
     } else if (c == Command::kUpdate && (name_ == "--all" || name_ == "--dry-run")) {
       (name_ == "--all" ? o.all : o.dryRun) = true;
     } else if ((TakesPort(c) || c == Command::kLog) && name_ == "--port") {
@@ -324,8 +326,8 @@ class CParser {
       Fail(text_ids::kFleetWithPort, {});
     } else if (o.mode != 3 && o.mode != 4) {
       Fail(text_ids::kFleetBadMode, std::to_string(o.mode));
-    } else if (o.kind || o.passwordFile) {
-      Fail(text_ids::kFleetOptionNotWithAll, o.kind ? "--kind" : "--password-file");
+    } else if (o.kind || o.passwordFile || o.recover) {
+      Fail(text_ids::kFleetOptionNotWithAll, o.kind ? "--kind" : o.recover ? "--recover" : "--password-file");
     }
   }
 

@@ -48,7 +48,9 @@ struct CliOptions {
   int waitSeconds = 30;
   // update; yes also for lan factory-reset and emergency
   int mode = 3;
-  std::optional<int> kind;  // the kind of a device whose loader cannot tell it
+  std::optional<int> kind;  // the kind of a device in a loader that the journal does not know
+  // update: the user power-cycles the cable and the update starts from its boot loader
+  bool recover = false;
   bool yes = false;
   std::optional<std::string> passwordFile;
   // lan set: the adapter, and the fields that change

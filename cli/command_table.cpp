@@ -32,6 +32,7 @@ constexpr std::array kCommandOptions{
     OptionWord{"--mode", V::kChoice, "3 4 5"},
     OptionWord{"--kind", V::kChoice, "1 2 3 4 5 6 7 8"},
     OptionWord{"--yes", V::kNone, {}},
+    OptionWord{"--recover", V::kNone, {}},
     OptionWord{"--password-file", V::kFile, {}},
     OptionWord{"--start-only", V::kNone, {}},
     OptionWord{"--wait", V::kText, {}},
@@ -47,7 +48,7 @@ constexpr std::array kCommandOptions{
 
 constexpr std::span<const std::string_view> kNone;
 constexpr std::string_view kSearchOptions[] = {"--serial", "--usb", "--lan"};
-constexpr std::string_view kUpdateOptions[] = {"--port", "--mode", "--kind", "--yes", "--password-file",
+constexpr std::string_view kUpdateOptions[] = {"--port", "--mode", "--kind", "--recover", "--yes", "--password-file",
                                   "--all", "--dry-run", "--serial", "--usb", "--lan"};
 constexpr std::string_view kPortOnly[] = {"--port"};
 constexpr std::string_view kPortAndYes[] = {"--port", "--yes"};

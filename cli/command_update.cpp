@@ -43,11 +43,15 @@ int CheckServicePassword(const CliContext& context) {
 }
 
 // Why this device cannot get this update, in the terminal's words; empty when it can.
-std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
+// A recovery starts from the boot loader after the user's power cycle, wherever the
+// journal saw the device.
+std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port, bool recover) {
   const std::string kind = device.GetKindName();
   const char* com = port.comName.c_str();
   const char* path = port.path.c_str();
-  switch (RefusalOf(device, mode)) {
+  UpdateRefusal refusal = RefusalOf(device, mode);
+  if (recover && refusal == UpdateRefusal::kNeedsPowerCycle) refusal = UpdateRefusal::kNone;
+  switch (refusal) {
     case UpdateRefusal::kNone: return {};
     case UpdateRefusal::kNotACableUpdate:
       return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
@@ -58,6 +62,8 @@ std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
                         device.GetAvailableVersionText().c_str());
     case UpdateRefusal::kNoFactoryDefaults:
       return FormatText(LoadText(text_ids::kNoFactoryDefaultsUpdate), kind.c_str());
+    case UpdateRefusal::kNeedsPowerCycle:
+      return FormatText(LoadText(text_ids::kNotWhereJournalSays), com, path, port.comName.c_str());
   }
   return {};
 }
@@ -84,7 +90,8 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // The update as the desktop runs it, with the ending signals held off until it has
 // ended: a half-written device is left in its loader, and the desktop window does not
 // close during an update either.
-UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
+UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context,
+                                     const std::optional<SUpdateStart>& start) {
   CTerminalProgress& progress = context.progress;
   TheApp().SetProgress(&progress);
   UpdateOutcome outcome;
@@ -93,13 +100,29 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
     // On a terminal the line takes the place of the bar, which is drawn again below it.
     const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
-    outcome = RunDeviceUpdate(device, mode, progress, &historyProblem);
+    std::optional<SUpdateStart> where = start;
+    // The wait for the greeting sends nothing: an ending signal gives it up.
+    if (where && where->from == SUpdateStart::From::kPowerCycle) where->givenUp = [] { return CUpdateSignalsHeld::SignalSeen(); };
+    outcome = RunDeviceUpdate(device, mode, progress, &historyProblem, where);
   }
   TheApp().SetProgress(nullptr);
   if (!historyProblem.empty()) {
     Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
   }
   return outcome;
+}
+
+// How long a power-cycled cable's boot loader is waited for: time to walk to it.
+constexpr int kPowerCycleWaitSeconds = 120;
+
+// The recovery's start: the user is asked to power-cycle the cable.
+SUpdateStart PowerCycleStart(const CliContext& context, const ResolvedPort& resolved) {
+  Note(context, FormatText(LoadText(text_ids::kPowerCycleRequest), resolved.comName.c_str(), resolved.path.c_str(),
+                           kPowerCycleWaitSeconds));
+  SUpdateStart start;
+  start.from = SUpdateStart::From::kPowerCycle;
+  start.greetingWaitMs = kPowerCycleWaitSeconds * 1000;
+  return start;
 }
 
 }  // namespace
@@ -112,20 +135,36 @@ int RunUpdate(const CliContext& context) {
   }
   ResolvedPort resolved;
   std::unique_ptr<CDevice> device;
-  if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
+  if (context.options.recover) {
+    if (int failed = FindDeviceToRecover(context, &resolved, &device)) return failed;
+  } else {
+    if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
+  }
   if (int failed = ApplyKindOption(context, resolved, &device)) return failed;
+  // A recovery of a device whose firmware answers is an update like any other.
+  const bool powerCycle = context.options.recover && device->Record().loader != LoaderState::kNone;
 
   const std::string from = device->GetVersionText();
   const std::string to = device->GetAvailableVersionText();
   const std::string kind = device->GetKindName();
-  if (std::string refusal = RefusalText(*device, mode, resolved); !refusal.empty()) {
+  if (std::string refusal = RefusalText(*device, mode, resolved, powerCycle); !refusal.empty()) {
     return FailWithOutcome(context, from, to, refusal);
   }
   if (!ConfirmUpdateMode(mode)) {
     return FailWithOutcome(context, from, to, FormatText(LoadText(text_ids::kUpdateCancelled), kind.c_str(),
                                                          resolved.comName.c_str(), resolved.path.c_str()));
   }
-  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context);
+  std::optional<SUpdateStart> start;
+  if (powerCycle) start = PowerCycleStart(context, resolved);
+  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context, start);
+  if (powerCycle && outcome.step == UpdateStep::kBootLoader) {
+    // Nothing was written: either the user gave up or no boot loader greeted.
+    const std::string why = CUpdateSignalsHeld::SignalSeen()
+                                ? LoadText(text_ids::kRecoverGivenUp)
+                                : FormatText(LoadText(text_ids::kNoGreetingAfterPowerCycle), resolved.comName.c_str(),
+                                             resolved.path.c_str());
+    return FailWithOutcome(context, from, to, why);
+  }
   if (!outcome.Succeeded()) {
     return FailWithOutcome(context, from, to,
                            FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(), resolved.comName.c_str(),

@@ -73,18 +73,44 @@ int FindDeviceOnPort(const CliContext& context, ResolvedPort* resolved, std::uni
   return kExitSuccess;
 }
 
+int FindDeviceToRecover(const CliContext& context, ResolvedPort* resolved, std::unique_ptr<CDevice>* device) {
+  PortProblem problem;
+  if (IsLanPortText(*context.options.port)) return FindDeviceOnPort(context, resolved, device);
+  if (!ResolvePort(*context.options.port, resolved, &problem) || !CheckPortOpens(*resolved, &problem)) {
+    return Fail(context, problem.exitCode, problem.message);
+  }
+  *device = IdentifyDeviceOn(resolved->port);
+  if (*device) return kExitSuccess;
+  // Silent and unknown to the journal: the kind is the user's word.
+  if (!context.options.kind) {
+    return Fail(context, kExitUsage,
+                FormatText(LoadText(text_ids::kRecoverNeedsKind), resolved->comName.c_str(), resolved->path.c_str()));
+  }
+  SDeviceIdentity silent = IdentityOfKind(*context.options.kind);
+  silent.record.port = resolved->port;
+  silent.record.loader = LoaderState::kBootLoader;
+  silent.firmwareKind = FirmwareKindOf(silent.record.kind);
+  *device = DeviceOf(silent);
+  return kExitSuccess;
+}
+
 int ApplyKindOption(const CliContext& context, const ResolvedPort& resolved, std::unique_ptr<CDevice>* device) {
   const std::optional<int>& kind = context.options.kind;
   const int reported = (*device)->GetKind();
   const char* com = resolved.comName.c_str();
   const char* path = resolved.path.c_str();
+  const bool inLoader = (*device)->Record().loader != LoaderState::kNone;
   if (!kind) {
-    if ((*device)->Record().loader != LoaderState::kNone && reported == kKindUnknown) {
+    if (inLoader && reported == kKindUnknown) {
       return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kLoaderNeedsKind), com, path));
     }
     return kExitSuccess;
   }
   if (reported == *kind) return kExitSuccess;
+  // A running device tells its own kind; one that cannot (kind 0) is not updated.
+  if (!inLoader && reported == kKindUnknown) {
+    return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kKindOnlyInLoader), com, path));
+  }
   if (reported != kKindUnknown) {
     return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kKindDiffers), com, path, reported, *kind));
   }

@@ -18,9 +18,15 @@ std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port);
 // the line is reported and the exit code returned; 0 with *device set otherwise.
 int FindDeviceOnPort(const CliContext& context, ResolvedPort* resolved, std::unique_ptr<CDevice>* device);
 
-// Gives the device the kind of --kind where its loader cannot tell it; refuses a
-// --kind that differs from the kind the device reports, and an update of a device in a
-// loader that cannot tell its kind without one. 0, or the reported failure's code.
+// The same for update --recover: a port where nothing answers and the journal knows
+// nothing gives a device of the kind of --kind (which it then needs), taken to wait in
+// its boot loader once the user power-cycles it.
+int FindDeviceToRecover(const CliContext& context, ResolvedPort* resolved, std::unique_ptr<CDevice>* device);
+
+// Gives the device the kind of --kind where the journal does not tell it; refuses a
+// --kind that differs from the kind the device reports, --kind for a running device
+// that reports none, and an update of a device in a loader whose kind is not known
+// without one. 0, or the reported failure's code.
 int ApplyKindOption(const CliContext& context, const ResolvedPort& resolved, std::unique_ptr<CDevice>* device);
 
 }  // namespace tavix::cli

@@ -79,6 +79,12 @@ DeviceFacts FactsOf(CDevice& device, bool withBootId) {
   facts.state = loader == LoaderState::kNone ? "firmware" : "loader";
   facts.loader = words.json;
   facts.stateText = LoadText(words.textId);
+  facts.interruptedPhase = device.Identity().interruptedPhase;
+  facts.interruptedAt = device.Identity().interruptedAt;
+  if (!facts.interruptedPhase.empty()) {
+    facts.stateText += "; " + FormatText(LoadText(text_ids::kInterruptedUpdate), facts.interruptedPhase.c_str(),
+                                         facts.interruptedAt.c_str());
+  }
   if (withBootId) facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
   return facts;
 }
@@ -96,6 +102,9 @@ void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts) {
       .Member("path", facts.path)
       .Member("state", facts.state);
   if (!facts.loader.empty()) json.Member("loader", facts.loader);
+  if (!facts.interruptedPhase.empty()) {
+    json.Member("interruptedPhase", facts.interruptedPhase).Member("interruptedAt", facts.interruptedAt);
+  }
   if (facts.bootId) json.Member("bootId", *facts.bootId);
   json.EndObject();
 }

@@ -27,14 +27,18 @@ struct DeviceFacts {
   std::string state;                  // "firmware", or "loader" for a device waiting in one
   std::string loader;                 // which loader: "boot", "stub", "ram", "block"; empty for none
   std::string stateText;              // the state in the user's language
+  // For a device an update left in a loader: the phase it had reached and when.
+  std::string interruptedPhase;
+  std::string interruptedAt;
   std::optional<std::string> bootId;  // 16 descrambled bytes as hex, for identify
 };
 
 DeviceFacts FactsOf(CDevice& device, bool withBootId);
 
 // One JSON object with the keys kind, kindName, name, access, serial, version,
-// available, updateAvailable, path, state, loader (only while a loader waits) and,
-// when present, bootId.
+// available, updateAvailable, path, state, loader (only while a loader waits),
+// interruptedPhase and interruptedAt (only for a device an update left in a loader)
+// and, when present, bootId.
 void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts);
 
 // The devices as a table with the device list's column titles, one row each.

@@ -21,6 +21,7 @@
 #include "generated/project_version.h"
 #include "generated/text_ids.h"
 #include "session/named_paths.h"
+#include "session/journalled_update.h"
 #include "session/update_history.h"
 #include "transport/exchange_trace.h"
 
@@ -96,6 +97,7 @@ std::optional<int> PrepareServices(const CliContext& context, const std::optiona
   app.SetCommandLine(options.updateAll ? CCommandLine(options::kUpdateAll) : CCommandLine());
   app.RefreshPortixGuard();
   SetUpdateHistoryPath(DefaultUpdateHistoryPath());
+  SetUpdateJournalFolder(DefaultUpdateJournalFolder());
   if (options.tracePath) {
     std::string error;
     std::shared_ptr<CExchangeTrace> trace = CExchangeTrace::Create(*options.tracePath, &error);

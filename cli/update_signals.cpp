@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 namespace tavix::cli {
 namespace {
@@ -11,8 +12,10 @@ namespace {
 // Made before the handler is installed: a handler may only write what is ready.
 char gWaitingLine[512];
 std::size_t gWaitingLength = 0;
+volatile std::sig_atomic_t gSignalSeen = 0;
 
 void SayWaiting(int) {
+  gSignalSeen = 1;
   const int savedErrno = errno;
   [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, gWaitingLine, gWaitingLength);
   errno = savedErrno;
@@ -28,7 +31,7 @@ void (*WaitingHandler(const std::string& line))(int) {
 
 }  // namespace
 
-CUpdateSignalsHeld::CUpdateSignalsHeld(const std::string& line) : handled_(WaitingHandler(line)) {
+CUpdateSignalsHeld::CUpdateSignalsHeld(const std::string& line) : handled_((gSignalSeen = 0, WaitingHandler(line))) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -36,5 +39,7 @@ CUpdateSignalsHeld::CUpdateSignalsHeld(const std::string& line) : handled_(Waiti
 }
 
 CUpdateSignalsHeld::~CUpdateSignalsHeld() { ::sigaction(SIGPIPE, &previousPipe_, nullptr); }
+
+bool CUpdateSignalsHeld::SignalSeen() { return gSignalSeen != 0; }
 
 }  // namespace tavix::cli

@@ -20,6 +20,10 @@ class CUpdateSignalsHeld {
   CUpdateSignalsHeld(const CUpdateSignalsHeld&) = delete;
   CUpdateSignalsHeld& operator=(const CUpdateSignalsHeld&) = delete;
 
+  // Whether an ending signal came since the scope began: a wait that has sent nothing
+  // yet (for a power-cycled cable's greeting) gives up on it.
+  static bool SignalSeen();
+
  private:
   struct sigaction previousPipe_ {};
   CEndingSignalsHandled handled_;

@@ -14,6 +14,7 @@
 #include "firmware/firmware_image.h"
 #include "firmware/ram_loader.h"
 #include "firmware/section_descriptor.h"
+#include "transport/com_channel.h"
 #include "generated/text_ids.h"
 
 namespace tavix {
@@ -61,37 +62,29 @@ bool ImageFitsBurn(const CFirmwareImage& image, int mode) {
   return image.HasMainImage() && MainImageCoversRegions(image, mode);
 }
 
-UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bool bootIdDiffers) {
+namespace {
+
+void Tell(IUpdatePhases* phases, UpdatePhase phase, int detail = -1) {
+  if (phases) phases->Reached(phase, detail);
+}
+
+// The RAM loader's line rate as the journal keeps it: the serial loader rate, none on
+// a line without one.
+int RamLoaderRate(const CChannel& channel) { return channel.GetPortKind() == kPortCom ? com_channel::kLoaderModeBaud : 0; }
+
+// The RAM loader into the stub's window, started, and the line reopened the loader's
+// way until the flash loader greets and is told to go on.
+UpdateOutcome SendRamLoader(CCableLink& link, CFirmwareImage& image, const SSection& ramLoader, std::uint32_t base,
+                            int kind, CBurnProgress& progress, std::uint32_t* done) {
   CChannel* channel = link.Channel();
-  if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
-  const UpdateOutcome unusable = UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
-  if (!ImageFitsBurn(image, mode)) return unusable;
-  const SectionTable& table = image.GetSectionTable();
-  const SSection& ramLoader = table[0];
   std::vector<std::uint8_t>& loader = image.LoaderImage();
-  if (!PrepareRamLoader(loader, *channel)) return unusable;
-  std::vector<std::uint8_t>& main = image.MainImage();
-  const std::uint32_t base = image.GetBase();
-  const int kind = image.GetKind();
-
-  // The stub goes to RAM first and is started there; the RAM loader follows.
-  channel->SetLoaderMode(0);
-  channel->Purge();
-  link.LoaderSend(kLoaderWriteMemory, kStubAddress, kStub.data(), kind);
-  link.Pause(kStubStartDelayMs);
-  link.LoaderTransact(kLoaderStart, kStubAddress, nullptr, kStubStartReplyMs);
-
-  CBurnProgress progress(link.Progress());
-  progress.Start(image.GetTotalBytes(mode) + kBlockSize, text_ids::kBurnSendLoader);
-  std::uint32_t done = 0;
-
   // The RAM loader goes below the kind's address base: the addresses wrap, and taken
   // as 24 bits they lie at the top of memory.
   const std::uint32_t ramFirst = ramLoader.address - base;
-  for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize, done += kBlockSize) {
+  for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize, *done += kBlockSize) {
     const std::uint32_t a = ramFirst + offset;
-    progress.SetBlock(done, (a + kBlockSize) & kAddressMask);
-    const UpdateCause cause = Taken(link, kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + done, kBlockReplyMs);
+    progress.SetBlock(*done, (a + kBlockSize) & kAddressMask);
+    const UpdateCause cause = Taken(link, kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + *done, kBlockReplyMs);
     if (cause != UpdateCause::kNone) {
       progress.Hide();
       return UpdateOutcome::Failed(UpdateStep::kStub, cause, a & kAddressMask);
@@ -121,6 +114,47 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bo
   }
   channel->WriteByte(kFlashLoaderGo);
   link.Pause(kFlashLoaderGoPauseMs);
+  return UpdateOutcome{};
+}
+
+}  // namespace
+
+UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bool bootIdDiffers,
+                           const SBurnStart& start, IUpdatePhases* phases) {
+  CChannel* channel = link.Channel();
+  if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
+  const UpdateOutcome unusable = UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
+  if (!ImageFitsBurn(image, mode)) return unusable;
+  const SectionTable& table = image.GetSectionTable();
+  const SSection& ramLoader = table[0];
+  std::vector<std::uint8_t>& loader = image.LoaderImage();
+  if (!PrepareRamLoader(loader, *channel)) return unusable;
+  std::vector<std::uint8_t>& main = image.MainImage();
+  const std::uint32_t base = image.GetBase();
+  const int kind = image.GetKind();
+
+  const bool fromBootLoader = start.phase == UpdatePhase::kBootLoaderHeld;
+  const bool fromFlashLoader = start.phase == UpdatePhase::kRamLoaderRunning || start.phase == UpdatePhase::kBurning;
+  if (fromBootLoader) {
+    // The stub goes to RAM first and is started there; the RAM loader follows.
+    channel->SetLoaderMode(0);
+    channel->Purge();
+    link.LoaderSend(kLoaderWriteMemory, kStubAddress, kStub.data(), kind);
+    link.Pause(kStubStartDelayMs);
+    link.LoaderTransact(kLoaderStart, kStubAddress, nullptr, kStubStartReplyMs);
+    Tell(phases, UpdatePhase::kStubStarted);
+  }
+
+  CBurnProgress progress(link.Progress());
+  progress.Start(image.GetTotalBytes(mode) + kBlockSize, text_ids::kBurnSendLoader);
+  std::uint32_t done = 0;
+  if (!fromFlashLoader) {
+    const UpdateOutcome sent = SendRamLoader(link, image, ramLoader, base, kind, progress, &done);
+    if (!sent.Succeeded()) return sent;
+    Tell(phases, UpdatePhase::kRamLoaderRunning, RamLoaderRate(*channel));
+  } else {
+    done = ramLoader.length;
+  }
   const std::span<const std::uint8_t> tag(main.data() + kMainImageTag, kDescriptorTagSize);
   progress.SetLabel(text_ids::kBurnAddress);
 
@@ -128,12 +162,15 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bo
     const SSection& section = table[static_cast<std::size_t>(i)];
     if (!Written(section, mode)) continue;
     const std::uint32_t end = section.address + section.length;
-    if (KeptBootLoader(section, mode, bootIdDiffers)) {
+    // A section before the one an earlier burn was writing was burnt whole already.
+    if (KeptBootLoader(section, mode, bootIdDiffers) || i < start.firstSection) {
       for (std::uint32_t a = section.address; a < end; a += kBlockSize, done += kBlockSize) {
         progress.SetBlock(done, a + kBlockSize);
       }
       continue;
     }
+    Tell(phases, UpdatePhase::kBurning, i);
+
     progress.SetValue(section.address);
     progress.SetLabel(text_ids::kBurnAddress);
     SectionDescriptor descriptor = BuildSectionDescriptor(section.address, section.length, tag);

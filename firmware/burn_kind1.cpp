@@ -32,7 +32,8 @@ bool Kind1ImageFitsBurn(const CFirmwareImage& image) {
   return image.HasMainImage() && image.MainImage().size() >= kKind1FlashSize;
 }
 
-UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, Kind1Transfer transfer) {
+UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, Kind1Transfer transfer,
+                                IUpdatePhases* phases) {
   CChannel* channel = link.Channel();
   if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
   if (!Kind1ImageFitsBurn(image)) return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kImageUnusable);
@@ -48,6 +49,7 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
   };
   channel->Purge();
   if (transfer == Kind1Transfer::kOpen) announceTransfer();
+  if (phases) phases->Reached(UpdatePhase::kBurning, -1);
 
   for (std::uint32_t a = 0; a <= kKind1LastBlock; a += kBlockSize) {
     progress.SetBlock(a, a);
@@ -67,8 +69,11 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
       }
       std::uint8_t answer = 0;
       const bool answered = link.ReadOne(&answer);
-      if (answered && (answer == kKind1Ack || last)) break;
-      if (answered && answer == kKind1Restarted && ++restarts <= kKind1MaxRestartsPerBlock) {
+      // The cable starts by itself after the last block and may greet instead of
+      // acknowledging it; a refusal of it is a refusal all the same: the cable still
+      // waits for that block.
+      if (answered && (answer == kKind1Ack || (last && answer == kKind1Restarted))) break;
+      if (!last && answered && answer == kKind1Restarted && ++restarts <= kKind1MaxRestartsPerBlock) {
         // The cable restarted and greets: keep it in its loader, announce the transfer
         // again and repeat the block.
         link.Pause(kKind1RestartPauseMs);
@@ -79,7 +84,8 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
       }
       if (failures >= kKind1Retries) {
         progress.Hide();
-        return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kNoAnswer, a);
+        const bool refused = answered && answer == kLoaderNak;
+        return UpdateOutcome::Failed(UpdateStep::kBlock, refused ? UpdateCause::kRefused : UpdateCause::kNoAnswer, a);
       }
       ++failures;
     }

@@ -1,10 +1,13 @@
 #include "firmware/device_update.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <optional>
 
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
-#include "cable/loader_probe.h"
+#include "cable/loader_config.h"
 #include "firmware/burn.h"
 #include "firmware/firmware_entry.h"
 #include "firmware/firmware_image.h"
@@ -29,44 +32,91 @@ class CLinkProgressScope {
 
 bool RestartedAndGreeted(CCableLink& link) { return link.Restart() && link.WaitForGreeting(); }
 
-// Brings the device into its boot loader and holds it there, the state every burn of
-// kinds 2 to 8 starts from. The running firmware takes the restart command. A device
-// whose last update failed still runs a loader, which does not: the boot loader (held
-// by the probe if it was waiting for 'b') and the stub take the burn as they are; the
-// flash loader is started at address 0, after which the device restarts into the
-// firmware or, over flash a burn left unfinished, into the boot loader. The firmware
-// is never started from the boot loader itself: it may not be whole.
-bool EnterBootLoader(CCableLink& link, LoaderState believed) {
-  if (believed == LoaderState::kNone && RestartedAndGreeted(link)) return link.SendBootRequest();
-  for (int look = 0; look < 2; ++look) {
-    const LoaderFinding finding = ProbeLoader(link);
-    switch (finding.state) {
-      case LoaderState::kBootLoader:
-      case LoaderState::kLoaderStub: return link.Open();
-      case LoaderState::kFlashLoader:
-        StartFirmwareFromLoader(link, finding);
-        if (RestartedAndGreeted(link)) return link.SendBootRequest();
-        continue;
-      default: return false;
-    }
-  }
-  return false;
+void Tell(IUpdatePhases* phases, UpdatePhase phase, int detail = -1) {
+  if (phases) phases->Reached(phase, detail);
 }
 
-// The update of kinds 2 to 8: restart into the boot loader, keep it there, burn a
-// private copy of the offered images, start the new firmware.
+// The running firmware is told to restart into its boot loader, which is held there.
+// The phase is on record before the command goes out: a device cut off right after it
+// may already wait in its boot loader.
+bool HoldFromFirmware(CCableLink& link, IUpdatePhases* phases) {
+  Tell(phases, UpdatePhase::kRestartSent);
+  if (!RestartedAndGreeted(link) || !link.SendBootRequest()) return false;
+  Tell(phases, UpdatePhase::kBootLoaderHeld);
+  return true;
+}
+
+// The user power-cycles the device: its boot loader greets by itself and is held.
+bool HoldAfterPowerCycle(CCableLink& link, const SUpdateStart& start, IUpdatePhases* phases) {
+  link.Channel()->SetLoaderMode(0);
+  if (!link.Open()) return false;
+  if (!link.AwaitGreeting(start.greetingWaitMs, start.givenUp) || !link.SendBootRequest()) return false;
+  Tell(phases, UpdatePhase::kBootLoaderHeld);
+  return true;
+}
+
+// Opens the line to a loader an earlier update left the device in, at the loader's line
+// settings. The boot loader and the RAM loader serve the configuration: read, it shows
+// that the device still waits there and is of its recorded kind, and gives the settings
+// the new configuration keeps. The stub serves nothing; it is taken at its word.
+bool ReachLeftLoader(CDevice& device, CCableLink& link, UpdatePhase phase) {
+  const bool flashLoader = phase == UpdatePhase::kRamLoaderRunning || phase == UpdatePhase::kBurning;
+  link.Channel()->SetLoaderMode(flashLoader ? 1 : 0);
+  if (!link.Open()) return false;
+  if (phase == UpdatePhase::kStubStarted) return true;
+  std::array<std::uint8_t, link::kConfigImageSize> image{};
+  if (!ReadConfigThroughLoader(link, image) || KindOfConfigImage(image) != device.GetKind()) {
+    link.Close();
+    return false;
+  }
+  device.ConfigImage() = image;
+  return true;
+}
+
+// Where the burn of kinds 2 to 8 begins, the device brought there.
+std::optional<SBurnStart> ReachBurnStart(CDevice& device, CCableLink& link, const SUpdateStart& start,
+                                         IUpdatePhases* phases) {
+  switch (start.from) {
+    case SUpdateStart::From::kFirmware:
+      if (!HoldFromFirmware(link, phases)) return std::nullopt;
+      return SBurnStart{};
+    case SUpdateStart::From::kPowerCycle:
+      if (!HoldAfterPowerCycle(link, start, phases)) return std::nullopt;
+      return SBurnStart{};
+    case SUpdateStart::From::kPhase: break;
+  }
+  switch (start.phase) {
+    case UpdatePhase::kBootLoaderHeld:
+    case UpdatePhase::kStubStarted:
+    case UpdatePhase::kRamLoaderRunning:
+    case UpdatePhase::kBurning:
+      if (!ReachLeftLoader(device, link, start.phase)) return std::nullopt;
+      return SBurnStart{start.phase, start.phase == UpdatePhase::kBurning ? std::max(1, start.section) : 1};
+    default:
+      // After the restart alone nobody knows whether the boot loader was held: only a
+      // power cycle brings the device to a known state.
+      return std::nullopt;
+  }
+}
+
+// The update of kinds 2 to 8: the device brought to its loader, a private copy of the
+// offered images burnt, the new firmware started. Firmware that is not whole is never
+// started: a failed burn leaves the device in its loader.
 UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int mode, const SBuildTime& when,
-                             FinishAfterFailure afterFailure) {
-  CFirmwareImage copy = ImageToBurn(entry, device.ConfigImage(), when);
-  if (!ImageFitsBurn(copy, mode)) return UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
+                             FinishAfterFailure afterFailure, const SUpdateStart& start, IUpdatePhases* phases) {
+  // The image is built from the configuration read below when the device waits in a
+  // loader; checked here for the mode first, so an unusable one sends nothing.
+  if (!ImageFitsBurn(ImageToBurn(entry, device.ConfigImage(), when), mode)) {
+    return UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
+  }
   const bool differs = device.BootIdDiffers();
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
   if (!link.Attach(device.Record().port)) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
-  if (!EnterBootLoader(link, device.Record().loader)) {
-    return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
-  }
-  const UpdateOutcome outcome = BurnFirmware(link, copy, mode, differs);
+  const std::optional<SBurnStart> burnStart = ReachBurnStart(device, link, start, phases);
+  if (!burnStart) return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
+  CFirmwareImage copy = ImageToBurn(entry, device.ConfigImage(), when);
+  const UpdateOutcome outcome = BurnFirmware(link, copy, mode, differs, *burnStart, phases);
   if (outcome.Succeeded()) {
     link.Finish(true);
     device.FirmwareReplaced();
@@ -77,23 +127,29 @@ UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int m
 }
 
 // Kind 1 writes its whole image whatever the mode; after the last block the cable
-// starts by itself, so the link is only closed. A cable whose transfer failed waits in
-// its loader for blocks (the probe hands the block count to one that came up over an
-// unfinished transfer and waited for 'b'): the transfer goes on without a new count.
-UpdateOutcome BlockTransferUpdate(CDevice& device, const CFirmwareEntry& entry) {
+// starts by itself, so the link is only closed. A cable whose transfer stopped waits in
+// its loader for blocks, which already has its block count.
+UpdateOutcome BlockTransferUpdate(CDevice& device, const CFirmwareEntry& entry, const SUpdateStart& start,
+                                  IUpdatePhases* phases) {
   if (!Kind1ImageFitsBurn(entry.Image())) return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kImageUnusable);
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
   if (!link.Attach(device.Record().port)) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
   Kind1Transfer transfer = Kind1Transfer::kOpen;
-  if (device.Record().loader == LoaderState::kNone && RestartedAndGreeted(link)) {
-    link.SendBootRequest();
-  } else if (ProbeLoader(link).state == LoaderState::kBlockLoader && link.Open()) {
-    transfer = Kind1Transfer::kAlreadyOpen;
-  } else {
-    return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
+  bool reached = false;
+  switch (start.from) {
+    case SUpdateStart::From::kFirmware: reached = HoldFromFirmware(link, phases); break;
+    case SUpdateStart::From::kPowerCycle: reached = HoldAfterPowerCycle(link, start, phases); break;
+    case SUpdateStart::From::kPhase:
+      if (start.phase == UpdatePhase::kBootLoaderHeld || start.phase == UpdatePhase::kBurning) {
+        link.Channel()->SetLoaderMode(0);
+        reached = link.Open();
+        if (start.phase == UpdatePhase::kBurning) transfer = Kind1Transfer::kAlreadyOpen;
+      }
+      break;
   }
-  const UpdateOutcome outcome = BurnKind1Firmware(link, entry.Image(), transfer);
+  if (!reached) return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
+  const UpdateOutcome outcome = BurnKind1Firmware(link, entry.Image(), transfer, phases);
   link.Finish(false);
   if (outcome.Succeeded()) device.FirmwareReplaced();
   return outcome;
@@ -118,22 +174,25 @@ bool RegisterUpdatePreparation(UpdatePreparation preparation) {
   return true;
 }
 
-UpdateOutcome UpdateDevice(CDevice& device, int mode) { return UpdateDevice(device, mode, LocalBuildTime()); }
+UpdateOutcome UpdateDevice(CDevice& device, int mode, const SUpdateStart& start, IUpdatePhases* phases) {
+  return UpdateDevice(device, mode, LocalBuildTime(), start, phases);
+}
 
-UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when) {
+UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start,
+                           IUpdatePhases* phases) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   const CFirmwareEntry* entry = FirmwareEntryOf(device);
   if (!entry) return UpdateOutcome::Failed(UpdateStep::kNoFirmware);
   switch (path) {
-    case UpdatePath::kBlockTransfer: return BlockTransferUpdate(device, *entry);
-    case UpdatePath::kSections: return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kCloseOnly);
+    case UpdatePath::kBlockTransfer: return BlockTransferUpdate(device, *entry, start, phases);
+    case UpdatePath::kSections: return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kCloseOnly, start, phases);
     case UpdatePath::kSectionsRestarted:
-      return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kStartFirmware);
+      return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kStartFirmware, start, phases);
     case UpdatePath::kSectionsPrepared: {
       const UpdateOutcome prepared = Prepare(device);
       if (!prepared.Succeeded()) return prepared;
-      return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kStartFirmware);
+      return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kStartFirmware, start, phases);
     }
     default: return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   }

@@ -3,6 +3,7 @@
 // offered firmware for the mode and starts it, as its kind's update path says.
 #include "firmware/config_blocks.h"
 #include "firmware/update_outcome.h"
+#include "firmware/update_phase.h"
 
 namespace tavix {
 
@@ -10,9 +11,13 @@ class CDevice;
 
 // On success the device record carries the new version. The device's progress display
 // sees the burn. The configuration blocks written carry `when` as their build time.
-UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when);
+// `start` says where the device is: running its firmware, left in a loader at a phase
+// an earlier update reached, or about to be power-cycled by the user. `phases`, if
+// given, is told of each phase the update reaches.
+UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start = {},
+                           IUpdatePhases* phases = nullptr);
 // The same at the local time now.
-UpdateOutcome UpdateDevice(CDevice& device, int mode);
+UpdateOutcome UpdateDevice(CDevice& device, int mode, const SUpdateStart& start = {}, IUpdatePhases* phases = nullptr);
 
 // What a kind whose update path asks for a preparation runs before its loader is
 // started: 0 when it was done, else the socket error that stopped it. The LAN layer

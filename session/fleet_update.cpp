@@ -65,6 +65,7 @@ std::string FleetSkipReason(const FleetItem& item, const std::string& port) {
       return FormatText(LoadText(text_ids::kNoFactoryDefaultsUpdate), item.kindName.c_str());
     case UpdateRefusal::kNotACableUpdate:
     case UpdateRefusal::kAlreadyCurrent:
+    case UpdateRefusal::kNeedsPowerCycle:
     case UpdateRefusal::kNone: break;
   }
   return FormatText(LoadText(text_ids::kFleetNotUpdatedThisWay), item.kindName.c_str(), port.c_str());

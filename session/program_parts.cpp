@@ -1,6 +1,7 @@
 #include "session/program_parts.h"
 
 #include "lan/lan_parts.h"
+#include "session/journalled_update.h"
 #include "session/program_services.h"
 #include "transport/channel_classes.h"
 
@@ -10,6 +11,7 @@ void RegisterProgramParts() {
   RegisterTransportChannelClasses();
   RegisterLanParts();
   InstallProgramServices();
+  InstallJournalLookUp();
 }
 
 }  // namespace tavix

@@ -8,22 +8,20 @@
 // One file per port in $XDG_STATE_HOME/tavix/journal/, beside the update history,
 // replaced whole at each phase change (written, synced, renamed, the folder synced).
 // An update that ended keeps its file with the phase "ended" and its outcome until
-// the next update of the port replaces it.
+// the next update of the port replaces it. One that failed after its device left the
+// firmware keeps the phase it had reached, with the outcome "failed": the device
+// waits in that loader, and the next update goes on from there.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "firmware/update_phase.h"
+
 namespace tavix {
 
-// The phases of an update in the order it passes them. The names are the file's.
-enum class UpdatePhase {
-  kRestartSent,       // "restart-sent": the firmware was told to restart into its loader
-  kBootLoaderHeld,    // "boot-loader-held": the boot loader greeted and was held
-  kStubStarted,       // "stub-started": the stub runs in the device's memory
-  kRamLoaderRunning,  // "ram-loader-running": the RAM loader runs, at ramLoaderBaud
-  kBurning,           // "burning": sections are being written (section: the one under way)
-  kEnded,             // "ended": the update came to its end; outcome says how
-};
+// The names of the phases are the file's: "restart-sent", "boot-loader-held",
+// "stub-started", "ram-loader-running", "burning" (section: the one under way),
+// "ended" (outcome says how).
 
 const char* UpdatePhaseName(UpdatePhase phase);
 std::optional<UpdatePhase> UpdatePhaseNamed(const std::string& name);
@@ -41,7 +39,7 @@ struct UpdateJournalEntry {
   int section = -1;       // the section being burnt, while burning
   std::string started;    // ISO 8601, UTC: when the update started
   std::string changed;    // ISO 8601, UTC: when it reached its phase
-  std::string outcome;    // "ok" or "failed" once ended, else empty
+  std::string outcome;    // "ok" or "failed" once it stopped, else empty
 
   // The update did not come to its end: the device may wait in a loader.
   bool Interrupted() const { return phase != UpdatePhase::kEnded; }

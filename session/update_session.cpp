@@ -11,6 +11,7 @@
 #include "core/ui.h"
 #include "firmware/device_update.h"
 #include "generated/text_ids.h"
+#include "session/journalled_update.h"
 #include "session/update_history.h"
 
 namespace tavix {
@@ -24,6 +25,7 @@ UpdateRefusal RefusalOf(const CDevice& device, int mode) {
   if (mode == kUpdateFactoryDefaults && !ProfileOf(device.GetKind()).updateWithDefaults) {
     return UpdateRefusal::kNoFactoryDefaults;
   }
+  if (!StartOfUpdate(device)) return UpdateRefusal::kNeedsPowerCycle;
   return UpdateRefusal::kNone;
 }
 
@@ -35,7 +37,8 @@ bool ConfirmUpdateMode(int mode) {
   return TheApp().MessageBoxId(question, MsgButtons::kYesNo) == MsgResult::kYes;
 }
 
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress, std::string* historyProblem) {
+UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress, std::string* historyProblem,
+                              const std::optional<SUpdateStart>& start) {
   const std::string from = device.GetVersionText();
   const std::string to = device.GetAvailableVersionText();
   const auto started = std::chrono::steady_clock::now();
@@ -47,7 +50,13 @@ UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progr
   progress.SetAddress(0);
   progress.SetLabel(LoadText(text_ids::kStartingUpdate));
   progress.RepaintNow();
-  const UpdateOutcome outcome = UpdateDevice(device, mode);
+  CJournalledPhases journal(device, mode, from, to);
+  // A device in a loader the journal cannot bring back was refused before; should the
+  // journal have changed since, nothing is sent either.
+  const std::optional<SUpdateStart> where = start ? start : StartOfUpdate(device);
+  const UpdateOutcome outcome = where ? UpdateDevice(device, mode, *where, &journal)
+                                      : UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
+  journal.Ended(outcome);
   if (outcome.step == UpdateStep::kPreparation) {
     TheApp().MessageBox(FormatText(fixed::kWinsockError, outcome.socketError));
   }
@@ -56,20 +65,22 @@ UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progr
   // A failed update may stop before it reached its own end of the bar.
   progress.Hide();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-  const std::string problem = RecordUpdate(HistoryEntryOf(device, mode, from, to, outcome, took.count()));
+  std::string problem = RecordUpdate(HistoryEntryOf(device, mode, from, to, outcome, took.count()));
+  if (problem.empty()) problem = journal.Problem();
   if (historyProblem) *historyProblem = problem;
   return outcome;
 }
 
 CUpdateJob::~CUpdateJob() { Wait(); }
 
-bool CUpdateJob::Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished) {
+bool CUpdateJob::Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished,
+                       const std::optional<SUpdateStart>& start) {
   if (Running()) return false;
   Wait();
   *running_ = true;
   historyProblem_.clear();
-  thread_ = std::thread([this, &device, mode, &progress, finished = std::move(finished), running = running_] {
-    const UpdateOutcome outcome = RunDeviceUpdate(device, mode, progress, &historyProblem_);
+  thread_ = std::thread([this, &device, mode, &progress, finished = std::move(finished), running = running_, start] {
+    const UpdateOutcome outcome = RunDeviceUpdate(device, mode, progress, &historyProblem_, start);
     *running = false;
     if (finished) finished(outcome);
   });

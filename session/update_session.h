@@ -6,10 +6,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "firmware/update_outcome.h"
+#include "firmware/update_phase.h"
 
 namespace tavix {
 
@@ -23,6 +25,7 @@ enum class UpdateRefusal {
   kNoUsableFirmware,    // the folder offers nothing usable, even with -UPD
   kAlreadyCurrent,      // not newer than what runs, and no -UPD
   kNoFactoryDefaults,   // the kind has no update with factory defaults
+  kNeedsPowerCycle,     // waits in a loader the journal cannot bring it back from
 };
 
 UpdateRefusal RefusalOf(const CDevice& device, int mode);
@@ -30,11 +33,15 @@ UpdateRefusal RefusalOf(const CDevice& device, int mode);
 // The question of modes 4 and 5, through the message box; true for mode 3.
 bool ConfirmUpdateMode(int mode);
 
-// Runs the update on the calling thread: set-up, UpdateDevice, tear-down, and its line
-// in the update history. When that line could not be written, *historyProblem (if
-// given) receives the reason; the update's outcome stays what it was.
+// Runs the update on the calling thread: set-up, UpdateDevice with each phase in the
+// update journal, tear-down, and its line in the update history. When that line or a
+// journal entry could not be written, *historyProblem (if given) receives the reason;
+// the update's outcome stays what it was. A device the journal says an update left in
+// a loader goes on from the phase that update reached (see StartOfUpdate); `start`
+// given, the update starts there instead (the user's power cycle).
 UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress,
-                              std::string* historyProblem = nullptr);
+                              std::string* historyProblem = nullptr,
+                              const std::optional<SUpdateStart>& start = std::nullopt);
 
 // The same on a thread of its own, so a window stays responsive through the long
 // waits of a burn. `finished` runs on that thread once the tear-down is done.
@@ -50,7 +57,8 @@ class CUpdateJob {
 
   // device and progress must stay usable until `finished` has run. False when an
   // update of this job still runs.
-  bool Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished);
+  bool Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished,
+             const std::optional<SUpdateStart>& start = std::nullopt);
   // Joins the thread of the last update.
   void Wait();
   bool Running() const;

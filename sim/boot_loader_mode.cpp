@@ -63,7 +63,7 @@ void CBootLoaderHeldMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
   }
   if (frame.code == kLoaderStart && frame.address == loader_map::kStubAddress) {
     if (!stubWritten_ || stub_ != loader_map::kStub) {
-      LeaveUnanswered(core, Describe(frame) + ": no valid stub there, nothing started");
+      Refuse(core, Describe(frame) + ": no valid stub there, nothing started");
       return;
     }
     core.WithState([](DeviceState& state) { state.burn.Log().stubStarted = true; });
@@ -71,7 +71,7 @@ void CBootLoaderHeldMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
     core.RequestMode(DeviceModeId::LoaderStub);
     return;
   }
-  LeaveUnanswered(core, Describe(frame) + " not played by the boot loader");
+  Refuse(core, Describe(frame) + " not taken by the boot loader");
 }
 
 }  // namespace tavix::sim

@@ -17,6 +17,7 @@ constexpr std::uint8_t kReady = 'n';
 constexpr std::uint8_t kBootRequest = 'b';
 constexpr std::uint8_t kProgramCommand = 0x01;
 constexpr std::uint8_t kSectionCommand = 0x02;
+constexpr std::uint8_t kWriteCommand = 0x80;
 
 std::uint32_t LittleEndian32(const std::vector<std::uint8_t>& data, std::size_t at) {
   return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
@@ -70,11 +71,16 @@ void CFlashLoaderMode::OnIdle(CDeviceCore& core) {
 void CFlashLoaderMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
   if (frame.code == kSectionCommand) return BeginSection(frame, core);
   if (frame.code == kProgramCommand) return ProgramBlock(frame, core);
+  // A write to RAM is acknowledged as the boot loader acknowledges it; the RAM loader
+  // has no use for the block.
+  if (frame.code == kWriteCommand && frame.address == loader_map::kStubAddress) {
+    return Acknowledge(core, Describe(frame) + ", written to RAM");
+  }
   if (HandleConfigAccess(frame, core)) return;
   if (frame.code == kLoaderStart && frame.address == loader_map::kFirmwareStart) {
     return StartFirmware(frame, core);
   }
-  LeaveUnanswered(core, Describe(frame) + " not played by the flash loader");
+  Refuse(core, Describe(frame) + " not taken by the flash loader");
 }
 
 void CFlashLoaderMode::BeginSection(const LoaderFrame& frame, CDeviceCore& core) {

@@ -10,6 +10,16 @@ namespace {
 constexpr std::uint8_t kReadCommand = 0x40;
 constexpr std::uint8_t kWriteCommand = 0x80;
 constexpr std::uint8_t kReadReplyCode = 0x40;  // '@'
+// Where the loaders' block read serves the two configuration copies.
+constexpr std::uint32_t kReadWindows[] = {0x083000, 0x087000};
+constexpr std::uint32_t kConfigCopySize = 0x1000;
+
+bool ServedByRead(std::uint32_t address) {
+  for (std::uint32_t first : kReadWindows) {
+    if (address >= first && address - first < kConfigCopySize && address % loader_map::kBlockSize == 0) return true;
+  }
+  return false;
+}
 // How long the loader waits for the program's verdict on a read reply.
 constexpr std::chrono::milliseconds kVerdictTimeout{1000};
 
@@ -78,6 +88,10 @@ bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core) {
     return true;
   }
   if (frame.code == kReadCommand) {
+    if (!ServedByRead(frame.address)) {
+      Refuse(core, Describe(frame) + ": no configuration copy is read there");
+      return true;
+    }
     LoaderFrame reply;
     reply.code = kReadReplyCode;
     reply.address = frame.address;
@@ -104,6 +118,11 @@ bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core) {
 
 void StartFirmware(const LoaderFrame& frame, CDeviceCore& core) {
   // A started program does not answer.
+  if (!core.WithState([](DeviceState& state) { return state.burn.FirmwareWhole(); })) {
+    core.Trace(Describe(frame) + ": the firmware is not whole; it runs off and answers nothing");
+    core.RequestMode(DeviceModeId::Unresponsive);
+    return;
+  }
   core.Trace(Describe(frame) + ": firmware starts");
   core.RequestMode(DeviceModeId::Firmware);
 }

@@ -22,12 +22,15 @@ void LeaveUnanswered(CDeviceCore& core, const std::string& why);
 // The reply frame of a read (code '@'), then the program's one-byte verdict on it.
 void SendReadReply(CDeviceCore& core, const LoaderFrame& reply);
 
-// Block read (0x40) of any memory, and block write (0x80) of a configuration copy,
-// which arrives scrambled. False when the frame is neither.
+// Block read (0x40) of the configuration copies at the addresses the loaders serve
+// them (0x083000-0x083FFF and 0x087000-0x087FFF; any other read is refused), and block
+// write (0x80) of a configuration copy, which arrives scrambled. False when the frame
+// is neither.
 bool HandleConfigAccess(const LoaderFrame& frame, CDeviceCore& core);
 
-// Loader command 0x04 at address 0: a jump to the reset address. The firmware starts
-// (whole or not: what the boot loader checks at power-up, it does not check here).
+// Loader command 0x04 at address 0: a jump to the reset address. Whole firmware
+// starts; firmware a burn left unfinished runs off into the half-written flash and
+// answers nothing until the power is cycled.
 void StartFirmware(const LoaderFrame& frame, CDeviceCore& core);
 
 // "loader command 0x02 at 010000" for the trace.

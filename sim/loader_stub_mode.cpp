@@ -20,8 +20,6 @@ void CLoaderStubMode::OnFrame(const LoaderFrame& frame, CDeviceCore& core) {
     TakeBlock(frame, core);
   } else if (frame.code == kLoaderStart && frame.address == loader_map::kRamLoaderStart) {
     StartRamLoader(frame, core);
-  } else if (frame.code == kLoaderStart && frame.address == loader_map::kFirmwareStart) {
-    StartFirmware(frame, core);
   } else {
     Refuse(core, Describe(frame) + " not taken by the stub");
   }

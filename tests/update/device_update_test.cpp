@@ -84,19 +84,17 @@ class DeviceUpdate : public ::testing::Test {
   testing::CProgressLog progress_;
 };
 
-// A port whose firmware does not answer is left alone where the probe may not send
-// loader frames (that it finds a waiting loader otherwise, the recovery tests show).
+// A port whose firmware does not answer gets the version request and nothing else, even
+// where a loader waits: an unrelated device there must not see loader frames.
 // Takes some seconds: the version command gets all its tries, as in a search.
-TEST_F(DeviceUpdate, ALoaderIsLookedForOnlyWhereTheSwitchAllowsIt) {
+TEST_F(DeviceUpdate, ASilentPortGetsNoLoaderFrame) {
   CPortInfo com1;
   com1.portKind = kPortCom;
   com1.comIndex = 0;
   com1.baudRate = 19200;
   auto peer = StartPeer(kKindHeron, Fault::kNoRestart);
   CDeviceListModel list;
-  SProbeSwitches quiet;
-  quiet.mayProbeLoaders = false;
-  EXPECT_EQ(IdentifyPort(com1, kKindUnknown, list, quiet), 0);
+  EXPECT_EQ(IdentifyPort(com1, kKindUnknown, list), 0);
   EXPECT_EQ(list.Count(), 0u);
   peer->Finish();
   EXPECT_TRUE(peer->Frames().empty()) << "no loader frame reached the line";
@@ -154,40 +152,58 @@ TEST_F(DeviceUpdate, NothingHappensWithoutADevice) {
   }
 }
 
-// What a loader answers to the reads and the stub a look for it sends: a read reply of
-// zeros, and a refusal of the stub by the flash loader, which only the boot loader takes.
+// What a loader answers to a configuration read: a copy of 0xFF bytes, whose hardware
+// type names a Heron.
 std::optional<SPeerAnswer> AnswerOfALoader(const SPeerFrame& f) {
-  using link::kLoaderNak;
   using link::kLoaderRead;
-  using link::kLoaderWriteMemory;
   if (f.code == kLoaderRead) {
     Bytes reply = {kLoaderRead, static_cast<std::uint8_t>(f.address >> 16), static_cast<std::uint8_t>(f.address >> 8),
                    static_cast<std::uint8_t>(f.address)};
-    reply.resize(reply.size() + 128, 0);
+    reply.resize(reply.size() + 128, 0xFF);
     unsigned sum = 0;
     for (std::uint8_t b : reply) sum += b;
     reply.push_back(static_cast<std::uint8_t>(sum >> 8));
     reply.push_back(static_cast<std::uint8_t>(sum));
     return SPeerAnswer{reply};
   }
-  if (f.code == kLoaderWriteMemory && f.address == 0x00F61C && f.stage == PeerStage::kFlashReady) {
-    return SPeerAnswer{{kLoaderNak}};
-  }
   return std::nullopt;
 }
 
-TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
+// The last phase an update reached, as the journal would keep it.
+class CLastPhase : public IUpdatePhases {
+ public:
+  void Reached(UpdatePhase phase, int detail) override {
+    phase_ = phase;
+    if (phase == UpdatePhase::kBurning) section_ = detail;
+  }
+  SUpdateStart Resume() const {
+    SUpdateStart start;
+    start.from = SUpdateStart::From::kPhase;
+    start.phase = phase_;
+    start.section = section_;
+    return start;
+  }
+  UpdatePhase Phase() const { return phase_; }
+
+ private:
+  UpdatePhase phase_ = UpdatePhase::kEnded;
+  int section_ = -1;
+};
+
+TEST_F(DeviceUpdate, ASecondUpdateGoesOnFromThePhaseTheFirstReached) {
   struct Case {
     const char* name;
     PeerStage failsIn;      // where the first update gives up
     std::uint32_t address;  // the frame that is not answered during the first update
-    int bootRequests;       // both updates together
+    UpdatePhase reached;
+    std::uint32_t firstAgain;  // the first flash block the second update writes
   };
   const Case cases[] = {
-      // The held boot loader takes the burn as it is: no restart, no second 'b'.
-      {"RAM loader block: held in the boot loader", PeerStage::kBootHeld, 0xF80480, 1},
-      // The flash loader is started at 0; the device is restarted and held again.
-      {"flash block: in the flash loader", PeerStage::kFlashReady, 0x10080, 2},
+      // The stub runs: the RAM loader goes to it again, then every section.
+      {"RAM loader block: the stub runs", PeerStage::kBootHeld, 0xF80480, UpdatePhase::kStubStarted, 0x20000},
+      // The RAM loader runs: the sections from the one under way on; those before it
+      // were burnt whole.
+      {"flash block: the RAM loader runs", PeerStage::kFlashReady, 0x10080, UpdatePhase::kBurning, 0x10000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,21 +218,48 @@ TEST_F(DeviceUpdate, ASecondUpdateStartsFromTheLoaderTheFirstLeftTheDeviceIn) {
       return AnswerOfALoader(f).value_or(SPeerAnswer{{kAck}});
     });
     peer.Start();
-    EXPECT_FALSE(UpdateDevice(*device, kUpdatePlain).Succeeded());
+    CLastPhase phases;
+    EXPECT_FALSE(UpdateDevice(*device, kUpdatePlain, SUpdateStart{}, &phases).Succeeded());
+    EXPECT_EQ(phases.Phase(), c.reached);
     EXPECT_EQ(peer.Stage(), c.failsIn);  // the device waits in its loader
     EXPECT_FALSE(StartedFirmware(peer.Frames()));
+    const std::size_t firstFrames = peer.Frames().size();
     firstUpdate = false;
-    EXPECT_TRUE(UpdateDevice(*device, kUpdatePlain).Succeeded());
+    EXPECT_TRUE(UpdateDevice(*device, kUpdatePlain, phases.Resume()).Succeeded());
     peer.Finish();
     EXPECT_EQ(peer.Stage(), PeerStage::kStarted);
-    EXPECT_EQ(peer.BootRequests(), c.bootRequests);
+    EXPECT_EQ(peer.BootRequests(), 1) << "no restart, no second 'b'";
     EXPECT_EQ(device->Record().version, kNewVersion);
-    // The second update wrote everything again: the last section's last block went out
-    // after the second boot request.
     const auto frames = peer.Frames();
-    ASSERT_GE(frames.size(), 2u);
+    ASSERT_GE(frames.size(), firstFrames + 2);
+    // Nothing of the second update goes to the stub's address or restarts a loader.
+    const auto flashBlock = std::find_if(frames.begin() + static_cast<std::ptrdiff_t>(firstFrames), frames.end(),
+                                         [](const SPeerFrame& f) { return f.code == 0x01; });
+    ASSERT_NE(flashBlock, frames.end());
+    EXPECT_EQ(flashBlock->address, c.firstAgain);
+    EXPECT_EQ(std::count_if(frames.begin() + static_cast<std::ptrdiff_t>(firstFrames), frames.end(),
+                            [](const SPeerFrame& f) { return f.address == 0x00F61C; }),
+              0);
     EXPECT_EQ(frames[frames.size() - 2].address, 0x3FF80u);
   }
+}
+
+// A device left where only a power cycle brings it back (the restart alone on record)
+// is not sent anything.
+TEST_F(DeviceUpdate, AfterTheRestartAloneNothingIsSent) {
+  std::unique_ptr<CDevice> device = ListedDevice(kKindHeron);
+  CLoaderPeer::Options options;
+  options.kind = kKindHeron;
+  options.start = PeerStage::kBootHeld;
+  CLoaderPeer peer(pty_, options);
+  peer.SetResponder([](const SPeerFrame&, int) { return SPeerAnswer{{kAck}}; });
+  peer.Start();
+  SUpdateStart start;
+  start.from = SUpdateStart::From::kPhase;
+  start.phase = UpdatePhase::kRestartSent;
+  EXPECT_EQ(UpdateDevice(*device, kUpdatePlain, start).step, UpdateStep::kBootLoader);
+  peer.Finish();
+  EXPECT_TRUE(peer.Frames().empty());
 }
 
 }  // namespace
