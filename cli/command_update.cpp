@@ -166,6 +166,12 @@ int RunUpdate(const CliContext& context) {
     return FailWithOutcome(context, from, to, why);
   }
   if (!outcome.Succeeded()) {
+    // A device that did not go on from where the journal saw it needs the user's power
+    // cycle.
+    if (!powerCycle && device->Record().loader != LoaderState::kNone) {
+      Note(context, FormatText(LoadText(text_ids::kNotWhereJournalSays), resolved.comName.c_str(),
+                               resolved.path.c_str(), resolved.comName.c_str()));
+    }
     return FailWithOutcome(context, from, to,
                            FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(), resolved.comName.c_str(),
                                       resolved.path.c_str()) +

@@ -142,7 +142,9 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bo
     link.LoaderSend(kLoaderWriteMemory, kStubAddress, kStub.data(), kind);
     link.Pause(kStubStartDelayMs);
     link.LoaderTransact(kLoaderStart, kStubAddress, nullptr, kStubStartReplyMs);
-    Tell(phases, UpdatePhase::kStubStarted);
+    // The burn goes on either way; the record says the stub runs only when its start
+    // was not refused, so that a burn cut off next goes on from the boot loader.
+    if (!link.LoaderRefused()) Tell(phases, UpdatePhase::kStubStarted);
   }
 
   CBurnProgress progress(link.Progress());

@@ -1,6 +1,7 @@
 // A cable left in a loader by a failed update is listed by a fresh window's search in
-// a row of its own, and Update on that row brings it back: every fault the simulated
-// cable can put into a burn.
+// a row of its own, from the update journal, and Update on that row goes on from the
+// phase the journal holds: every fault the simulated cable can put into a burn that
+// the journal brings back.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -16,6 +17,8 @@
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/loader_faults.h"
 #include "tests/support/recorders.h"
+#include "tests/support/temp_dir.h"
+#include "session/journalled_update.h"
 
 namespace tavix {
 namespace {
@@ -37,6 +40,14 @@ SVersions VersionsOf(int kind) { return kind == 1 ? SVersions{0x205, "2.05", "2.
 class RecoveryWindowTest : public testing::TSerialWindowTest<::testing::TestWithParam<testing::SLoaderFault>> {
  protected:
   RecoveryWindowTest() : TSerialWindowTest({{1, 0x206}, {2, 0x110}}) {}
+  void SetUp() override {
+    TSerialWindowTest::SetUp();
+    SetUpdateJournalFolder(journal_.Path());
+  }
+  void TearDown() override {
+    SetUpdateJournalFolder({});
+    TSerialWindowTest::TearDown();
+  }
 
   // A fresh window's search: the one row's version text, or "" when nothing is found.
   std::string SearchInFreshWindow() {
@@ -69,6 +80,9 @@ class RecoveryWindowTest : public testing::TSerialWindowTest<::testing::TestWith
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.UpdateRunning(); }, kHangGuardMs));
     return messages.Texts();
   }
+
+ private:
+  testing::CTempDir journal_;
 };
 
 TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsItBack) {
@@ -82,20 +96,34 @@ TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsIt
     EXPECT_EQ(first, std::vector<std::string>{kUpdateDone});
   } else {
     EXPECT_TRUE(first.empty()) << "a failed update shows nothing";
-    if (fault.leftIn == "lost") {
-      EXPECT_EQ(SearchInFreshWindow(), "") << "nothing answers until the power comes back";
+    if (fault.back == testing::BringBack::kRunsAgain) {
+      // Listed from the journal until the power cycle brings up the untouched firmware.
+      EXPECT_EQ(SearchInFreshWindow(), "im Lader");
       cable.PowerCycle();
       ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::Firmware, std::chrono::milliseconds(kHangGuardMs)));
+      EXPECT_EQ(SearchInFreshWindow(), versions.oldText);
+    } else {
+      const sim::DeviceModeId leftMode = cable.Mode();
+      EXPECT_EQ(SearchInFreshWindow(), "im Lader");
+      EXPECT_EQ(cable.Mode(), leftMode) << "the search sent nothing a loader takes";
     }
-    const bool inLoader = !fault.leftIn.empty() && fault.leftIn != "lost";
-    EXPECT_EQ(SearchInFreshWindow(), inLoader ? "im Lader" : versions.oldText);
     EXPECT_EQ(UpdateInFreshWindow(), std::vector<std::string>{kUpdateDone});
   }
   EXPECT_EQ(SearchInFreshWindow(), versions.newText);
   EXPECT_EQ(cable.Mode(), sim::DeviceModeId::Firmware);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBurnFault, RecoveryWindowTest, ::testing::ValuesIn(testing::LoaderFaults()),
+// The faults a window can meet and bring back by itself: the program runs on (a kill
+// is the terminal tests' part), and the journal is right about where the cable waits.
+std::vector<testing::SLoaderFault> WindowFaults() {
+  std::vector<testing::SLoaderFault> faults;
+  for (const testing::SLoaderFault& f : testing::LoaderFaults()) {
+    if (f.killAfterBlocks == 0 && f.back != testing::BringBack::kPowerCycle) faults.push_back(f);
+  }
+  return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBurnFault, RecoveryWindowTest, ::testing::ValuesIn(WindowFaults()),
                          testing::SFaultName());
 
 }  // namespace

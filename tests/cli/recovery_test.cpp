@@ -8,19 +8,30 @@
 #include "tests/cli/json_document.h"
 #include "tests/support/loader_faults.h"
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "sim/fwgen/fwgen.h"
+
 namespace tavix::testing {
 namespace {
 
 // Only keeps a test from hanging when something never happens.
 constexpr std::chrono::seconds kHangGuard{120};
+constexpr char kPowerCycleRequest[] = "Please power-cycle the cable on COM3";
 
 struct SVersions {
   unsigned old;
+  unsigned fresh;
   const char* oldText;
   const char* newText;  // the rig's firmware folder
 };
 
-SVersions VersionsOf(int kind) { return kind == 1 ? SVersions{0x205, "2.05", "2.06"} : SVersions{0x105, "1.05", "1.10"}; }
+SVersions VersionsOf(int kind) {
+  return kind == 1 ? SVersions{0x205, 0x206, "2.05", "2.06"} : SVersions{0x105, 0x110, "1.05", "1.10"};
+}
 
 Json IdentifyJson(const CCliRig& rig, int expectedExit = 0) {
   const CliResult r = RunCli(rig.Args({"--json", "identify", "--port", "COM3"}));
@@ -28,9 +39,48 @@ Json IdentifyJson(const CCliRig& rig, int expectedExit = 0) {
   return ParseJson(r.out).value_or(Json());
 }
 
+// Every loader frame or kind-1 block the cable took in, good sum or bad.
+int LoaderFramesOf(const sim::CSimCable& cable) {
+  const sim::CableStats stats = cable.Stats();
+  return stats.loaderFrames + stats.loaderSumErrors;
+}
+
+// Waits (bounded) until the cable has programmed so many flash blocks.
+bool WaitForBlocks(const sim::CSimCable& cable, int blocks) {
+  const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
+  while (cable.Burn().blocksProgrammed < blocks) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The firmware regions of the flash hold the file's bytes (kinds 2 to 8: the regions
+// below the top of the 256 KiB every kind has, the configuration copies left out).
+void ExpectFirmwareOfTheFile(const sim::CSimCable& cable, int kind, unsigned version) {
+  if (kind == 1) return;  // its version tag covers the whole image it writes
+  const std::vector<std::uint8_t> image = fwgen::MainImage(kind, version, fwgen::kDefaultBootIdentity);
+  const std::vector<std::uint8_t> flash = cable.Flash();
+  struct SRange {
+    std::size_t first, end;
+  };
+  for (const SRange r : {SRange{0x4000, 0x7000}, SRange{0x8000, 0xF000}, SRange{0x10000, 0x40000}}) {
+    ASSERT_GE(flash.size(), r.end);
+    ASSERT_GE(image.size(), r.end);
+    EXPECT_TRUE(std::equal(flash.begin() + static_cast<std::ptrdiff_t>(r.first),
+                           flash.begin() + static_cast<std::ptrdiff_t>(r.end),
+                           image.begin() + static_cast<std::ptrdiff_t>(r.first)))
+        << std::hex << r.first << " to " << r.end;
+  }
+}
+
 class CliRecoveryTest : public ::testing::TestWithParam<SLoaderFault> {};
 
-TEST_P(CliRecoveryTest, TheCableIsFoundInItsLoaderAndTheNextUpdateBringsItBack) {
+// Every fault the simulated cable can put into a burn, and kills of the program in the
+// middle of one: identify reports the cable as the journal left it (sending nothing
+// but the version request), and the next update, or the recovery after the user's
+// power cycle, brings it back with every firmware region as the file has it.
+TEST_P(CliRecoveryTest, TheJournalOrAPowerCycleBringsTheCableBack) {
   const SLoaderFault& fault = GetParam();
   const SVersions versions = VersionsOf(fault.kind);
   CCliRig rig;
@@ -43,49 +93,131 @@ TEST_P(CliRecoveryTest, TheCableIsFoundInItsLoaderAndTheNextUpdateBringsItBack) 
   CCliProcess first;
   ASSERT_TRUE(first.Start(rig.Args({"--json", "update", "--port", "COM3"})));
   ASSERT_TRUE(cable.WaitForMode(fault.armWhen, kHangGuard));
-  cable.Faults().Apply(fault.plan);
-  const CliResult burnt = first.Finish();
-  ASSERT_EQ(burnt.exitCode, fault.firstUpdateFails ? 1 : 0) << burnt.err;
+  if (fault.killAfterBlocks > 0) {
+    ASSERT_TRUE(WaitForBlocks(cable, fault.killAfterBlocks));
+    ASSERT_TRUE(first.Signal(SIGKILL));
+    first.Finish();
+  } else {
+    cable.Faults().Apply(fault.plan);
+    const CliResult burnt = first.Finish();
+    ASSERT_EQ(burnt.exitCode, fault.firstUpdateFails ? 1 : 0) << burnt.err;
+  }
 
   if (fault.firstUpdateFails) {
-    if (fault.leftIn == "lost") {
-      IdentifyJson(rig, 3);
-      cable.PowerCycle();
-      ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::Firmware, kHangGuard));
-    }
+    const sim::DeviceModeId leftMode = cable.Mode();
+    const int framesBefore = LoaderFramesOf(cable);
     const Json found = IdentifyJson(rig);
     EXPECT_EQ(found.value("kind", -1), fault.kind);
-    if (fault.leftIn.empty() || fault.leftIn == "lost") {
-      EXPECT_EQ(found.value("state", ""), "firmware") << found.dump();
-      EXPECT_EQ(found.value("version", ""), versions.oldText);
-    } else {
-      EXPECT_EQ(found.value("state", ""), "loader") << found.dump();
-      EXPECT_EQ(found.value("loader", ""), fault.leftIn);
-      EXPECT_EQ(found.value("updateAvailable", false), true);
+    EXPECT_EQ(found.value("state", ""), "loader") << found.dump();
+    EXPECT_EQ(found.value("loader", ""), fault.leftIn);
+    EXPECT_EQ(found.value("interruptedPhase", ""), fault.phase);
+    EXPECT_FALSE(found.value("interruptedAt", "").empty());
+    EXPECT_EQ(found.value("updateAvailable", false), true);
+    EXPECT_EQ(LoaderFramesOf(cable), framesBefore) << "identify sent nothing a loader takes";
+    EXPECT_EQ(cable.Mode(), leftMode);
+    const int restartsBefore = cable.Stats().restarts;
+
+    switch (fault.back) {
+      case BringBack::kResume: {
+        const CliResult resumed = RunCli(rig.Args({"--json", "update", "--port", "COM3"}));
+        ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+        const Json outcome = ParseJson(resumed.out).value_or(Json());
+        EXPECT_EQ(outcome.value("result", ""), "ok");
+        EXPECT_EQ(outcome.value("to", ""), versions.newText);
+        // Kind 1 restarts by itself after its last block.
+        EXPECT_EQ(cable.Stats().restarts, restartsBefore + (fault.kind == 1 ? 1 : 0)) << "resumed where it stopped";
+        break;
+      }
+      case BringBack::kPowerCycle: {
+        const CliResult notThere = RunCli(rig.Args({"update", "--port", "COM3"}));
+        EXPECT_EQ(notThere.exitCode, 1);
+        EXPECT_NE(notThere.err.find("--recover"), std::string::npos) << notThere.err;
+        CCliProcess recovery;
+        ASSERT_TRUE(recovery.Start(rig.Args({"--json", "update", "--port", "COM3", "--recover"})));
+        ASSERT_TRUE(recovery.WaitForStderr(kPowerCycleRequest, kHangGuard));
+        cable.PowerCycle();
+        const CliResult recovered = recovery.Finish();
+        ASSERT_EQ(recovered.exitCode, 0) << recovered.err;
+        break;
+      }
+      case BringBack::kRunsAgain: {
+        cable.PowerCycle();
+        ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::Firmware, kHangGuard));
+        const Json running = IdentifyJson(rig);
+        EXPECT_EQ(running.value("state", ""), "firmware") << running.dump();
+        EXPECT_EQ(running.value("version", ""), versions.oldText);
+        const CliResult updated = RunCli(rig.Args({"update", "--port", "COM3"}));
+        ASSERT_EQ(updated.exitCode, 0) << updated.err;
+        break;
+      }
+      case BringBack::kNone: FAIL() << "a failed update needs a way back"; break;
     }
-    const CliResult recovered = RunCli(rig.Args({"--json", "update", "--port", "COM3"}));
-    ASSERT_EQ(recovered.exitCode, 0) << recovered.err;
-    const Json outcome = ParseJson(recovered.out).value_or(Json());
-    EXPECT_EQ(outcome.value("result", ""), "ok");
-    EXPECT_EQ(outcome.value("to", ""), versions.newText);
   }
 
   const Json now = IdentifyJson(rig);
   EXPECT_EQ(now.value("state", ""), "firmware") << now.dump();
   EXPECT_EQ(now.value("version", ""), versions.newText);
   EXPECT_EQ(now.value("kind", -1), fault.kind);
+  EXPECT_EQ(cable.FirmwareVersion(), versions.fresh);
+  ExpectFirmwareOfTheFile(cable, fault.kind, versions.fresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBurnFault, CliRecoveryTest, ::testing::ValuesIn(LoaderFaults()), SFaultName());
 
-// Where the loader cannot tell the kind, the update asks for it and refuses a kind
-// that differs from the one the device reports.
-TEST(CliRecovery, KindOptionIsNeededOnlyWhereTheLoaderCannotTellTheKind) {
+// Without a journal entry (the update ran elsewhere, or the journal was lost) a silent
+// port is not touched; --recover asks for the power cycle, gives up on Ctrl-C or when
+// no boot loader greets, and otherwise burns from the boot loader.
+TEST(CliRecovery, WithoutAJournalTheUserPowerCyclesTheCable) {
   CCliRig rig;
   sim::CableConfig config;
   config.kind = 2;
   config.version = 0x105;
-  config.hardwareType = 0x7E;  // a type no kind has: the loader's configuration does not tell
+  sim::CSimCable& cable = rig.AddCable(config, 3);
+  rig.WriteSettings();
+  CCliProcess first;
+  ASSERT_TRUE(first.Start(rig.Args({"update", "--port", "COM3"})));
+  ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::FlashLoader, kHangGuard));
+  ASSERT_TRUE(WaitForBlocks(cable, 300));
+  ASSERT_TRUE(first.Signal(SIGKILL));
+  first.Finish();
+  std::filesystem::remove_all(TestStateHome() + "/tavix/journal");
+  const int framesBefore = LoaderFramesOf(cable);
+
+  EXPECT_EQ(RunCli(rig.Args({"identify", "--port", "COM3"})).exitCode, 3);
+  const CliResult noKind = RunCli(rig.Args({"update", "--port", "COM3", "--recover"}));
+  EXPECT_EQ(noKind.exitCode, 2);
+  EXPECT_EQ(noKind.ErrLines().back(), "tavix-cli: update: the update journal does not know the device on COM3 (" +
+                                          cable.DevicePath() + "): give --kind");
+  EXPECT_EQ(LoaderFramesOf(cable), framesBefore);
+  EXPECT_EQ(cable.Mode(), sim::DeviceModeId::FlashLoader);
+
+  CCliProcess givenUp;
+  ASSERT_TRUE(givenUp.Start(rig.Args({"update", "--port", "COM3", "--recover", "--kind", "2"})));
+  ASSERT_TRUE(givenUp.WaitForStderr(kPowerCycleRequest, kHangGuard));
+  ASSERT_TRUE(givenUp.Signal(SIGINT));
+  const CliResult gaveUp = givenUp.Finish();
+  EXPECT_EQ(gaveUp.exitCode, 1);
+  EXPECT_EQ(gaveUp.ErrLines().back(), "tavix-cli: update: recovery given up; nothing was written");
+  EXPECT_EQ(LoaderFramesOf(cable), framesBefore);
+
+  CCliProcess recovery;
+  ASSERT_TRUE(recovery.Start(rig.Args({"update", "--port", "COM3", "--recover", "--kind", "2"})));
+  ASSERT_TRUE(recovery.WaitForStderr(kPowerCycleRequest, kHangGuard));
+  cable.PowerCycle();
+  const CliResult recovered = recovery.Finish();
+  ASSERT_EQ(recovered.exitCode, 0) << recovered.err;
+  EXPECT_EQ(cable.FirmwareVersion(), 0x110u);
+  ExpectFirmwareOfTheFile(cable, 2, 0x110);
+}
+
+// --kind names the kind of a device in a loader; a running device tells its own, and one
+// that tells none (kind 0) is refused before anything is sent.
+TEST(CliRecovery, KindOptionOnlyForADeviceInALoader) {
+  CCliRig rig;
+  sim::CableConfig config;
+  config.kind = 2;
+  config.version = 0x105;
+  config.hardwareType = 0x7E;  // a type no kind has: the device is listed as kind 0
   sim::CSimCable& cable = rig.AddCable(config, 3);
   sim::CableConfig known;
   known.kind = 2;
@@ -98,27 +230,32 @@ TEST(CliRecovery, KindOptionIsNeededOnlyWhereTheLoaderCannotTellTheKind) {
   EXPECT_EQ(otherKind.ErrLines().back(),
             "tavix-cli: update: the device on COM4 (" + knownCable.DevicePath() + ") reports kind 2, not 3");
 
-  CCliProcess first;
-  ASSERT_TRUE(first.Start(rig.Args({"update", "--port", "COM3", "-UPD", "--kind", "2"})));
-  ASSERT_TRUE(cable.WaitForMode(sim::DeviceModeId::BootLoaderHeld, kHangGuard));
-  cable.Faults().LosePowerAtBlock(200);
-  ASSERT_EQ(first.Finish().exitCode, 1);
-
-  const Json found = IdentifyJson(rig);
-  EXPECT_EQ(found.value("state", ""), "loader");
-  EXPECT_EQ(found.value("kind", -1), 0);
-
-  const CliResult withoutKind = RunCli(rig.Args({"update", "--port", "COM3"}));
-  EXPECT_EQ(withoutKind.exitCode, 2);
-  EXPECT_EQ(withoutKind.ErrLines().back(), "tavix-cli: update: the device on COM3 (" + cable.DevicePath() +
-                                               ") waits in a loader that does not tell its kind: give --kind");
+  const int restarts = cable.Stats().restarts;
+  const CliResult runningKind0 = RunCli(rig.Args({"update", "--port", "COM3", "-UPD", "--kind", "3"}));
+  EXPECT_EQ(runningKind0.exitCode, 2);
+  EXPECT_EQ(runningKind0.ErrLines().back(), "tavix-cli: update: --kind is only for a device in its loader; the device on COM3 (" +
+                                                cable.DevicePath() + ") runs its firmware; nothing was sent");
+  EXPECT_EQ(cable.Stats().restarts, restarts);
+  EXPECT_EQ(cable.Stats().loaderFrames, 0);
+  EXPECT_EQ(cable.Mode(), sim::DeviceModeId::Firmware);
   const CliResult badKind = RunCli(rig.Args({"update", "--port", "COM3", "--kind", "9"}));
   EXPECT_EQ(badKind.exitCode, 2);
   EXPECT_EQ(badKind.ErrLines().back(), "tavix-cli: update: --kind takes a kind from 1 to 8, not '9'");
 
-  const CliResult recovered = RunCli(rig.Args({"update", "--port", "COM3", "--kind", "2"}));
+  // Left in its RAM loader, the device is of the kind the journal recorded.
+  CCliProcess first;
+  ASSERT_TRUE(first.Start(rig.Args({"update", "--port", "COM4"})));
+  ASSERT_TRUE(knownCable.WaitForMode(sim::DeviceModeId::FlashLoader, kHangGuard));
+  ASSERT_TRUE(WaitForBlocks(knownCable, 100));
+  ASSERT_TRUE(first.Signal(SIGKILL));
+  first.Finish();
+  const CliResult loaderOtherKind = RunCli(rig.Args({"update", "--port", "COM4", "--kind", "3"}));
+  EXPECT_EQ(loaderOtherKind.exitCode, 2);
+  EXPECT_EQ(loaderOtherKind.ErrLines().back(),
+            "tavix-cli: update: the device on COM4 (" + knownCable.DevicePath() + ") reports kind 2, not 3");
+  const CliResult recovered = RunCli(rig.Args({"update", "--port", "COM4", "--kind", "2"}));
   ASSERT_EQ(recovered.exitCode, 0) << recovered.err;
-  EXPECT_EQ(cable.FirmwareVersion(), 0x110u);
+  EXPECT_EQ(knownCable.FirmwareVersion(), 0x110u);
 }
 
 }  // namespace

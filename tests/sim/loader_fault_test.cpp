@@ -134,13 +134,13 @@ TEST(SimLoaderFaults, PowerLostInTheMiddleOfABurnLeavesTheCableInItsLoader) {
   // Without 'b' it does not start the unfinished firmware.
   EXPECT_FALSE(open.cable->WaitForMode(DeviceModeId::Firmware, milliseconds(2500)));
   EXPECT_EQ(open.cable->Mode(), DeviceModeId::BootLoader);
-  // Held again, the boot loader knows nothing of the section (the RAM loader is gone);
-  // its start command still runs the firmware.
+  // Held again, the boot loader knows nothing of the section (the RAM loader is gone)
+  // and refuses its blocks; started, the half-written firmware answers nothing.
   open.port.WriteByte('b');
   ASSERT_TRUE(open.cable->WaitForMode(DeviceModeId::BootLoaderHeld, kAnswerDue));
-  EXPECT_FALSE(open.Program(kSectionAddress + 2 * kBlock, milliseconds(500)).has_value());
+  EXPECT_EQ(open.Program(kSectionAddress + 2 * kBlock, milliseconds(500)), NAK);
   EXPECT_FALSE(Transact(open.port, kStart, 0, {}, milliseconds(300)).has_value());
-  EXPECT_TRUE(open.cable->WaitForMode(DeviceModeId::Firmware, kAnswerDue));
+  EXPECT_TRUE(open.cable->WaitForMode(DeviceModeId::Unresponsive, kAnswerDue));
 }
 
 TEST(SimLoaderFaults, RamLoaderThatNeverComesBack) {

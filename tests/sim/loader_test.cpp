@@ -192,11 +192,27 @@ TEST(SimLoader, WhatTheLoadersRefuse) {
     Bytes wrongStub = kStubBlock;
     wrongStub[100] ^= 0x01;
     EXPECT_EQ(Transact(held.port, kWrite, kStubAddress, wrongStub), ACK);
-    EXPECT_FALSE(Transact(held.port, kStart, kStubAddress, {}, milliseconds(300)).has_value());
+    EXPECT_EQ(Transact(held.port, kStart, kStubAddress), NAK);
     EXPECT_EQ(held.cable->Mode(), DeviceModeId::BootLoaderHeld);
     EXPECT_EQ(Transact(held.port, kWrite, 0xF80200, Bytes(128, 0)), NAK);
-    // Not played by the boot loader: no answer.
-    EXPECT_FALSE(Transact(held.port, kProgram, 0x020000, Bytes(128, 0), milliseconds(300)).has_value());
+    // What the boot loader is not described to take, it refuses.
+    EXPECT_EQ(Transact(held.port, kProgram, 0x020000, Bytes(128, 0)), NAK);
+    EXPECT_EQ(Transact(held.port, kSection, kDescriptorAddress, Bytes(128, 0)), NAK);
+  }
+  // Loader reads serve the configuration copies at their loader addresses only: not
+  // the flash as the firmware's read addresses it, not the boot loader's region.
+  for (const std::uint32_t address : {0x003000u, 0x007000u, 0x002F80u, 0x003180u, 0x088000u, 0x083040u}) {
+    SCOPED_TRACE(address);
+    HeldCable held(Cable(2));
+    EXPECT_EQ(Transact(held.port, kRead, address), NAK);
+  }
+  // The flash loader takes a write to RAM as the boot loader does.
+  {
+    HeldCable held(Cable(2));
+    ASSERT_EQ(StartFlashLoader(held.port, 2, PreparedRamLoader(2, 29)), "");
+    EXPECT_EQ(Transact(held.port, kWrite, kStubAddress, kStubBlock), ACK);
+    EXPECT_EQ(held.cable->Mode(), DeviceModeId::FlashLoader);
+    EXPECT_EQ(Transact(held.port, kStart, kStubAddress), NAK);
   }
   // The stub starts only a RAM loader that is complete and carries its tag once
   // descrambled, and takes blocks only in its window.
@@ -295,22 +311,17 @@ TEST(SimLoader, FlashLoaderCanBePacedAtAnotherRate) {
   EXPECT_GE(Clock::now() - start, std::chrono::duration<double>(characters * 11 / 4800));
 }
 
-TEST(SimLoader, EveryLoaderIgnoresCommandsAndStartsTheFirmwareAtZero) {
+TEST(SimLoader, TheBootAndFlashLoadersStartWholeFirmwareAtZero) {
   struct Case {
     const char* name;
     DeviceModeId mode;
   };
-  const Case cases[] = {{"boot loader", DeviceModeId::BootLoaderHeld},
-                        {"stub", DeviceModeId::LoaderStub},
-                        {"flash loader", DeviceModeId::FlashLoader}};
+  const Case cases[] = {{"boot loader", DeviceModeId::BootLoaderHeld}, {"flash loader", DeviceModeId::FlashLoader}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeldCable held(Cable(2, 0x104));
     CTestPort& port = held.port;
-    if (c.mode == DeviceModeId::LoaderStub) {
-      ASSERT_EQ(Transact(port, kWrite, kStubAddress, kStubBlock), ACK);
-      ASSERT_FALSE(Transact(port, kStart, kStubAddress, {}, milliseconds(300)).has_value());
-    } else if (c.mode == DeviceModeId::FlashLoader) {
+    if (c.mode == DeviceModeId::FlashLoader) {
       ASSERT_EQ(StartFlashLoader(port, 2, PreparedRamLoader(2, 29)), "");
     }
     ASSERT_EQ(held.cable->Mode(), c.mode);
@@ -322,6 +333,36 @@ TEST(SimLoader, EveryLoaderIgnoresCommandsAndStartsTheFirmwareAtZero) {
     Reply version = Exchange(port, kVersionFrame);
     ASSERT_TRUE(version.checkOk);
     EXPECT_EQ(Text(version.content, 4), "1.04");
+  }
+}
+
+// The stub is not described to start firmware: it refuses. Firmware a burn left
+// unfinished, started, answers nothing until the power is cycled; then the boot loader
+// greets and waits.
+TEST(SimLoader, NoLoaderStartsFirmwareThatIsNotWhole) {
+  {
+    SCOPED_TRACE("stub");
+    HeldCable held(Cable(2, 0x104));
+    ASSERT_EQ(Transact(held.port, kWrite, kStubAddress, kStubBlock), ACK);
+    ASSERT_FALSE(Transact(held.port, kStart, kStubAddress, {}, milliseconds(300)).has_value());
+    EXPECT_EQ(Transact(held.port, kStart, 0x000000), NAK);
+    EXPECT_EQ(held.cable->Mode(), DeviceModeId::LoaderStub);
+  }
+  {
+    SCOPED_TRACE("half-written firmware");
+    HeldCable held(Cable(2, 0x104));
+    CTestPort& port = held.port;
+    const Bytes image = MainImageWithConfig(2, 0x112);
+    ASSERT_EQ(StartFlashLoader(port, 2, PreparedRamLoader(2, 29)), "");
+    ASSERT_EQ(Transact(port, kSection, kDescriptorAddress, SectionDescriptor(0x038000, 0x8000, image)), ACK);
+    ASSERT_FALSE(held.cable->FirmwareWhole());
+    EXPECT_FALSE(Transact(port, kStart, 0x000000, {}, milliseconds(300)).has_value());
+    ASSERT_TRUE(held.cable->WaitForMode(DeviceModeId::Unresponsive, kAnswerDue));
+    port.WriteByte(STX);
+    EXPECT_FALSE(port.ReadByte(milliseconds(400)).has_value());
+    EXPECT_FALSE(Transact(port, kRead, 0x083000, {}, milliseconds(300)).has_value());
+    held.cable->PowerCycle();
+    ASSERT_TRUE(held.cable->WaitForMode(DeviceModeId::BootLoader, kAnswerDue));
   }
 }
 

@@ -12,6 +12,15 @@
 
 namespace tavix::testing {
 
+// How a cable a first update left behind is brought back.
+enum class BringBack {
+  kNone,          // the first update succeeded
+  kResume,        // the next update goes on from the phase the journal holds
+  kPowerCycle,    // the journal's phase is not where the cable is: the user power-cycles it
+                  // and the recovery starts from its boot loader
+  kRunsAgain,     // a power cycle brings up the untouched firmware: a plain update
+};
+
 struct SLoaderFault {
   std::string name;
   int kind;
@@ -20,10 +29,14 @@ struct SLoaderFault {
   sim::FaultPlan plan;
   // The first update fails and leaves the cable in a loader (or lost).
   bool firstUpdateFails;
-  // What identify reports after it: the loader's JSON word, "" for the firmware
-  // running again (the stub is started from address 0 by the probe), or "lost" for
-  // a cable that answers nothing until its power is cycled.
+  // What identify reports after it, from the journal: the loader's JSON word and the
+  // phase the update had reached; both empty when the first update succeeded.
   std::string leftIn;
+  std::string phase;
+  BringBack back = BringBack::kNone;
+  // Instead of a fault: the first update is killed once this many flash blocks are
+  // programmed (0: not killed).
+  int killAfterBlocks = 0;
 };
 
 // Keeps the test names CTest lists short.
@@ -44,30 +57,41 @@ inline std::vector<SLoaderFault> LoaderFaults() {
     set(p);
     return p;
   };
+  const auto kResume = BringBack::kResume;
+  const auto kCycle = BringBack::kPowerCycle;
+  const auto kAgain = BringBack::kRunsAgain;
+  const auto kNone = BringBack::kNone;
   return {
-      {"NakStorm", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loaderNaks = 7; }), true, "boot"},
-      {"LostByte", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loseReceivedByte = 700; }), false, ""},
+      {"NakStorm", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loaderNaks = 7; }), true, "boot",
+       "boot-loader-held", kResume},
+      {"LostByte", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loseReceivedByte = 700; }), false, "", "",
+       kNone},
       {"CorruptedByte", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.corruptReceivedByte = 700; }), false,
-       ""},
-      {"LostAnswers", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loseLoaderAnswers = 5; }), true, ""},
+       "", "", kNone},
+      {"LostAnswers", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loseLoaderAnswers = 5; }), true, "stub",
+       "stub-started", kResume},
       {"CorruptedAnswers", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.corruptLoaderAnswers = 5; }), true,
-       ""},
+       "stub", "stub-started", kResume},
       {"LostAnswersWhileBurning", 2, DeviceModeId::FlashLoader, plan([](auto& p) { p.loseLoaderAnswers = 3; }), true,
-       "ram"},
-      {"RestartAtBlock", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.restartAtBlock = 100; }), false, ""},
+       "ram", "burning", kResume},
+      {"RestartAtBlock", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.restartAtBlock = 100; }), false, "", "",
+       kNone},
       {"PowerLossAtBlock", 2, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.powerLossAtBlock = 200; }), true,
-       "boot"},
+       "ram", "burning", kCycle},
       {"NeverBackAfterRamLoader", 2, DeviceModeId::BootLoaderHeld,
-       plan([](auto& p) { p.lostAfterRamLoader = true; }), true, "lost"},
-      {"Kind1NakStorm", 1, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loaderNaks = 4; }), true, "block"},
+       plan([](auto& p) { p.lostAfterRamLoader = true; }), true, "stub", "stub-started", kAgain},
+      {"KilledInTheBootRegion", 2, DeviceModeId::BootLoaderHeld, {}, true, "ram", "burning", kResume, 10},
+      {"KilledInALaterSection", 2, DeviceModeId::BootLoaderHeld, {}, true, "ram", "burning", kResume, 700},
+      {"Kind1NakStorm", 1, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loaderNaks = 4; }), true, "block",
+       "burning", kResume},
       {"Kind1LostAnswers", 1, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.loseLoaderAnswers = 4; }), true,
-       "block"},
+       "block", "burning", kResume},
       {"Kind1CorruptedByte", 1, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.corruptReceivedByte = 300; }),
-       false, ""},
+       false, "", "", kNone},
       {"Kind1RestartAtBlock", 1, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.restartAtBlock = 100; }), false,
-       ""},
+       "", "", kNone},
       {"Kind1PowerLossAtBlock", 1, DeviceModeId::BootLoaderHeld, plan([](auto& p) { p.powerLossAtBlock = 100; }),
-       false, ""},
+       false, "", "", kNone},
   };
 }
 

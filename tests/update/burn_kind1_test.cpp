@@ -129,7 +129,9 @@ TEST_F(BurnKind1, AnswersToABlock) {
       {"three wrong answers, then taken", 0x100, {{'x'}, {'x'}, {'x'}, {kAck}}, 1, 4, 0},
       {"four wrong answers fail", 0x100, {{'x'}, {'x'}, {'x'}, {'x'}}, 0, 4, 0},
       {"four silences fail", 0x0, {{}, {}, {}, {}}, 0, 4, 0},
-      {"any answer ends the last block", kLastBlock, {{'x'}}, 1, 1, 0},
+      // The cable still waits for a last block it refused: not taken is a failure.
+      {"a refused last block is tried again", kLastBlock, {{'!'}, {kAck}}, 1, 2, 0},
+      {"a last block refused four times fails", kLastBlock, {{'!'}, {'!'}, {'!'}, {'!'}}, 0, 4, 0},
       {"a restart greeting ends the last block", kLastBlock, {{'S'}}, 1, 1, 0},
   };
   for (const Case& c : cases) {

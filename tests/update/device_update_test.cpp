@@ -200,7 +200,7 @@ TEST_F(DeviceUpdate, ASecondUpdateGoesOnFromThePhaseTheFirstReached) {
   };
   const Case cases[] = {
       // The stub runs: the RAM loader goes to it again, then every section.
-      {"RAM loader block: the stub runs", PeerStage::kBootHeld, 0xF80480, UpdatePhase::kStubStarted, 0x20000},
+      {"RAM loader block: the stub runs", PeerStage::kBootHeld, 0xF80480, UpdatePhase::kStubStarted, 0x000000},
       // The RAM loader runs: the sections from the one under way on; those before it
       // were burnt whole.
       {"flash block: the RAM loader runs", PeerStage::kFlashReady, 0x10080, UpdatePhase::kBurning, 0x10000},

@@ -271,13 +271,49 @@ TEST_F(SimUpdate, TheBurnRidesOutPassingFaults) {
   }
 }
 
+// The last phase an update reached, as the journal keeps it.
+class CLastPhase : public IUpdatePhases {
+ public:
+  void Reached(UpdatePhase phase, int detail) override {
+    phase_ = phase;
+    if (phase == UpdatePhase::kBurning) section_ = detail;
+  }
+  SUpdateStart Resume() const {
+    SUpdateStart start;
+    start.from = SUpdateStart::From::kPhase;
+    start.phase = phase_;
+    start.section = section_;
+    return start;
+  }
+
+ private:
+  UpdatePhase phase_ = UpdatePhase::kEnded;
+  int section_ = -1;
+};
+
+// The user's power cycle, done once the update waits for the greeting with its port
+// open (the first time it asks whether the user gave up).
+SUpdateStart PowerCycledBy(sim::CSimCable& cable) {
+  SUpdateStart start;
+  start.from = SUpdateStart::From::kPowerCycle;
+  start.greetingWaitMs = 30000;
+  auto cycled = std::make_shared<bool>(false);
+  start.givenUp = [&cable, cycled] {
+    if (!*cycled) cable.PowerCycle();
+    *cycled = true;
+    return false;
+  };
+  return start;
+}
+
 // Faults that end the update: it reports 0, the cable stays in a loader, and the next
-// update started from there writes the whole firmware.
+// update goes on from the phase the first reached; where the cable is not there any
+// more, nothing is written until the user's power cycle brings up its boot loader.
 struct SFailure {
   const char* name;
   std::function<void(sim::CFaultInjector&)> inject;
-  std::int32_t at;  // progress position at which the fault is set
-  bool powerCycle;  // the cable is switched off and on before the retry
+  std::int32_t at;   // progress position at which the fault is set
+  bool gone;         // the cable is not where the phase left it: resuming fails
 };
 
 class SimUpdateFailure : public SimUpdate {
@@ -293,21 +329,25 @@ class SimUpdateFailure : public SimUpdate {
         c.inject(cable_->Faults());
       }
     });
-    EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+    CLastPhase phases;
+    EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime, SUpdateStart{}, &phases).Succeeded());
     EXPECT_TRUE(injected);
     EXPECT_EQ(device.Record().version, kOldVersion);
     EXPECT_EQ(device.Record().updateAvailable, 1);
     EXPECT_NE(cable_->Mode(), sim::DeviceModeId::Firmware);
     EXPECT_FALSE(progress_.Visible());
-    if (c.powerCycle) {
-      cable_->PowerCycle();
-      EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::BootLoader, std::chrono::seconds(5)));
-    }
 
     progress_.OnPaint({});
     cable_->Faults().Clear();
     cable_->ClearBurnLog();
-    EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+    if (c.gone) {
+      const Flash left = cable_->Flash();
+      EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime, phases.Resume()).Succeeded());
+      EXPECT_EQ(cable_->Flash(), left) << "nothing written where the cable was not found";
+      EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime, PowerCycledBy(*cable_)).Succeeded());
+    } else {
+      EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime, phases.Resume()).Succeeded());
+    }
     ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8}));
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
@@ -331,12 +371,7 @@ TEST_F(SimUpdateFailure, AnswersLostThreeTimes) {
 }
 
 TEST_F(SimUpdateFailure, PowerLostInTheBurn) {
-  for (const SFailure& c : {
-           SFailure{"back in the boot loader", [](sim::CFaultInjector& f) { f.LosePowerAtBlock(30); }, 0x8000, false},
-           SFailure{"then switched off and on", [](sim::CFaultInjector& f) { f.LosePowerAtBlock(30); }, 0x8000, true},
-       }) {
-    FailThenRetry(c);
-  }
+  FailThenRetry({"back in the boot loader", [](sim::CFaultInjector& f) { f.LosePowerAtBlock(30); }, 0x8000, true});
 }
 
 TEST_F(SimUpdate, ACableThatNeverComesBackAfterTheRamLoaderIsUpdatedAfterAPowerCycle) {
@@ -347,8 +382,11 @@ TEST_F(SimUpdate, ACableThatNeverComesBackAfterTheRamLoaderIsUpdatedAfterAPowerC
   EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
   EXPECT_EQ(cable_->Mode(), sim::DeviceModeId::Unresponsive);
   EXPECT_EQ(cable_->Flash(), before);
+  // The flash is untouched: after the power cycle the firmware runs again and is
+  // updated as any running cable.
   cable_->PowerCycle();
   cable_->Faults().Clear();
+  ASSERT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(10)));
   device.Link().SetPauseFunction([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
   EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
   ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}));
@@ -364,14 +402,32 @@ TEST_F(SimUpdate, AFailedKind1TransferIsTakenUpAgainAfterAPowerCycle) {
       cable_->Faults().NakNextLoaderFrames(4);
     }
   });
-  EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  CLastPhase phases;
+  EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime, SUpdateStart{}, &phases).Succeeded());
   EXPECT_EQ(device.Record().version, kOldVersion);
-  // The kind-1 loader knows nothing but its transfer: only a power cycle ends it, and
-  // the boot loader that comes up over the unfinished transfer waits to be held.
-  cable_->PowerCycle();
-  EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::BootLoader, std::chrono::seconds(5)));
   progress_.OnPaint({});
-  EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  // The loader still takes blocks: the transfer goes on without a new block count.
+  EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime, phases.Resume()).Succeeded());
+  ExpectFlash(before, Burnt(device),
+              {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
+  EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
+  EXPECT_EQ(cable_->FirmwareVersion(), kNewVersion);
+}
+
+TEST_F(SimUpdate, AKind1CableCutOffInItsTransferIsBurntAgainAfterThePowerCycle) {
+  CDevice& device = ListCable(1, true);
+  const Flash before = cable_->Flash();
+  bool injected = false;
+  progress_.OnPaint([&](const testing::SPaint& p) {
+    if (!injected && p.pos >= 0x3000) {
+      injected = true;
+      cable_->Faults().NakNextLoaderFrames(4);
+    }
+  });
+  EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  progress_.OnPaint({});
+  // The boot loader that comes up over the unfinished transfer waits to be held.
+  EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime, PowerCycledBy(*cable_)).Succeeded());
   ExpectFlash(before, Burnt(device),
               {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
   EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
