@@ -49,6 +49,15 @@ std::optional<std::vector<std::string>> GsmErrorLines(const CPortInfo& port) {
   return report.lines.All();
 }
 
+bool ReadGsmHardwareVariant(const CPortInfo& port, CGsmPageModel& model) {
+  const std::optional<std::uint8_t> type = ReadHardwareTypeOfCopy1(port);
+  if (!type) return true;
+  const std::optional<int> variant = HardwareVariantOf(*type);
+  if (!variant) return false;
+  model.SetHardwareVariant(*variant);
+  return true;
+}
+
 SGsmPageStart StartGsmPage(const CPortInfo& port, CGsmPageModel& model) {
   SGsmPageStart start;
   start.errorLines = GsmErrorLines(port);
@@ -61,12 +70,7 @@ SGsmPageStart StartGsmPage(const CPortInfo& port, CGsmPageModel& model) {
   if (model.AreaRefused()) return start;
   if (model.Context().modemType == kModemGsm) RunModemQueries(port, start);
 
-  if (const std::optional<std::uint8_t> type = ReadHardwareTypeOfCopy1(port)) {
-    const std::optional<int> variant = HardwareVariantOf(*type);
-    if (!variant) return start;
-    model.SetHardwareVariant(*variant);
-  }
-  start.complete = true;
+  start.complete = ReadGsmHardwareVariant(port, model);
   return start;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "sim/parameter_areas.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/cli/json_document.h"
@@ -167,6 +168,50 @@ TEST(CliParams, APageThatCannotBeReadIsNamed) {
   CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM4", "network.address=4", "modem.init=ATZ"}));
   EXPECT_EQ(set.exitCode, 1);
   EXPECT_EQ(Saves(cable), 0) << "the network page is not written either";
+}
+
+// The GSM area's country byte as the adapter keeps it: in both configuration copies.
+void StoreCountry(sim::CSimCable& cable, std::uint8_t country) {
+  constexpr std::size_t kGsmAreaInCopy = 0x599;
+  constexpr std::size_t kCountryInArea = 10;
+  for (int n : {1, 2}) {
+    sim::ConfigCopy copy = cable.GetConfigCopy(n);
+    copy[kGsmAreaInCopy + kCountryInArea] = country;
+    cable.SetConfigCopy(n, copy);
+  }
+}
+
+TEST(CliParams, TheModemAdapterKeepsItsCountry) {
+  struct Case {
+    sim::ModemType modem;
+    std::uint8_t stored;
+    const char* shown;
+  } cases[] = {{sim::ModemType::Analog, 80, "Germany(DE)"},
+               {sim::ModemType::Analog, 222, "United States of America(US)"},
+               {sim::ModemType::Gsm, 80, "Germany(DE)"},
+               {sim::ModemType::Gsm, 222, "United States(US)"},
+               {sim::ModemType::Gsm, 13, "Austria(AT)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.modem) * 1000 + c.stored);
+    CCliRig rig;
+    sim::CableConfig config = Adapter(3);
+    config.modem = c.modem;
+    sim::CSimCable& cable = rig.AddCable(config, 3);
+    rig.WriteSettings();
+    StoreCountry(cable, c.stored);
+
+    CliResult get = RunCli(rig.Args({"--json", "params", "get", "--port", "COM3", "gsm"}));
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    std::optional<Json> doc = ParseJson(get.out);
+    ASSERT_TRUE(doc) << get.out;
+    EXPECT_EQ((*doc)["gsm"]["country"], c.shown);
+
+    CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM3", "gsm.ntp_server=ntp.example"}));
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const std::vector<std::uint8_t> stored = cable.AreaPayload(sim::area_code::kGsm);
+    ASSERT_GT(stored.size(), 10u);
+    EXPECT_EQ(stored[10], c.stored);
+  }
 }
 
 TEST(CliParams, ACableWithoutParameterPagesIsRefused) {
