@@ -56,6 +56,7 @@ CParamDlg::CParamDlg(const CDevice& device, QWidget* parent) : QDialog(parent), 
   if (context_.kind != kHeron) context_.modemType = IdentifyModem(device.Record().port);
   context_.tsSoftware = TheApp().TsSoftware();
   context_.languageOffset = CurrentLanguageOffset();
+  context_.passwordKeys = TheApp().PasswordKeys();
 
   CDialogUnits units = FixDialogSize(*this, 489, 369);
   tabs_ = new QTabWidget(this);
@@ -121,6 +122,11 @@ void CParamDlg::HandOverBusAddress() {
 }
 
 void CParamDlg::accept() {
+  // A password whose repeat did not match stays unsaved, and so does everything else:
+  // the dialog stays open for the user to type it again.
+  for (const std::unique_ptr<CParamPage>& page : pages_) {
+    if (!page->ConfirmPendingInput()) return;
+  }
   HandOverBusAddress();
   for (ParameterArea area : PageOrder()) {
     CParamPage* page = Page(area);
