@@ -170,14 +170,56 @@ TEST(CliParams, APageThatCannotBeReadIsNamed) {
   EXPECT_EQ(Saves(cable), 0) << "the network page is not written either";
 }
 
-// The GSM area's country byte as the adapter keeps it: in both configuration copies.
-void StoreCountry(sim::CSimCable& cable, std::uint8_t country) {
-  constexpr std::size_t kGsmAreaInCopy = 0x599;
-  constexpr std::size_t kCountryInArea = 10;
+// Bytes of an area as the adapter keeps them: in both configuration copies.
+void PutInCopies(sim::CSimCable& cable, std::size_t offset, const std::vector<std::uint8_t>& bytes) {
   for (int n : {1, 2}) {
     sim::ConfigCopy copy = cable.GetConfigCopy(n);
-    copy[kGsmAreaInCopy + kCountryInArea] = country;
+    std::copy(bytes.begin(), bytes.end(), copy.begin() + static_cast<std::ptrdiff_t>(offset));
     cable.SetConfigCopy(n, copy);
+  }
+}
+
+void StoreCountry(sim::CSimCable& cable, std::uint8_t country) {
+  constexpr std::size_t kGsmCountryInCopy = 0x599 + 10;
+  PutInCopies(cable, kGsmCountryInCopy, {country});
+}
+
+TEST(CliParams, WhatTheChangeLeavesAloneStaysByteForByte) {
+  constexpr std::size_t kSerialInCopy = 0x12C;
+  constexpr std::size_t kAccessInCopy = 0x010;
+  constexpr std::uint8_t kAccessArea = 0x08;
+  const std::string fullCallback(32, '7');
+  struct Case {
+    const char* name;
+    std::size_t at;  // in the configuration copies
+    std::vector<std::uint8_t> stored;
+    std::string word;
+    std::uint8_t area;
+    std::size_t keptFrom, keptCount;  // the bytes of the area's payload that must stay
+  } cases[] = {
+      {"a rate outside the list", kSerialInCopy + 5, {0x09}, "serial.parity=gerade", kSerialArea, 5, 1},
+      {"a parity outside the list", kSerialInCopy + 6, {0x05}, "serial.rate=9600 Baud", kSerialArea, 6, 1},
+      {"a parity code the list shows otherwise", kSerialInCopy + 6, {0x09}, "serial.rate=9600 Baud", kSerialArea, 6, 1},
+      {"a callback number of the full width", kAccessInCopy + 17,
+       std::vector<std::uint8_t>(fullCallback.begin(), fullCallback.end()), "access.user1_name=meier", kAccessArea,
+       17, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCliRig rig;
+    sim::CSimCable& cable = rig.AddCable(Adapter(4), 4);
+    rig.WriteSettings();
+    PutInCopies(cable, c.at, c.stored);
+    const std::vector<std::uint8_t> before = cable.AreaPayload(c.area);
+    CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM4", c.word}));
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    ASSERT_EQ(Saves(cable), 1);
+    const std::vector<std::uint8_t> after = cable.AreaPayload(c.area);
+    ASSERT_EQ(after.size(), before.size());
+    const auto from = static_cast<std::ptrdiff_t>(c.keptFrom);
+    const auto to = static_cast<std::ptrdiff_t>(c.keptFrom + c.keptCount);
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + from, after.begin() + to),
+              std::vector<std::uint8_t>(before.begin() + from, before.begin() + to));
   }
 }
 
