@@ -29,7 +29,7 @@ std::optional<std::vector<std::string>> GsmErrorLines(const CPortInfo& port);
 
 // The page's creation: the error report, the modem identification (into the model's
 // context), the signal and operator queries, the area query (areaRefused, message 2012
-// when it could not be sent), the queries again for a GSM modem, and the hardware
+// when it could not be sent), the operator and signal queries again for a GSM modem, and the hardware
 // variant from configuration copy 1.
 SGsmPageStart StartGsmPage(const CPortInfo& port, CGsmPageModel& model);
 

@@ -169,6 +169,32 @@ TEST_F(ParamWindowTest, AKind4WithoutModemSavesNoMailPage) {
   EXPECT_EQ(Saves(kMailArea), 0);
 }
 
+TEST_F(ParamWindowTest, EveryPageShowsWhole) {
+  Start(Adapter(4));
+  CParamDlg dialog(*device);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTabWidget& tabs = dialog.Tabs();
+  bool sawGsm = false;
+  for (int i = 0; i < tabs.count(); ++i) {
+    SCOPED_TRACE(tabs.tabText(i).toStdString());
+    tabs.setCurrentIndex(i);
+    QWidget* page = tabs.currentWidget();
+    // What the tab control lets through of the page is all of it.
+    EXPECT_EQ(page->visibleRegion().boundingRect(), page->rect());
+    if (auto* errors = page->findChild<QWidget*>("errorGroup")) {
+      sawGsm = true;
+      EXPECT_TRUE(page->visibleRegion().boundingRect().contains(errors->geometry()));
+    }
+  }
+  EXPECT_TRUE(sawGsm);
+  for (const char* button : {"ok", "cancel"}) {
+    auto* b = dialog.findChild<QPushButton*>(button);
+    EXPECT_TRUE(dialog.rect().contains(QRect(b->mapTo(&dialog, QPoint(0, 0)), b->size()))) << button;
+    EXPECT_FALSE(QRect(tabs.pos(), tabs.size()).intersects(QRect(b->pos(), b->size()))) << button;
+  }
+}
+
 TEST_F(ParamWindowTest, AFailedSaveDoesNotStopTheOthers) {
   sim::CSimCable& adapter = Start(Adapter(3));
   CParamDlg dialog(*device);
