@@ -2,8 +2,11 @@
 // words, the page's refusals before anything is written, and pages that cannot be read.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 
+#include "param/modem_answers.h"
+#include "param/page_models.h"
 #include "sim/parameter_areas.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
@@ -297,6 +300,40 @@ TEST(CliParams, TheHelpNamesThePagesAndTheSecretsFlag) {
   CliResult bare = RunCli({"--lang", "en", "params"});
   EXPECT_EQ(bare.exitCode, 2);
   EXPECT_EQ(bare.LastErrLine(), "tavix-cli: params: params needs get or set");
+}
+
+TEST(CliParams, TheHelpNamesEveryFieldOfEveryPage) {
+  // A TeleService device with a GSM modem shows all six pages.
+  SPageContext context;
+  context.kind = 4;
+  context.modemType = kModemGsm;
+  for (const char* language : {"de", "en"}) {
+    SCOPED_TRACE(language);
+    CliResult help = RunCli({"--lang", language, "params", "--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string secretsLine = std::string(language) == "de" ? "Passwortfelder:" : "Password fields:";
+    const std::size_t secrets = help.out.find(secretsLine);
+    ASSERT_NE(secrets, std::string::npos);
+    int pages = 0;
+    for (ParameterArea area : PageOrder()) {
+      std::unique_ptr<IPageModel> model = MakePageModel(area, context);
+      ASSERT_NE(model, nullptr);
+      ++pages;
+      EXPECT_NE(help.out.find(std::string(model->Name()) + ":"), std::string::npos) << model->Name();
+      for (const SPageField& field : model->Fields()) {
+        // The providers' rows are named once, with N for their number.
+        std::string key = field.key;
+        if (key.rfind("provider", 0) == 0 && key.size() > 8 && std::isdigit(static_cast<unsigned char>(key[8]))) {
+          key[8] = 'N';
+        }
+        EXPECT_NE(help.out.find(key), std::string::npos) << field.key;
+        if (field.secret) {
+          EXPECT_NE(help.out.find(key, secrets), std::string::npos) << field.key;
+        }
+      }
+    }
+    EXPECT_EQ(pages, 6);
+  }
 }
 
 }  // namespace
