@@ -16,7 +16,7 @@
 #include "app/param_choice_dlg.h"
 #include "sim/lan/adapter_net_state.h"
 #include "app/qt_text.h"
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -96,7 +96,7 @@ sim::LanAdapterConfig Adapter(const std::string& name) {
 
 // An Egret at 198.18.0.9 and the answer it gave.
 struct AnsweredAdapter {
-  CEgretDevice device;
+  CDevice device{IdentityOfKind(kKindEgret)};
   LanAnswer answer{};
   AnsweredAdapter(const std::string& name, bool dhcp) {
     const MacAddress mac{2, 0, 0, 1, 0, 5};
