@@ -60,10 +60,12 @@ void RunPpiBootOffCommand(QWidget* parent) {
     return;
   }
   if (choice < kFirstComChoice || choice > kLastComChoice) return;
-  const std::string path = TheApp().SerialPorts()->DevicePath(choice - 1);
-  if (path.empty()) return;
+  CPortInfo com;
+  com.portKind = kPortCom;
+  com.comIndex = choice - 1;
+  std::unique_ptr<ISerialLine> line = CreateSerialLine(com);
+  if (!line) return;
   CWaitCursorScope wait;
-  std::unique_ptr<ISerialLine> line = MakeTtyLine(path);
   RunSerialPpiBootOff(*line);
 }
 

@@ -122,7 +122,22 @@ bool RegisterUpdatePreparation(UpdatePreparation preparation) {
   return true;
 }
 
+namespace {
+
+UpdateOutcome UpdateOnItsPath(CDevice& device, int mode);
+
+}  // namespace
+
 UpdateOutcome UpdateDevice(CDevice& device, int mode) {
+  UpdateOutcome outcome = UpdateOnItsPath(device, mode);
+  // Whatever step failed, a port that went away is why: no answer could come.
+  if (!outcome.Succeeded() && device.Link().PortGone()) outcome.cause = UpdateCause::kPortGone;
+  return outcome;
+}
+
+namespace {
+
+UpdateOutcome UpdateOnItsPath(CDevice& device, int mode) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   const CFirmwareEntry* entry = FirmwareEntryOf(device);
@@ -140,5 +155,7 @@ UpdateOutcome UpdateDevice(CDevice& device, int mode) {
     default: return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   }
 }
+
+}  // namespace
 
 }  // namespace tavix
