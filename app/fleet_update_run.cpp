@@ -41,7 +41,7 @@ bool CFleetUpdateRun::Start() {
     TheApp().MessageBox(text, MsgButtons::kOk, MsgIcon::kInformation);
     return false;
   }
-  const std::string question = FormatText(LoadText(text_ids::kUpdateAllQuestion), static_cast<int>(count_));
+  const std::string question = FormatText(LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestion, static_cast<long long>(count_)), static_cast<int>(count_));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) return false;
 
   running_ = true;
@@ -111,7 +111,7 @@ std::string CFleetUpdateRun::Summary() const {
     if (!item.historyProblem.empty()) historyProblem = item.historyProblem;
   }
   // Devices not started because the window closes count as neither.
-  std::string summary = FormatText(LoadText(text_ids::kUpdateAllSummary), ok, static_cast<int>(count_), failed, skipped);
+  std::string summary = FormatText(LoadCountText(text_ids::kUpdateAllSummaryOne, text_ids::kUpdateAllSummary, static_cast<long long>(count_)), ok, static_cast<int>(count_), failed, skipped);
   if (!failures.empty()) summary += "\n\n" + LoadText(text_ids::kUpdateAllFailedList) + failures;
   if (!skips.empty()) summary += "\n\n" + LoadText(text_ids::kUpdateAllSkippedList) + skips;
   if (!historyProblem.empty()) {

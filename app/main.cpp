@@ -13,11 +13,11 @@
 #include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
-  // --help needs no display: it is answered before Qt starts.
-  if (tavix::CheckDesktopArguments(tavix::ArgumentsAfterProgramName(argc, argv)).verdict ==
-      tavix::DesktopArguments::kHelp) {
-    return tavix::ShowUsage();
-  }
+  // --help and a usage error need no display: they are answered before Qt starts.
+  const tavix::DesktopArgumentsCheck early =
+      tavix::CheckDesktopArguments(tavix::WithoutToolkitOptions(tavix::ArgumentsAfterProgramName(argc, argv)));
+  if (early.verdict == tavix::DesktopArguments::kHelp) return tavix::ShowUsage();
+  if (early.verdict == tavix::DesktopArguments::kUnknown) return tavix::RejectArgument(early.unknown);
   QApplication qtApp(argc, argv);
   // Qt has taken its own options out of argv; whatever else the program does not know
   // would otherwise be ignored and the window open as if it had not been given.

@@ -65,7 +65,7 @@ CUpdateHistoryDlg::CUpdateHistoryDlg(const std::string& path, QWidget* parent) :
   } else if (read.entries.empty()) {
     note_->setText(ToQt(FormatText(LoadText(text_ids::kUpdateHistoryEmpty), path.c_str())));
   } else if (read.skippedLines > 0) {
-    note_->setText(ToQt(FormatText(LoadText(text_ids::kUpdateHistorySkippedLines), read.skippedLines)));
+    note_->setText(ToQt(FormatText(LoadCountText(text_ids::kUpdateHistorySkippedLine, text_ids::kUpdateHistorySkippedLines, read.skippedLines), read.skippedLines)));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -78,7 +79,17 @@ class CParser {
         continue;
       }
       if (out_.options.help && out_.options.command != Command::kNone) continue;
-      if (!TakeGlobal() && !TakeCommandOption()) TakeCommandOrFail();
+      // A second value would win silently: a pasted --port twice updates the wrong device.
+      const bool repeated = name_.starts_with('-') && !seenOptions_.insert(name_).second;
+      const CliOptions before = repeated ? out_.options : CliOptions{};
+      if (TakeGlobal() || TakeCommandOption()) {
+        if (repeated) {
+          out_.options = before;  // the refusal is told in the language first asked for
+          Fail(text_ids::kRepeatedOption, name_);
+        }
+      } else {
+        TakeCommandOrFail();
+      }
     }
     if (out_.options.help) {
       out_.error.reset();
@@ -317,6 +328,8 @@ class CParser {
       Fail(text_ids::kModemNeedsQuery, o.commandName);
     } else if (TakesSettings(o.command) && o.settings.empty()) {
       Fail(text_ids::kSettingsMissing, o.commandName);
+    } else if (TakesSettings(o.command) && RepeatedKey()) {
+      Fail(text_ids::kRepeatedKey, *RepeatedKey());
     } else if (o.command == Command::kLanSet && !o.mac) {
       Fail(text_ids::kMacMissing, {});
     } else if (o.command == Command::kLanSet && !o.ipAddress && !o.subnetMask && !o.gateway && !o.dhcp &&
@@ -329,6 +342,16 @@ class CParser {
     } else if (o.passwordFile && o.mode != 5) {
       Fail(text_ids::kPasswordFileWithoutBootstrap, {});
     }
+  }
+
+  // The first KEY of the KEY=VALUE words that comes twice.
+  std::optional<std::string> RepeatedKey() const {
+    std::set<std::string> keys;
+    for (const std::string& word : out_.options.settings) {
+      const std::string key = word.substr(0, word.find('='));
+      if (!keys.insert(key).second) return key;
+    }
+    return std::nullopt;
   }
 
   // update --all: no port, a mode of 3 or 4, and the options of --all only with it.
@@ -349,6 +372,7 @@ class CParser {
   std::size_t i_ = 0;
   std::string name_;
   std::optional<std::string> inlineValue_;
+  std::set<std::string> seenOptions_;
   ParsedArguments out_;
 };
 

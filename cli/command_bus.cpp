@@ -61,6 +61,8 @@ void PrintSettings(const CliContext& context, const CBusSettingsModel& model) {
     json.Key(l.key);
     if (name.empty()) {
       json.Null();
+    } else if (l.list == BusList::kHighestAddress) {
+      json.Number(std::stoll(name));  // an address, like "address" beside it
     } else {
       json.String(name);
     }

@@ -67,11 +67,17 @@ int RunLog(const CliContext& context) {
     return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kUpdateHistoryUnreadable), read.error.c_str()));
   }
   if (read.skippedLines > 0) {
-    Note(context, FormatText(LoadText(text_ids::kUpdateHistorySkippedLines), read.skippedLines));
+    Note(context, FormatText(LoadCountText(text_ids::kUpdateHistorySkippedLine, text_ids::kUpdateHistorySkippedLines, read.skippedLines), read.skippedLines));
   }
   std::vector<UpdateHistoryEntry> shown;
   for (const UpdateHistoryEntry& e : read.entries) {
     if (!context.options.port || OnPort(e, *context.options.port)) shown.push_back(e);
+  }
+  // An empty answer for a port would read as "never updated" though the port may be
+  // mistyped or named differently in the history.
+  if (shown.empty() && context.options.port && !read.entries.empty()) {
+    return Fail(context, kExitFailed,
+                FormatText(LoadText(text_ids::kUpdateHistoryNoEntryForPort), context.options.port->c_str(), path.c_str()));
   }
   if (context.options.json) {
     PrintJson(shown);

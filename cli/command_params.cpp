@@ -132,6 +132,31 @@ int RunParamsGet(const CliContext& context) {
   return exitCode;
 }
 
+namespace {
+
+// The one shape of params set's result: the pages saved, the pages that failed and,
+// when one did, what went wrong.
+std::string SetResultJson(const std::vector<std::string>& saved, const std::vector<std::string>& failed,
+                          const std::string& error) {
+  CJsonWriter json;
+  json.BeginObject().Member("result", error.empty() ? "ok" : "failed");
+  for (const auto& [key, names] : {std::pair{"saved", &saved}, std::pair{"failed", &failed}}) {
+    json.Key(key).BeginArray();
+    for (const std::string& name : *names) json.String(name);
+    json.EndArray();
+  }
+  if (!error.empty()) json.Member("error", FailureDetail(error));
+  return json.EndObject().Text();
+}
+
+// A failure before anything was saved: the page it concerns is the one that failed.
+int FailParamsSet(const CliContext& context, int exitCode, const std::string& message, std::string_view page) {
+  if (context.options.json) PrintResult(SetResultJson({}, {std::string(page)}, message));
+  return Fail(context, exitCode, message);
+}
+
+}  // namespace
+
 int RunParamsSet(const CliContext& context) {
   ParamsProblem problem;
   const std::optional<std::vector<ParamValue>> values =
@@ -151,10 +176,10 @@ int RunParamsSet(const CliContext& context) {
     std::unique_ptr<IPageModel> model = MakePageModel(area, pageContext);
     if (!model) continue;
     if (!PageSaved(area, pageContext)) {
-      return FailServiceCommand(context, kExitUsage, SayPage(text_ids::kParamsPageNotSaveable, *model, found));
+      return FailParamsSet(context, kExitUsage, SayPage(text_ids::kParamsPageNotSaveable, *model, found), model->Name());
     }
     std::string failure;
-    if (int failed = LoadForCommand(found, *model, &failure)) return FailServiceCommand(context, failed, failure);
+    if (int failed = LoadForCommand(found, *model, &failure)) return FailParamsSet(context, failed, failure, model->Name());
     // A value the page already shows changes nothing: a file from params get may carry
     // every field, also those the page only shows or that follow from others.
     const std::vector<SPageField> shown = model->Fields();
@@ -166,7 +191,7 @@ int RunParamsSet(const CliContext& context) {
       if (unchanged) continue;
       if (std::optional<SFieldRefusal> refused = model->SetField(value.field, value.value)) {
         const std::string where = std::string(model->Name()) + "." + value.field + ": ";
-        return FailServiceCommand(context, kExitUsage, where + refused->message);
+        return FailParamsSet(context, kExitUsage, where + refused->message, model->Name());
       }
     }
     models.push_back(std::move(model));
@@ -174,20 +199,17 @@ int RunParamsSet(const CliContext& context) {
 
   std::vector<std::string> saved;
   std::vector<std::string> failed;
+  std::string failures;
   for (const std::unique_ptr<IPageModel>& model : models) {
     const bool done = SavePageOf(found.device->Record().port, *model) == PageExchange::kDone;
     (done ? saved : failed).push_back(std::string(model->Name()));
-    if (!done) Note(context, SayPage(text_ids::kParamsPageNotSaved, *model, found));
+    if (done) continue;
+    const std::string failure = SayPage(text_ids::kParamsPageNotSaved, *model, found);
+    failures += (failures.empty() ? "" : "; ") + failure;
+    Note(context, failure);
   }
   if (context.options.json) {
-    CJsonWriter json;
-    json.BeginObject().Member("result", failed.empty() ? "ok" : "failed");
-    for (const auto& [key, names] : {std::pair{"saved", &saved}, std::pair{"failed", &failed}}) {
-      json.Key(key).BeginArray();
-      for (const std::string& name : *names) json.String(name);
-      json.EndArray();
-    }
-    PrintResult(json.EndObject().Text());
+    PrintResult(SetResultJson(saved, failed, failures));
   } else {
     std::string list;
     for (const std::string& name : saved) list += (list.empty() ? "" : ", ") + name;

@@ -78,7 +78,7 @@ void PrintLines(const CliContext& context, const std::vector<FleetLine>& lines) 
 
 // The question of the whole run, and that of the mode, each once; true to go on.
 bool ConfirmFleet(std::size_t count, int mode) {
-  const std::string question = FormatText(LoadText(text_ids::kUpdateAllQuestion), static_cast<int>(count));
+  const std::string question = FormatText(LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestion, static_cast<long long>(count)), static_cast<int>(count));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     return false;
   }
@@ -165,7 +165,7 @@ int RunUpdateAll(const CliContext& context) {
     skipped += line.item.result == FleetResult::kSkipped ? 1 : 0;
   }
   PrintLines(context, lines);
-  Note(context, FormatText(LoadText(text_ids::kUpdateAllSummary), static_cast<int>(ok), static_cast<int>(count),
+  Note(context, FormatText(LoadCountText(text_ids::kUpdateAllSummaryOne, text_ids::kUpdateAllSummary, static_cast<long long>(count)), static_cast<int>(ok), static_cast<int>(count),
                            static_cast<int>(failed), static_cast<int>(skipped)));
   return failed > 0 ? kExitFailed : kExitSuccess;
 }

@@ -55,8 +55,16 @@ PortProblem Problem(int exitCode, std::string message) { return PortProblem{exit
 constexpr char kLanPrefix[] = "IP:";
 constexpr std::size_t kLanPrefixLength = sizeof kLanPrefix - 1;
 
+bool HasLanPrefix(const std::string& text) {
+  if (text.size() < kLanPrefixLength) return false;
+  for (std::size_t i = 0; i < kLanPrefixLength; ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) != kLanPrefix[i]) return false;
+  }
+  return true;
+}
+
 bool ResolveLanPort(const std::string& text, ResolvedPort* resolved, PortProblem* problem) {
-  std::optional<Ipv4Address> address = ParseIpv4Text(text.substr(kLanPrefixLength));
+  std::optional<Ipv4Address> address = ParseIpv4Text(HasLanPrefix(text) ? text.substr(kLanPrefixLength) : text);
   if (!address) {
     *problem = Problem(kExitUsage, FormatText(LoadText(text_ids::kBadPort), text.c_str()));
     return false;
@@ -107,13 +115,9 @@ bool CheckUsbCableOpens(const ResolvedPort& resolved, PortProblem* problem) {
 
 }  // namespace
 
-bool IsLanPortText(const std::string& text) {
-  if (text.size() < kLanPrefixLength) return false;
-  for (std::size_t i = 0; i < kLanPrefixLength; ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != kLanPrefix[i]) return false;
-  }
-  return true;
-}
+
+// "IP:a.b.c.d", or the address alone as the "path" of a LAN device reads.
+bool IsLanPortText(const std::string& text) { return HasLanPrefix(text) || ParseIpv4Text(text).has_value(); }
 
 bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* problem) {
   if (IsLanPortText(text)) return ResolveLanPort(text, resolved, problem);

@@ -19,6 +19,11 @@ struct DesktopArgumentsCheck {
 // --help (or -h) before it wins over an unknown argument.
 DesktopArgumentsCheck CheckDesktopArguments(const std::vector<std::string>& args);
 
+// args without the options the toolkit takes for itself (with their values), so that
+// the arguments can be checked before the toolkit starts: it needs a display to start,
+// and a usage error needs none.
+std::vector<std::string> WithoutToolkitOptions(const std::vector<std::string>& args);
+
 // The arguments after the program name.
 std::vector<std::string> ArgumentsAfterProgramName(int argc, const char* const* argv);
 

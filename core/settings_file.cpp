@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,7 +29,9 @@ bool SameName(const std::string& a, const std::string& b) {
 
 void CSettingsFile::SetText(const std::string& text) {
   lines_.clear();
-  std::istringstream in(text);
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  byteOrderMark_ = text.starts_with(kByteOrderMark);
+  std::istringstream in(byteOrderMark_ ? text.substr(kByteOrderMark.size()) : text);
   std::string raw, section;
   while (std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -51,7 +54,7 @@ void CSettingsFile::SetText(const std::string& text) {
 }
 
 std::string CSettingsFile::Text() const {
-  std::string out;
+  std::string out = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
   for (const Line& line : lines_) {
     out += line.key.empty() ? line.raw : line.key + "=" + line.value;
     out += '\n';
@@ -63,6 +66,7 @@ bool CSettingsFile::Load() {
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
     lines_.clear();
+    byteOrderMark_ = false;
     return errno == ENOENT || !std::filesystem::exists(path_);
   }
   std::stringstream buffer;

@@ -48,6 +48,9 @@ class CSettingsFile {
 
   std::string path_;
   std::vector<Line> lines_;
+  // An editor that writes UTF-8 may start the file with a byte-order mark; it is kept
+  // for the next save and is no part of the first line.
+  bool byteOrderMark_ = false;
 };
 
 // The environment variable that names another settings file.

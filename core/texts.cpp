@@ -116,6 +116,8 @@ std::string LoadTextFor(int baseId, int languageOffset) {
 
 std::string LoadText(int baseId) { return LoadTextFor(baseId, CurrentLanguageOffset()); }
 
+std::string LoadCountText(int oneId, int manyId, long long count) { return LoadText(count == 1 ? oneId : manyId); }
+
 int CurrentLanguageOffset() { return TheApp().LanguageOffset(); }
 
 std::string FormatTextWith(const std::string& format, fmt::printf_args args) {

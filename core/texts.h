@@ -39,6 +39,8 @@ std::string LoadTextFor(int baseId, int languageOffset);
 
 // Text of base id in the program's current language.
 std::string LoadText(int baseId);
+// The text for a count of things: oneId's for exactly one, manyId's for any other count.
+std::string LoadCountText(int oneId, int manyId, long long count);
 // The language the program shows its texts in now: kLanguageGerman or kLanguageEnglish.
 int CurrentLanguageOffset();
 

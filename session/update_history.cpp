@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -199,6 +200,13 @@ UpdateHistoryRead ParseUpdateHistoryText(std::string_view text) {
 }
 
 UpdateHistoryRead ReadUpdateHistory(const std::string& path) {
+  // A folder opens like a file and reads as an empty history.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    UpdateHistoryRead folder;
+    folder.error = path + ": " + std::strerror(EISDIR);
+    return folder;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     UpdateHistoryRead missing;

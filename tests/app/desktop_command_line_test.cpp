@@ -50,5 +50,38 @@ TEST(DesktopCommandLine, HelpAndUnknownArgumentsEndWithoutAWindow) {
   }
 }
 
+// Without a display Qt cannot start: a usage error and the help are answered before it.
+TEST(DesktopCommandLine, UsageErrorsNeedNoDisplay) {
+  CTempDir dir;
+  const std::string english = dir.Write("english.ini", "[Settings]\nLANGUAGE=2000\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // how stderr begins
+  } cases[] = {
+      {{"--bogus"}, 2, "tavix: unknown option '--bogus'\n\nusage: tavix [-UPD]"},
+      {{"-platform", "xcb", "-reverse", "stray"}, 2, "tavix: unknown option 'stray'\n"},
+      {{"--style", "fusion", "-UPD", "--help"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CChildProcess desktop(TAVIX_DESKTOP_PATH);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) desktop.SetEnvironment(name, std::nullopt);
+    desktop.SetEnvironment("XDG_RUNTIME_DIR", dir.Path());
+    desktop.SetEnvironment("TAVIX_CONFIG", english);
+    ASSERT_TRUE(desktop.Start(c.args));
+    ChildResult r = desktop.Finish(std::chrono::seconds(60));
+    ASSERT_FALSE(r.cutOff) << "the program did not end";
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.out.rfind("usage: tavix", 0), 0u) << r.out;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavix::testing

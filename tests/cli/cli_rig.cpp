@@ -1,5 +1,7 @@
 #include "tests/cli/cli_rig.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,7 +38,12 @@ void CCliRig::WriteSettings() {
 }
 
 std::vector<std::string> CCliRig::Args(const std::vector<std::string>& args) const {
-  std::vector<std::string> all = {"--config", settingsPath_, "--firmware-dir", firmwareDir_};
+  // A test that names its own settings file or firmware folder gets it instead: the
+  // program refuses an option given twice.
+  auto names = [&](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+  std::vector<std::string> all;
+  if (!names("--config")) all.insert(all.end(), {"--config", settingsPath_});
+  if (!names("--firmware-dir")) all.insert(all.end(), {"--firmware-dir", firmwareDir_});
   all.insert(all.end(), args.begin(), args.end());
   return all;
 }

@@ -1,6 +1,8 @@
 // tavix-cli update --all end to end against simulated cables: which devices are
 // updated, what a failure does to the others, the plan of a dry run, the update
 // history it leaves and the exchange trace of an identify.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -300,7 +302,7 @@ TEST(CliLog, ADamagedLastLineIsSkippedAndNamedOnce) {
   ASSERT_TRUE(doc.has_value()) << r.out;
   ASSERT_EQ(doc->size(), 1u);
   EXPECT_EQ(doc->at(0).value("path", ""), "/dev/pts/9");
-  EXPECT_EQ(r.err, "tavix-cli: log: 1 damaged lines of the update history skipped\n");
+  EXPECT_EQ(r.err, "tavix-cli: log: 1 damaged line of the update history skipped\n");
 
   CTempDir empty;
   CliResult none = RunCliWith({{"XDG_STATE_HOME", empty.Path()}}, rig.Args({"log"}));
@@ -314,6 +316,48 @@ TEST(CliLog, ADamagedLastLineIsSkippedAndNamedOnce) {
 
 namespace tavix::testing {
 namespace {
+
+// What log says is true of the history: a port without an entry, a history that cannot
+// be read and the count of damaged lines are each named, with the exit code of a failure.
+TEST(CliLog, SaysWhatIsTrueOfTheHistory) {
+  CCliRig rig;
+  const std::string entry =
+      R"({"time":"2026-12-15T20:49:58Z","kind":2,"kindName":"Heron or Ibis","name":"--------","serial":"--------",)"
+      R"("port":"COM3","path":"/dev/pts/9","from":"1.05","to":"1.10","mode":3,"result":"ok","seconds":7.2})";
+  struct Case {
+    std::string name;
+    std::string history;  // the file's text; empty: the history is a folder
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;  // after "tavix-cli: log: "; HISTORY stands for the history's path
+  } cases[] = {
+      {"a port without an entry", entry + "\n", {"log", "--port", "COM9"}, 1,
+       "no entry for COM9 in the update history HISTORY\n"},
+      {"the same with --json", entry + "\n", {"--json", "log", "--port", "COM9"}, 1,
+       "no entry for COM9 in the update history HISTORY\n"},
+      {"a history that is a folder", "", {"log"}, 1, "cannot read the update history: HISTORY: Is a directory\n"},
+      {"two damaged lines", entry + "\n{\n" + entry + "\n{\n", {"log", "--port", "/dev/pts/9"}, 0,
+       "2 damaged lines of the update history skipped\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTempDir state;
+    const std::string history = state.Path() + "/tavix/history.jsonl";
+    if (c.history.empty()) {
+      std::filesystem::create_directories(history);
+    } else {
+      state.Write("tavix/history.jsonl", c.history);
+    }
+    CliResult r = RunCliWith({{"XDG_STATE_HOME", state.Path()}}, rig.Args(c.args));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    std::string err = c.err;
+    if (std::size_t at = err.find("HISTORY"); at != std::string::npos) err.replace(at, 7, history);
+    EXPECT_EQ(r.err, "tavix-cli: log: " + err);
+    if (c.exitCode == 0) {
+      EXPECT_NE(r.out.find("/dev/pts/9"), std::string::npos) << r.out;
+    }
+  }
+}
 
 TEST(CliLog, AHistoryThatCannotBeWrittenDoesNotFailTheUpdate) {
   CCliRig rig;

@@ -315,6 +315,11 @@ TEST(CliLan, IdentifyByAddress) {
     EXPECT_EQ(device->at("path"), address);
     EXPECT_EQ(device->at("bootId"), HexOf(adapter->CommandProcessor().GetBootIdentity()));
 
+    // The path a device is listed with names its port too.
+    CliResult byPath = RunCli(rig.Args({"--json", "identify", "--port", device->at("path").get<std::string>()}));
+    EXPECT_EQ(byPath.exitCode, 0) << byPath.err;
+    EXPECT_EQ(ParseJson(byPath.out), device);
+
     const std::string silent = ToText(lab.SilentAddress());
     CliResult nobody = RunCli(rig.Args({"identify", "--port", "ip:" + silent}));
     EXPECT_EQ(nobody.exitCode, 3);

@@ -120,3 +120,21 @@ TEST(CliNamedPaths, TheEnvironmentNamesTheSettingsFileAndTheFirmwareFolder) {
 
 }  // namespace
 }  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// An editor that saves UTF-8 may put a byte-order mark before the first section.
+TEST(CliNamedPaths, AByteOrderMarkBeforeTheFirstSectionIsNoPartOfIt) {
+  CCliRig rig;
+  for (const std::string start : {"", "\xEF\xBB\xBF"}) {
+    SCOPED_TRACE(start.empty() ? "without a mark" : "with a mark");
+    const std::string settings = rig.Dir().Write("marked.ini", start + "[Settings]\r\nLANGUAGE=2000\r\n");
+    CliResult r = RunCli({"--config", settings, "identify"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "tavix-cli: identify: identify needs --port PORT\n");
+  }
+}
+
+}  // namespace
+}  // namespace tavix::testing

@@ -167,6 +167,27 @@ TEST(CliParams, APageThatCannotBeReadIsNamed) {
   CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM4", "network.address=4", "modem.init=ATZ"}));
   EXPECT_EQ(set.exitCode, 1);
   EXPECT_EQ(Saves(cable), 0) << "the network page is not written either";
+
+  // A failed set has the keys of a successful one, and the reason.
+  struct Case {
+    std::vector<std::string> words;
+    int exitCode;
+    std::string failedPage;
+  } const cases[] = {{{"network.address=4", "modem.init=ATZ"}, 1, "modem"}, {{"network.address=127"}, 2, "network"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--json", "params", "set", "--port", "COM4"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    CliResult r = RunCli(rig.Args(args));
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    std::optional<Json> result = ParseJson(r.out);
+    ASSERT_TRUE(result) << r.out;
+    EXPECT_EQ(Keys(*result), (std::vector<std::string>{"result", "saved", "failed", "error"}));
+    EXPECT_EQ((*result)["result"], "failed");
+    EXPECT_EQ((*result)["saved"], Json::array());
+    EXPECT_EQ((*result)["failed"], Json::array({c.failedPage}));
+    EXPECT_EQ("tavix-cli: params set: " + (*result)["error"].get<std::string>(), r.LastErrLine());
+  }
+  EXPECT_EQ(Saves(cable), 0);
 }
 
 TEST(CliParams, ACableWithoutParameterPagesIsRefused) {

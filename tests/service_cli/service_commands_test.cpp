@@ -62,7 +62,7 @@ TEST(CliService, BusSetChangesOnlyWhatIsGivenAndRefusesBadWordsFirst) {
 
   CliResult get = RunCli(rig.Args({"--json", "bus", "get", "--port", "COM2"}));
   ASSERT_EQ(get.exitCode, 0) << get.err;
-  EXPECT_EQ(ParseJson(get.out), Json::parse(R"({"pcConfig": false, "baud": "12M", "highest": "31", "profile": "MPI",
+  EXPECT_EQ(ParseJson(get.out), Json::parse(R"({"pcConfig": false, "baud": "12M", "highest": 31, "profile": "MPI",
       "protocol": "V5.1", "boot": "auto", "onlyMaster": true, "address": 16})"));
 
   struct Case {
