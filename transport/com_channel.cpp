@@ -58,12 +58,6 @@ Readiness WaitFor(int fd, short events, Clock::time_point deadline) {
 // Errors of a read or write that say the device behind the descriptor went away.
 bool MeansGone(int error) { return error == EIO || error == ENXIO || error == ENODEV || error == EBADF; }
 
-std::unique_ptr<CChannel> MakeComChannel(const PortEnvironment& environment) {
-  return std::make_unique<CComChannel>(environment);
-}
-
-[[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortCom, &MakeComChannel);
-
 }  // namespace
 
 std::uint16_t LoaderBaudSetting(int baudRate) {
