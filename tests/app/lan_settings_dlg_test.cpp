@@ -14,7 +14,7 @@
 #include "app/lan_settings_dlg.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -94,7 +94,7 @@ sim::LanAdapterConfig Adapter(const std::string& name) {
 
 // An Egret at 198.18.0.9 and the answer it gave.
 struct AnsweredAdapter {
-  CEgretDevice device;
+  CDevice device{IdentityOfKind(kKindEgret)};
   LanAnswer answer{};
   AnsweredAdapter(const std::string& name, bool dhcp) {
     const MacAddress mac{2, 0, 0, 1, 0, 5};
