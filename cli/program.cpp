@@ -99,6 +99,7 @@ std::optional<int> PrepareServices(const CliContext& context, const std::optiona
     std::string error;
     std::shared_ptr<CExchangeTrace> trace = CExchangeTrace::Create(*options.tracePath, &error);
     if (!trace) return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kTraceNotWritable), error.c_str()));
+    WatchTrace(context, trace);
     InstallExchangeTrace(std::move(trace));
   }
   return std::nullopt;
@@ -121,6 +122,7 @@ int RunProgram(int argc, const char* const* argv) {
     TheApp().SetMessageSink(nullptr);
     // The channels are gone: what the trace holds is handed to the file now.
     InstallExchangeTrace(nullptr);
+    EndTraceWatch();
     return exitCode;
   } catch (const std::exception& e) {
     TheApp().SetMessageSink(nullptr);

@@ -299,6 +299,27 @@ TEST(CliTrace, TheTraceOfAnIdentifyHoldsExactlyTheBytesTheCableSaw) {
       << refused.err;
 }
 
+// A trace that loses records is told once, on stderr and in the JSON, and the command
+// goes on to its own result.
+TEST(CliTrace, ATraceThatLosesRecordsIsToldOnce) {
+  CCliRig rig;
+  rig.AddCable(sim::CableOf(2, 0x105), 3);
+  rig.WriteSettings();
+  const std::string line = "tavix-cli: identify: the trace /dev/full is incomplete: No space left on device";
+  CliResult text = RunCli(rig.Args({"--trace", "/dev/full", "identify", "--port", "COM3"}));
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.ErrLines(), std::vector<std::string>{line});
+  EXPECT_NE(text.out.find("Heron"), std::string::npos) << text.out;
+
+  CliResult json = RunCli(rig.Args({"--json", "--trace", "/dev/full", "identify", "--port", "COM3"}));
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.ErrLines(), std::vector<std::string>{line});
+  std::optional<Json> device = ParseJson(json.out);
+  ASSERT_TRUE(device.has_value()) << json.out;
+  EXPECT_EQ(device->at("kind"), 2);
+  EXPECT_EQ("tavix-cli: identify: " + device->value("traceError", std::string()), line);
+}
+
 // The passwords, the PIN and the APN password in the adapter's configuration never reach
 // the trace, neither from the identification's reads nor from the update's loader reads
 // and writes; what lies beside them in other blocks does.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <cstdio>
@@ -418,6 +420,57 @@ TEST(CliLan, SetReachesTheOneAdapterItNames) {
       EXPECT_NE(r.err.find("TAVIX: Error while open socket\n"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Transfer of settings NOT successful"), std::string::npos) << r.err;
       EXPECT_EQ(r.LastErrLine(), "tavix-cli: lan set: cannot open the UDP socket on port 292; nothing was sent");
+    }
+  });
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// Every datagram the LAN commands send and receive is in the trace, with its peer.
+TEST(CliLan, TheTraceHoldsTheDatagrams) {
+  CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    CCliRig rig;
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(6, "TRACED"));
+    ASSERT_TRUE(adapter);
+    const std::string mac = ColonMac(adapter->Facts().hardwareAddress);
+    const std::string from = " " + ToText(lab.DeviceAddress(1)) + ":";
+    struct Case {
+      std::vector<std::string> args;
+      bool answered;  // an adapter's datagram comes back
+    } const cases[] = {
+        {{"search", "--lan"}, true},
+        {{"lan", "set", "--mac", mac, "--name", "TRACED-TOO"}, true},
+        {{"lan", "factory-reset", "--yes"}, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+      const std::string tracePath = rig.Dir().File("trace.txt");
+      std::vector<std::string> args{"--trace", tracePath};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      CliResult r = RunCli(rig.Args(args));
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      std::ifstream in(tracePath);
+      int opens = 0, sent = 0, received = 0, closes = 0;
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string micros, event, channel, peer;
+        fields >> micros >> event >> channel >> peer;
+        if (channel.rfind("UDP:", 0) != 0) continue;
+        opens += event == "open";
+        closes += event == "close";
+        sent += event == "tx" && peer.find(':') != std::string::npos;
+        received += event == "rx" && (" " + peer).rfind(from, 0) == 0;
+      }
+      EXPECT_GE(opens, 1);
+      EXPECT_EQ(closes, opens);
+      EXPECT_GE(sent, 1);
+      EXPECT_EQ(received > 0, c.answered) << received;
     }
   });
 }
