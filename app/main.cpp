@@ -10,9 +10,11 @@
 #include "core/desktop_arguments.h"
 #include "core/oem_logo.h"
 #include "core/tavix_app.h"
+#include "session/program_parts.h"
 #include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   // --help and a usage error need no display: they are answered before Qt starts.
   const tavix::DesktopArgumentsCheck early =
       tavix::CheckDesktopArguments(tavix::WithoutToolkitOptions(tavix::ArgumentsAfterProgramName(argc, argv)));

@@ -45,6 +45,7 @@
 #include "session/update_history.h"
 #include "session/update_session.h"
 #include "session/current_device.h"
+#include "session/local_subnet_check.h"
 #include "lan/lan_answer.h"
 
 namespace tavix {
@@ -428,7 +429,7 @@ void CMainDlg::RunUpdate(int mode) {
     ApplyCommandStates();
     return;
   }
-  if (device->GetAccessText().find("IP:") != std::string::npos && !DeviceInLocalSubnet(*device)) {
+  if (IsLanDevice(*device) && !DeviceInLocalSubnet(*device)) {
     TheApp().MessageBoxId(text_ids::kLanOutsideSubnet);
     busy = 0;
     return;
@@ -483,14 +484,13 @@ void CMainDlg::OnEmergencyLoader() {
   }
 }
 
-// Parameterize by kind: the choice for kinds 2, 5 and 6, the bus settings for kind 8,
-// the TeleService switch (or, for kinds 3 and 4, the parameter dialog) for the others.
+// Parameterize by kind: the route of the kind table (the bus settings, the choice, or
+// the TeleService switch, which leads a modem's kinds to the parameter dialog).
 void CMainDlg::OnParameterize() {
   CDevice* device = CurrentDevice();
   if (!device) return;
   if (RunBusSettingsForKind(this)) return;
-  const int kind = device->GetKind();
-  if (kind != 2 && kind != 5 && kind != 6) {
+  if (ProfileOf(device->GetKind()).parameterizeRoute != ParameterizeRoute::kParamChoice) {
     RunTsSwitchDialog(*device, this);
     return;
   }

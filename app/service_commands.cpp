@@ -7,18 +7,19 @@
 #include "app/port_chooser_dlg.h"
 #include "app/tuning_dlg.h"
 #include "cable/device.h"
+#include "cable/kind_profiles.h"
 #include "cable/ppi_boot_off.h"
 #include "core/tavix_app.h"
 #include "core/ui.h"
 #include "generated/text_ids.h"
 #include "session/current_device.h"
 #include "session/local_subnet_check.h"
+#include "session/ppi_boot_off_command.h"
 #include "session/service_commands.h"
 
 namespace tavix {
 namespace {
 
-constexpr int kBusSettingsKind = 8;
 // The port chooser's results: 0 USB, n for COMn.
 constexpr int kUsbChoice = 0;
 constexpr int kFirstComChoice = 1;
@@ -41,7 +42,7 @@ void RunTuningCommand(QWidget* parent) {
 
 bool RunBusSettingsForKind(QWidget* parent) {
   const CDevice* device = CurrentDevice();
-  if (!device || device->GetKind() != kBusSettingsKind) return false;
+  if (!device || ProfileOf(device->GetKind()).parameterizeRoute != ParameterizeRoute::kBusSettings) return false;
   RunBusSettingsDialog(parent);
   return true;
 }
@@ -54,17 +55,25 @@ void RunPpiBootOffCommand(QWidget* parent) {
     usb.portKind = kPortUsb;
     // Without the cable driver's channel the port does not open: nothing happens.
     if (std::unique_ptr<CChannel> channel = CreateChannel(usb)) {
-      CWaitCursorScope wait;
-      RunUsbPpiBootOff(*channel, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+      UsbPpiBootOffResult result = UsbPpiBootOffResult::kNotOpened;
+      {
+        CWaitCursorScope wait;
+        result = RunUsbPpiBootOff(*channel, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+      }
+      ShowUsbPpiBootOffResult(result);
     }
     return;
   }
   if (choice < kFirstComChoice || choice > kLastComChoice) return;
   const std::string path = TheApp().SerialPorts()->DevicePath(choice - 1);
   if (path.empty()) return;
-  CWaitCursorScope wait;
-  std::unique_ptr<ISerialLine> line = MakeTtyLine(path);
-  RunSerialPpiBootOff(*line);
+  SPpiBootOffReport report;
+  {
+    CWaitCursorScope wait;
+    std::unique_ptr<ISerialLine> line = MakeTtyLine(path);
+    report = RunSerialPpiBootOff(*line);
+  }
+  ShowPpiBootOffReport(report);
 }
 
 }  // namespace tavix

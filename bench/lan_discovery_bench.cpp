@@ -27,6 +27,7 @@
 #include "lan/lan_discovery.h"
 #include "lan/lan_answer.h"
 #include "lan/lan_layout.h"
+#include "session/program_parts.h"
 #include "sim/lan/sim_lan_adapter.h"
 
 namespace tavix {
@@ -140,6 +141,7 @@ int Run(int rounds) {
 }  // namespace tavix
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   int rounds = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -38,6 +38,7 @@
 #include "lan/lan_channel.h"
 #include "lan/lan_discovery.h"
 #include "session/emergency_command.h"
+#include "session/program_parts.h"
 #include "session/update_session.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/lan/sim_lan_adapter.h"
@@ -278,6 +279,7 @@ int Run(int rounds) {
 }  // namespace tavix
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   int rounds = 3;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));

@@ -13,6 +13,7 @@
 
 #include "cable/cable_link.h"
 #include "core/tavix_app.h"
+#include "session/program_parts.h"
 #include "sim/sim_cable.h"
 #include "transport/com_channel.h"
 
@@ -86,6 +87,7 @@ int Run(unsigned baud, int reads) {
 }  // namespace tavix
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   int reads = 40;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--reads") == 0 && i + 1 < argc) {

@@ -43,6 +43,7 @@
 #include "cable/loader_frame.h"
 #include "core/tavix_app.h"
 #include "firmware/firmware_folder.h"
+#include "session/program_parts.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
 #include "transport/com_channel.h"
@@ -423,6 +424,7 @@ bool RunOnce(const SRun& run, const std::string& firmwareDir, std::optional<SBar
 }  // namespace tavix
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   using namespace tavix;
   std::vector<int> kinds = {2, 4};
   std::vector<unsigned> bauds = {19200, 115200};

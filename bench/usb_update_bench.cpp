@@ -27,6 +27,7 @@
 #include "core/tavix_app.h"
 #include "firmware/device_update.h"
 #include "firmware/firmware_folder.h"
+#include "session/program_parts.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/usb/usb_sim_cable.h"
 
@@ -100,6 +101,7 @@ bool RunOnce(int run) {
 }  // namespace tavix
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   using namespace tavix;
   int runs = 1;
   for (int i = 1; i < argc; ++i) {

@@ -23,6 +23,21 @@ enum class FoundOn { kNothing, kSerialOrUsb, kLan };
 // How much flash the device has, which decides the regions an update writes.
 enum class FlashSize { kNone, k256KiB, k512KiB };
 
+// Where the main window's Parameterize leads for the kind.
+enum class ParameterizeRoute {
+  kTsSwitch,     // the TeleService switch (which opens the parameter dialog for a modem)
+  kParamChoice,  // the choice of the parameter pages and the network or bus settings
+  kBusSettings,  // straight to the bus settings dialog
+};
+
+// Which controls of the Tuning dialog a kind lets the user change.
+struct STuningControls {
+  bool hmi = true;
+  bool a20 = true;
+  bool showErrors = true;
+  bool wrenOff = false;  // the factory configuration that ends the Wren (S5) mode
+};
+
 struct KindProfile {
   int kind = kKindUnknown;
   // The hardware type byte the device reports (configuration offset 0x1A2); 0: none.
@@ -47,34 +62,49 @@ struct KindProfile {
   // The main window's Factory defaults and Parameterize buttons apply to the kind.
   bool factoryDefaults = true;
   bool parameterize = true;
+  ParameterizeRoute parameterizeRoute = ParameterizeRoute::kTsSwitch;
+  // The parameter dialog's pages exist for the kind (params get and set).
+  bool paramPages = true;
+  // The kind carries a modem: the modem commands and the GSM page reach it.
+  bool modem = false;
+  // The function parameter record's write frame is the short one (22 bytes), and a
+  // tuning or TeleService write is answered only within tuning::kShortFrameWriteReceives
+  // receives.
+  bool shortTuningFrame = false;
+  STuningControls tuningControls{};
 };
 
 inline constexpr std::array<KindProfile, kKindCount> kKindProfiles{{
     {.kind = kKindUnknown},
     {.kind = kKindFinch, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kBlockTransfer, .usbRestartAfterRamLoader = true, .updateWithDefaults = false,
-     .factoryDefaults = false},
+     .factoryDefaults = false, .shortTuningFrame = true},
     {.kind = kKindHeron, .hardwareType = 0xFF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
-     .usbRestartAfterRamLoader = true},
+     .usbRestartAfterRamLoader = true, .parameterizeRoute = ParameterizeRoute::kParamChoice},
     {.kind = kKindOsprey, .hardwareType = 0xFE, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
-     .deviceMarker = true, .usbRestartAfterRamLoader = true},
+     .deviceMarker = true, .usbRestartAfterRamLoader = true, .modem = true,
+     .tuningControls = {.hmi = false, .a20 = false}},
     {.kind = kKindMerlin, .hardwareType = 0xEF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k512KiB, .addressBase = 0x100000, .configBlocks = true,
-     .deviceMarker = true},
+     .deviceMarker = true, .modem = true, .tuningControls = {.hmi = false, .a20 = false, .showErrors = false}},
     {.kind = kKindPlover, .hardwareType = 0xF7, .defaultKind = kKindPlover, .foundOn = FoundOn::kLan,
      .updatePath = UpdatePath::kSectionsRestarted, .flash = FlashSize::k512KiB, .addressBase = 0x80000,
-     .configBlocks = true, .silentStart = true, .usbRestartAfterRamLoader = true},
+     .configBlocks = true, .silentStart = true, .usbRestartAfterRamLoader = true,
+     .parameterizeRoute = ParameterizeRoute::kParamChoice, .paramPages = false},
     {.kind = kKindEgret, .hardwareType = 0xFB, .defaultKind = kKindEgret, .foundOn = FoundOn::kLan,
      .updatePath = UpdatePath::kSectionsPrepared, .flash = FlashSize::k512KiB, .addressBase = 0x80000, .configBlocks = true,
-     .silentStart = true, .usbRestartAfterRamLoader = true},
+     .silentStart = true, .usbRestartAfterRamLoader = true, .parameterizeRoute = ParameterizeRoute::kParamChoice,
+     .paramPages = false},
     {.kind = kKindWren, .hardwareType = 0xDF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
-     .usbRestartAfterRamLoader = true, .factoryDefaults = false, .parameterize = false},
+     .usbRestartAfterRamLoader = true, .factoryDefaults = false, .parameterize = false,
+     .tuningControls = {.hmi = false, .wrenOff = true}},
     {.kind = kKindKestrel, .hardwareType = 0xBF, .defaultKind = kKindKestrel, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k512KiB, .addressBase = 0x80000, .configBlocks = true,
-     .silentStart = true, .usbRestartAfterRamLoader = true},
+     .silentStart = true, .usbRestartAfterRamLoader = true, .parameterizeRoute = ParameterizeRoute::kBusSettings,
+     .paramPages = false, .tuningControls = {.showErrors = false}},
 }};
 
 // Every row sits at its own kind's index.
@@ -106,6 +136,13 @@ constexpr int KindOfHardwareType(std::uint8_t hardwareType) {
 constexpr std::uint8_t HardwareTypeOfKind(int kind) {
   const std::uint8_t type = ProfileOf(kind).hardwareType;
   return type != 0 ? type : ProfileOf(kKindHeron).hardwareType;
+}
+
+// The bus settings exist for the kind: straight from Parameterize, or through the
+// parameter choice, which offers them beside the pages or the network settings.
+constexpr bool HasBusSettings(int kind) {
+  const ParameterizeRoute route = ProfileOf(kind).parameterizeRoute;
+  return route == ParameterizeRoute::kBusSettings || route == ParameterizeRoute::kParamChoice;
 }
 
 // The text id of a kind's name.

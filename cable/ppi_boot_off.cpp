@@ -4,9 +4,6 @@
 #include <cstdint>
 
 #include "cable/link_protocol.h"
-#include "core/fixed_texts.h"
-#include "core/tavix_app.h"
-#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {
@@ -51,15 +48,13 @@ ProbeAnswer Probe(ISerialLine& line) {
 }
 
 // True when the probe ended the command.
-bool ProbeAndTell(ISerialLine& line, SPpiBootOffReport& report) {
+bool ProbeAndCount(ISerialLine& line, SPpiBootOffReport& report) {
   switch (Probe(line)) {
     case ProbeAnswer::kDle:
-      TheApp().MessageBox(fixed::kPpiResetTriggered);
       report.result = PpiBootOffResult::kResetTriggered;
       return true;
     case ProbeAnswer::kNak:
       ++report.naks;
-      TheApp().MessageBox(fixed::kPpiNak);
       return false;
     case ProbeAnswer::kNone: break;
   }
@@ -93,7 +88,6 @@ constexpr int kUsbWakePauseMs = 300;
 constexpr int kUsbAnswerTimeoutMs = 2000;
 
 UsbPpiBootOffResult UsbOutcome(bool succeeded) {
-  TheApp().MessageBoxId(succeeded ? text_ids::kPpiUsbDone : text_ids::kPpiUsbNotDone);
   return succeeded ? UsbPpiBootOffResult::kSucceeded : UsbPpiBootOffResult::kFailed;
 }
 
@@ -120,14 +114,11 @@ UsbPpiBootOffResult RunUsbPpiBootOff(CChannel& channel, const std::function<void
 SPpiBootOffReport RunSerialPpiBootOff(ISerialLine& line) {
   SPpiBootOffReport report;
   WakeAt(line, kPpiBaud);
-  if (ProbeAndTell(line, report)) return report;
+  if (ProbeAndCount(line, report)) return report;
   WakeAt(line, kCommandBaud);
-  if (ProbeAndTell(line, report)) return report;
+  if (ProbeAndCount(line, report)) return report;
   SendLinePattern(line);
-  if (AnswerGreeting(line)) {
-    TheApp().MessageBox(fixed::kPpiResetDone);
-    report.result = PpiBootOffResult::kResetDone;
-  }
+  if (AnswerGreeting(line)) report.result = PpiBootOffResult::kResetDone;
   return report;
 }
 

@@ -20,16 +20,16 @@ struct SPpiBootOffReport {
   int naks = 0;  // probes answered with '!' ("NAK")
 };
 
-// Runs the serial variant on the line, showing its fixed messages ("NAK", "Reset
-// ausgelöst", "Reset ausgeführt") as they come.
+// Runs the serial variant on the line. What it found is for the caller to show: one
+// "NAK" per NAK, then "Reset ausgelöst" or "Reset ausgeführt" by the result.
 SPpiBootOffReport RunSerialPpiBootOff(ISerialLine& line);
 
 enum class UsbPpiBootOffResult { kNotOpened, kSucceeded, kFailed };
 
 // The USB variant on the cable driver's channel: three '*', then a reopened channel
-// gets an STX; any answer but DLE counts as success (message 134), a DLE, silence or a
-// failed reopening as failure (135). A channel that does not open at first shows
-// nothing. pause waits the given milliseconds.
+// gets an STX; any answer but DLE counts as success (for message 134), a DLE, silence
+// or a failed reopening as failure (135). A channel that does not open at first is
+// kNotOpened, which has no message. pause waits the given milliseconds.
 UsbPpiBootOffResult RunUsbPpiBootOff(CChannel& channel, const std::function<void(int ms)>& pause);
 
 }  // namespace tavix

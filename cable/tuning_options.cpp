@@ -18,9 +18,9 @@ constexpr std::uint8_t kShowErrorsOn = 0x53;  // 'S'
 constexpr std::uint16_t kNoDelay = 0xFFFF;
 constexpr std::uint8_t kWrite = 'W';
 constexpr std::array<std::uint8_t, 4> kBootCodes{0xFF, 0xAA, 0x55, 0x88};  // by TuningBoot
-// The record's last bytes: 22 and 23 hold DLE ETX, for kind 1 already 20 and 21.
+// The record's last bytes: 22 and 23 hold DLE ETX, in the short frame already 20 and 21.
 constexpr std::size_t kFrameSize = 24;
-constexpr std::size_t kKind1FrameSize = 22;
+constexpr std::size_t kShortFrameSize = 22;
 constexpr std::size_t kFirstDoubled = 5;
 constexpr std::size_t kCopiedFirst = 12;
 constexpr std::size_t kCopiedLast = 17;
@@ -70,7 +70,7 @@ Frame FunctionParametersWriteFrame(std::span<const std::uint8_t> r, const STunin
   f[kLanguage] = values.language == 0 || values.language == 1 ? static_cast<std::uint8_t>(values.language) : kFill;
   f[kShowErrors] = values.showErrors ? kShowErrorsOn : kFill;
   f[kKept20] = At(r, kKept20);
-  const std::size_t size = kind == 1 ? kKind1FrameSize : kFrameSize;
+  const std::size_t size = ProfileOf(kind).shortTuningFrame ? kShortFrameSize : kFrameSize;
   f[size - 2] = link::kDle;
   f[size - 1] = link::kEtx;
 
@@ -84,17 +84,9 @@ Frame FunctionParametersWriteFrame(std::span<const std::uint8_t> r, const STunin
   return frame;
 }
 
-STuningControls TuningControlsOf(int kind) {
-  STuningControls controls;
-  switch (kind) {
-    case 7: controls.wrenOff = true; controls.hmi = false; break;
-    case 3: controls.hmi = false; controls.a20 = false; break;
-    case 4: controls.hmi = false; controls.a20 = false; controls.showErrors = false; break;
-    case 8: controls.showErrors = false; break;
-    default: break;
-  }
-  return controls;
-}
+STuningControls TuningControlsOf(int kind) { return ProfileOf(kind).tuningControls; }
+
+int TuningWriteReceives(int kind) { return ProfileOf(kind).shortTuningFrame ? tuning::kShortFrameWriteReceives : 1; }
 
 int ReadFunctionParameters(CCableLink& link, std::span<std::uint8_t> reply) {
   if (!link.SendFrame(ReadFunctionParametersFrame())) return 0;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "cable/command_frame.h"
+#include "cable/kind_profiles.h"
 
 namespace tavix {
 
@@ -23,8 +24,8 @@ inline constexpr std::size_t kBoot = 11;
 inline constexpr std::size_t kLanguage = 13;
 inline constexpr std::size_t kShowErrors = 19;
 inline constexpr int kMaxDelay = 999;
-// A kind-1 cable needs up to this many receives for the answer to a write.
-inline constexpr int kKind1WriteReceives = 8;
+// A cable with the short frame needs up to this many receives for the answer to a write.
+inline constexpr int kShortFrameWriteReceives = 8;
 }  // namespace tuning
 
 enum class TuningBoot { kAutomatic = 0, kMpi = 1, kPpiDirect = 2, kPpiMultimaster = 3 };
@@ -46,17 +47,15 @@ struct STuningValues {
 STuningValues TuningValuesOf(std::span<const std::uint8_t> reply);
 
 // The write frame for the values over the reply r of a fresh 'F' '?': 24 bytes (22 for
-// kind 1, which ends at byte 20) before the 0x10 bytes are doubled.
+// a kind with the short frame, which ends at byte 20) before the 0x10 bytes are doubled.
 Frame FunctionParametersWriteFrame(std::span<const std::uint8_t> r, const STuningValues& values, int kind);
 
 // Which controls of the Tuning dialog a kind lets the user change.
-struct STuningControls {
-  bool hmi = true;
-  bool a20 = true;
-  bool showErrors = true;
-  bool wrenOff = false;  // the factory configuration that ends the Wren (S5) mode
-};
 STuningControls TuningControlsOf(int kind);
+
+// How many receives the answer to a tuning or TeleService write of a cable of the kind
+// may take.
+int TuningWriteReceives(int kind);
 
 // 'F' '?' on an open link into reply, cleared first: the stored count, 0 on failure.
 int ReadFunctionParameters(CCableLink& link, std::span<std::uint8_t> reply);

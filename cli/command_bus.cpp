@@ -1,6 +1,7 @@
 // bus get and bus set: the bus settings dialog from a terminal. set checks every word
 // before it reads the cable, and writes only after a read: an old firmware or a cable
 // that does not answer keeps its settings.
+#include "cable/kind_profiles.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -12,10 +13,6 @@
 
 namespace tavix::cli {
 namespace {
-
-// The kinds the window reaches the bus settings dialog for: kind 8 through Parameterize,
-// kinds 2, 5 and 6 through the parameter selection.
-bool HasBusSettings(int kind) { return kind == 2 || kind == 5 || kind == 6 || kind == 8; }
 
 // The model of the cable's settings; 0, or the reported failure's exit code.
 int ReadSettings(const CliContext& context, const ServiceDevice& found, CBusSettingsModel* model) {

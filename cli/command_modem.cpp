@@ -2,6 +2,7 @@
 // terminal. The core asks the modem and shows the program's own messages (on stderr
 // here); this adds the exit code, the one failure line and the JSON result. What the
 // modem says is outside text and reaches the terminal escaped.
+#include "cable/kind_profiles.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -15,8 +16,7 @@
 namespace tavix::cli {
 namespace {
 
-// The kinds that carry a modem: the modem adapter and the TeleService device.
-bool HasModem(int kind) { return kind == 3 || kind == 4; }
+bool HasModem(int kind) { return ProfileOf(kind).modem; }
 
 int FindModemDevice(const CliContext& context, ServiceDevice* found) {
   if (int failed = FindServiceDevice(context, found)) return failed;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "cable/kind_profiles.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -19,12 +20,7 @@
 namespace tavix::cli {
 namespace {
 
-constexpr int kModemAdapter = 3;
-constexpr int kTeleServiceDevice = 4;
-
-// The kinds the window reaches the parameter dialog for: all but the LAN adapters and
-// kind 8, whose Parameterize leads to their network or bus settings.
-bool HasParamPages(int kind) { return kind != 5 && kind != 6 && kind != 8; }
+bool HasParamPages(int kind) { return ProfileOf(kind).paramPages; }
 
 // The device for a params command; 0, or the reported failure's exit code.
 int FindParamsDevice(const CliContext& context, ServiceDevice* found) {
@@ -40,7 +36,7 @@ int FindParamsDevice(const CliContext& context, ServiceDevice* found) {
 SPageContext ContextOf(const ServiceDevice& found) {
   SPageContext context;
   context.kind = found.device->GetKind();
-  if (context.kind == kModemAdapter || context.kind == kTeleServiceDevice) {
+  if (ProfileOf(context.kind).modem) {
     context.modemType = IdentifyModem(found.device->Record().port);
   }
   context.tsSoftware = TheApp().TsSoftware();

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "core/ui.h"
 #include "generated/text_ids.h"
+#include "session/ppi_boot_off_command.h"
 
 namespace tavix::cli {
 namespace {
@@ -42,6 +43,7 @@ int RunUsbVariant(const CliContext& context) {
     CWaitCursorScope wait;
     result = RunUsbPpiBootOff(*channel, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
   }
+  ShowUsbPpiBootOffResult(result);
   if (result == UsbPpiBootOffResult::kNotOpened) {
     return Fail(context, kExitNothing, FormatText(LoadText(text_ids::kPpiNoAnswer), "USB", "USB"));
   }
@@ -71,6 +73,7 @@ int RunPpiBootOff(const CliContext& context) {
     std::unique_ptr<ISerialLine> line = MakeTtyLine(resolved.path);
     report = RunSerialPpiBootOff(*line);
   }
+  ShowPpiBootOffReport(report);
   const bool answered = report.result != PpiBootOffResult::kNoAnswer;
   const std::string failure =
       answered ? std::string()

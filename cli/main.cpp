@@ -1,4 +1,8 @@
 // tavix-cli: the core from a terminal.
 #include "cli/program.h"
+#include "session/program_parts.h"
 
-int main(int argc, char** argv) { return tavix::cli::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
+  return tavix::cli::RunProgram(argc, argv);
+}

@@ -90,9 +90,4 @@ std::unique_ptr<IFirmwareOffer> LookUpFirmwareEntry(int kind, std::span<const st
   return entry;
 }
 
-namespace {
-// Every program that links the catalogue lists devices with their firmware.
-[[maybe_unused]] const bool kLookUpInstalled = InstallFirmwareLookUp(&LookUpFirmwareEntry);
-}  // namespace
-
 }  // namespace tavix

@@ -20,6 +20,7 @@
 #include "param/config_image.h"
 #include "param/page_models.h"
 #include "param/parameter_area.h"
+#include "session/program_parts.h"
 
 namespace tavix::fuzz {
 namespace {
@@ -98,6 +99,7 @@ enum EExchange : std::uint8_t {
 }  // namespace tavix::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavix::RegisterProgramParts();
   using namespace tavix;
   fuzz::QuietTheApplication();
   RegisterChannelClass(kPortCom, &fuzz::MakeFuzzLine);

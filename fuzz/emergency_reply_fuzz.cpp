@@ -8,8 +8,10 @@
 
 #include "fuzz/fuzz_input.h"
 #include "lan/emergency_frame.h"
+#include "session/program_parts.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavix::RegisterProgramParts();
   tavix::fuzz::QuietTheApplication();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "firmware/firmware_layout.h"
 #include "firmware/image_file.h"
 #include "fuzz/fuzz_input.h"
+#include "session/program_parts.h"
 
 namespace tavix::fuzz {
 namespace {
@@ -51,6 +52,7 @@ const std::array<std::uint8_t, 4096>& PresentConfig() {
 }  // namespace tavix::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavix::RegisterProgramParts();
   tavix::fuzz::QuietTheApplication();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "lan/lan_subnet.h"
 #include "session/lan_settings_commands.h"
 #include "session/lan_settings_model.h"
+#include "session/program_parts.h"
 
 namespace tavix::fuzz {
 namespace {
@@ -29,6 +30,7 @@ const std::vector<LocalSubnet> kInterfaces = {
 }  // namespace tavix::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavix::RegisterProgramParts();
   tavix::fuzz::QuietTheApplication();
   return 0;
 }

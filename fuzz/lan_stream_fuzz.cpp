@@ -29,6 +29,7 @@
 #include "fuzz/private_network.h"
 #include "lan/lan_channel.h"
 #include "lan/lan_layout.h"
+#include "session/program_parts.h"
 
 namespace tavix::fuzz {
 namespace {
@@ -107,6 +108,7 @@ enum EExchange : std::uint8_t { kVersion, kHardwareType, kIdentity, kReceive, kE
 }  // namespace tavix::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavix::RegisterProgramParts();
   using namespace tavix::fuzz;
   QuietTheApplication();
   std::string error;

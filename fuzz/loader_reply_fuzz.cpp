@@ -17,6 +17,7 @@
 #include "firmware/firmware_image.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_line.h"
+#include "session/program_parts.h"
 
 namespace tavix::fuzz {
 namespace {
@@ -79,6 +80,7 @@ enum EExchange : std::uint8_t {
 }  // namespace tavix::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavix::RegisterProgramParts();
   tavix::fuzz::QuietTheApplication();
   tavix::fuzz::PristineRamLoader();
   return 0;

@@ -20,6 +20,7 @@
 #include "cable/tuning_options.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_line.h"
+#include "session/program_parts.h"
 
 namespace tavix::fuzz {
 namespace {
@@ -96,6 +97,7 @@ enum EExchange : std::uint8_t { kErrorReport, kErrorRecord, kBusSettings, kTunin
 }  // namespace tavix::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tavix::RegisterProgramParts();
   tavix::fuzz::QuietTheApplication();
   return 0;
 }

@@ -12,10 +12,6 @@ bool StartsWith(const std::uint8_t* data, std::size_t length, std::string_view p
   return length >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data);
 }
 
-// Every search and every link made for a LAN descriptor gets this class.
-std::unique_ptr<CChannel> MakeLanChannel(const PortEnvironment&) { return std::make_unique<CLanChannel>(); }
-[[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortLan, &MakeLanChannel);
-
 }  // namespace
 
 int SocketInterfaceIndex(const CPortInfo& port) { return port.ifIndex == 0xFFFF ? -1 : int{port.ifIndex}; }

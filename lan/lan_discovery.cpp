@@ -17,8 +17,6 @@
 namespace tavix {
 namespace {
 
-[[maybe_unused]] const bool kInstalled = RegisterLanProbe(&ProbeLanAdapters);
-
 // Identity reads over the adapters' streams at the same time, at most.
 constexpr std::ptrdiff_t kParallelIdentityReads = 16;
 

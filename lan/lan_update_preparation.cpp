@@ -23,8 +23,6 @@ constexpr std::uint16_t kLastLocalPort = 40550;
 // The adapter gets a moment before the socket goes.
 constexpr int kAfterSendMs = 10;
 
-[[maybe_unused]] const bool kInstalled = RegisterUpdatePreparation(&PrepareLanUpdate);
-
 class CSocketScope {
  public:
   CSocketScope() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}

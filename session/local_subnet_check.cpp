@@ -1,7 +1,5 @@
 #include "session/local_subnet_check.h"
 
-#include <string>
-
 #include "cable/device.h"
 #include "core/tavix_app.h"
 #include "generated/text_ids.h"
@@ -15,8 +13,10 @@ int IsCurrentDeviceInLocalSubnet() {
   return device ? IsInLocalSubnet(*device) : kOutsideLocalSubnets;
 }
 
+bool IsLanDevice(const CDevice& device) { return device.Record().port.portKind == kPortLan; }
+
 bool ConfirmLocalSubnet(const CDevice& device) {
-  if (device.GetAccessText().find("IP:") == std::string::npos) return true;
+  if (!IsLanDevice(device)) return true;
   if (IsInLocalSubnet(device) == kInLocalSubnet) return true;
   TheApp().MessageBoxId(text_ids::kLanOutsideSubnet);
   return false;

@@ -8,8 +8,11 @@ class CDevice;
 // The rule for the current device (-4 without one).
 int IsCurrentDeviceInLocalSubnet();
 
-// True when a command on the device may go on. A device whose access text holds "IP:"
-// and that the check does not find in a local subnet gives message 2003 and false.
+// The device was found on a LAN port: the subnet rule applies to it.
+bool IsLanDevice(const CDevice& device);
+
+// True when a command on the device may go on. A LAN device that the check does not
+// find in a local subnet gives message 2003 and false.
 bool ConfirmLocalSubnet(const CDevice& device);
 
 }  // namespace tavix

@@ -1,7 +1,9 @@
-// Gives the lower layers what they need of the program, once, before main runs: the
-// serial port table and the guard for the channels, the message boxes for the
-// network transports' and the USB cable's events. Every program and test links the
-// session layer, so the lower layers never reach up for these themselves.
+// The lower layers never reach up for the program's parts themselves: they are given
+// them here, once the program's main has started.
+#include "session/program_services.h"
+
+#include <mutex>
+
 #include "core/tavix_app.h"
 #include "lan/lan_answer.h"
 #include "session/current_device.h"
@@ -20,20 +22,21 @@ PortEnvironment ProgramPortEnvironment() {
   return environment;
 }
 
-bool InstallProgramServices() {
+}  // namespace
+
+void InstallProgramServices() {
   static CNetworkMessages networkMessages;
   static CUsbMessages usbMessages;
   SetDefaultPortEnvironment(ProgramPortEnvironment());
   SetNetworkNotices(&networkMessages);
   SetUsbNotices(&usbMessages);
-  TheApp().AddResetForTests([] {
-    SharedLanAnswers().Clear();
-    SetCurrentDevice(nullptr);
+  static std::once_flag resetAdded;
+  std::call_once(resetAdded, [] {
+    TheApp().AddResetForTests([] {
+      SharedLanAnswers().Clear();
+      SetCurrentDevice(nullptr);
+    });
   });
-  return true;
 }
 
-[[maybe_unused]] const bool kInstalled = InstallProgramServices();
-
-}  // namespace
 }  // namespace tavix

@@ -52,7 +52,7 @@ bool SwitchTsFunction(const CPortInfo& port, int kind, bool tsOn, const std::fun
     COpenLink open(link);
     if (!open) return state;
     if (!link.SendFrame(TeleServiceSwitchFrame(wanted))) return state;
-    const int receives = kind == 1 ? tuning::kKind1WriteReceives : 1;
+    const int receives = TuningWriteReceives(kind);
     std::array<std::uint8_t, tuning::kReplyBufferSize> reply{};
     bool answered = false;
     for (int i = 0; i < receives && !answered; ++i) answered = link.ReceiveFrame(reply) > 0;

@@ -90,7 +90,7 @@ TuningWriteOutcome WriteTuningParameters(const CDevice* device, const STuningVal
   if (!link.SendFrame(FunctionParametersWriteFrame(reply, values, kind))) {
     return Diagnose(fixed::kTuningSendWriteFailed, TuningWriteOutcome::kWriteFailed);
   }
-  const int receives = kind == 1 ? tuning::kKind1WriteReceives : 1;
+  const int receives = TuningWriteReceives(kind);
   bool answered = false;
   std::array<std::uint8_t, tuning::kReplyBufferSize> answer{};
   for (int i = 0; i < receives && !answered; ++i) answered = link.ReceiveFrame(answer) > 0;

@@ -51,12 +51,6 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-std::unique_ptr<CChannel> MakeComChannel(const PortEnvironment& environment) {
-  return std::make_unique<CComChannel>(environment);
-}
-
-[[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortCom, &MakeComChannel);
-
 }  // namespace
 
 std::uint16_t LoaderBaudSetting(int baudRate) {

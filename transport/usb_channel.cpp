@@ -10,12 +10,6 @@ namespace {
 
 std::atomic<int> restartsTried{0};
 
-std::unique_ptr<CChannel> MakeUsbChannel(const PortEnvironment& environment) {
-  return std::make_unique<CUsbChannel>(environment);
-}
-
-[[maybe_unused]] const bool kRegistered = RegisterChannelClass(kPortUsb, &MakeUsbChannel);
-
 void Tell(IUsbNotices::RestartStep step) {
   if (IUsbNotices* notices = UsbNotices()) notices->RestartFailed(step);
 }

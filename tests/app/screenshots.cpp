@@ -19,6 +19,7 @@
 #include "app/version_text_dlg.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "session/program_parts.h"
 #include "tests/app/screenshots_search.h"
 
 namespace {
@@ -37,6 +38,7 @@ bool Save(QWidget& window, const QString& folder, const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavix::RegisterProgramParts();
   if (argc != 2) {
     std::fprintf(stderr, "usage: tavix_app_screenshots OUTPUT_FOLDER\n");
     return 2;

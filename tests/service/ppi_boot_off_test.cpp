@@ -11,8 +11,8 @@
 
 #include "cable/device.h"
 #include "cable/device_list.h"
-#include "cable/ppi_boot_off.h"
 #include "core/fixed_texts.h"
+#include "session/ppi_boot_off_command.h"
 #include "tests/service/service_rig.h"
 
 namespace tavix {
@@ -108,7 +108,7 @@ TEST_F(PpiBootOffLine, EachAnswerTakesItsPath) {
     messages.Clear();
     CRecordingLine line;
     line.answers.assign(c.answers.begin(), c.answers.end());
-    const SPpiBootOffReport report = RunSerialPpiBootOff(line);
+    const SPpiBootOffReport report = RunSerialPpiBootOffCommand(line);
     EXPECT_EQ(report.result, c.result);
     EXPECT_EQ(report.naks, c.naks);
     EXPECT_EQ(line.log, c.log);
@@ -119,7 +119,7 @@ TEST_F(PpiBootOffLine, EachAnswerTakesItsPath) {
 TEST_F(PpiBootOffLine, APortThatDoesNotOpenSendsNothingAndShowsNothing) {
   CRecordingLine line;
   line.opens = false;
-  EXPECT_EQ(RunSerialPpiBootOff(line).result, PpiBootOffResult::kNoAnswer);
+  EXPECT_EQ(RunSerialPpiBootOffCommand(line).result, PpiBootOffResult::kNoAnswer);
   for (const std::string& entry : line.log) EXPECT_EQ(entry.rfind("open ", 0), 0u) << entry;
   EXPECT_TRUE(messages.Shown().empty());
 }
@@ -176,7 +176,7 @@ TEST_F(PpiBootOffLine, OverUsbTheAnswerToTheStxDecides) {
     CScriptedChannel channel;
     channel.opens = c.opens;
     channel.answer = c.answer;
-    EXPECT_EQ(RunUsbPpiBootOff(channel, [&](int ms) { channel.log.push_back("pause " + std::to_string(ms)); }),
+    EXPECT_EQ(RunUsbPpiBootOffCommand(channel, [&](int ms) { channel.log.push_back("pause " + std::to_string(ms)); }),
               c.result);
     EXPECT_EQ(messages.Texts(), c.messages);
     if (c.opens.size() == 2 && c.opens[1]) {
@@ -216,7 +216,7 @@ TEST_F(PpiBootOffPort, ACableInItsPPIModeIsFoundAfterwards) {
     config.ppiAnswer = c.answer;
     StartCable(config);
     std::unique_ptr<ISerialLine> line = MakeTtyLine(cable->DevicePath());
-    EXPECT_EQ(RunSerialPpiBootOff(*line).result, c.result);
+    EXPECT_EQ(RunSerialPpiBootOffCommand(*line).result, c.result);
     EXPECT_EQ(messages.Texts(), c.messages);
     line.reset();
     ASSERT_TRUE(cable->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(30)));
