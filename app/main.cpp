@@ -10,15 +10,17 @@
 #include "core/desktop_arguments.h"
 #include "core/oem_logo.h"
 #include "core/tavix_app.h"
+#include "generated/project_version.h"
 #include "session/program_parts.h"
 #include "transport/exchange_trace.h"
 
 int main(int argc, char** argv) {
   tavix::RegisterProgramParts();
-  // --help and a usage error need no display: they are answered before Qt starts.
+  // --help, --version and a usage error need no display: they are answered before Qt starts.
   const tavix::DesktopArgumentsCheck early =
       tavix::CheckDesktopArguments(tavix::WithoutToolkitOptions(tavix::ArgumentsAfterProgramName(argc, argv)));
   if (early.verdict == tavix::DesktopArguments::kHelp) return tavix::ShowUsage();
+  if (early.verdict == tavix::DesktopArguments::kVersion) return tavix::ShowVersion("tavix");
   if (early.verdict == tavix::DesktopArguments::kUnknown) return tavix::RejectArgument(early.unknown);
   QApplication qtApp(argc, argv);
   // Qt has taken its own options out of argv; whatever else the program does not know

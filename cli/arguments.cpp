@@ -1,39 +1,24 @@
 #include "cli/arguments.h"
 
 #include <set>
-#include <span>
 #include <string_view>
 
 #include "cli/address_text.h"
+#include "cli/command_table.h"
 #include "core/command_line.h"
 #include "generated/text_ids.h"
 
 namespace tavix::cli {
 namespace {
 
-struct CommandName {
-  const char* name;
-  Command command;
-};
-constexpr CommandName kCommands[] = {
-    {"ports", Command::kPorts},       {"search", Command::kSearch},   {"identify", Command::kIdentify},
-    {"update", Command::kUpdate},     {"history", Command::kHistory},   {"lan", Command::kLan},
-    {"log", Command::kLog},
-    {"emergency", Command::kEmergency},
-};
-constexpr CommandName kLanCommands[] = {{"set", Command::kLanSet}, {"factory-reset", Command::kLanFactoryReset}};
-constexpr CommandName kServiceCommands[] = {
-    {"factory-defaults", Command::kFactoryDefaults}, {"errors", Command::kErrors},   {"bus", Command::kBus},
-    {"tuning", Command::kTuning},                    {"restart", Command::kRestart}, {"ppi-boot-off", Command::kPpiBootOff},
-    {"wren-off", Command::kWrenOff},                 {"params", Command::kParams},
-    {"modem", Command::kModem},
-};
-constexpr CommandName kBusCommands[] = {{"get", Command::kBusGet}, {"set", Command::kBusSet}};
-constexpr CommandName kTuningCommands[] = {{"get", Command::kTuningGet}, {"set", Command::kTuningSet}};
-constexpr CommandName kParamsCommands[] = {{"get", Command::kParamsGet}, {"set", Command::kParamsSet}};
-constexpr CommandName kModemCommands[] = {{"info", Command::kModemInfo},         {"signal", Command::kModemSignal},
-                                          {"operator", Command::kModemOperator}, {"smsc", Command::kModemSmsc},
-                                          {"networks", Command::kModemNetworks}};
+// The start of the line, "lan", "bus", "tuning", "params" and "modem": the next word
+// names the command.
+bool HasSubcommands(Command c) {
+  for (const CommandWord& word : CommandWordTable()) {
+    if (word.parent == c) return true;
+  }
+  return false;
+}
 
 bool TakesSettings(Command c) { return c == Command::kBusSet || c == Command::kTuningSet || c == Command::kParamsSet; }
 // Commands whose other words are optional: the page names of params get.
@@ -78,6 +63,10 @@ class CParser {
         out_.options.help = true;
         continue;
       }
+      if (name_ == "--version" || name_ == "-V") {
+        out_.options.version = true;
+        continue;
+      }
       if (out_.options.help && out_.options.command != Command::kNone) continue;
       // A second value would win silently: a pasted --port twice updates the wrong device.
       const bool repeated = name_.starts_with('-') && !seenOptions_.insert(name_).second;
@@ -91,7 +80,7 @@ class CParser {
         TakeCommandOrFail();
       }
     }
-    if (out_.options.help) {
+    if (out_.options.help || out_.options.version) {
       out_.error.reset();
       return out_;
     }
@@ -255,18 +244,16 @@ class CParser {
     return true;
   }
 
-  // "lan set", "bus get": the word after the first names what it does.
-  template <std::size_t N>
-  void TakeSubcommand(const std::string& arg, const CommandName (&commands)[N]) {
-    const std::string parent = out_.options.commandName;
-    for (const CommandName& c : commands) {
-      if (arg == c.name) {
-        out_.options.command = c.command;
-        out_.options.commandName = parent + " " + c.name;
-        return;
-      }
+  // A command, or the word after "lan", "bus", ... that names what it does.
+  void TakeCommandWord(const std::string& arg) {
+    CliOptions& o = out_.options;
+    for (const CommandWord& c : CommandWordTable()) {
+      if (c.parent != o.command || arg != c.name) continue;
+      o.commandName = o.command == Command::kNone ? std::string(c.name) : o.commandName + " " + std::string(c.name);
+      o.command = c.command;
+      return;
     }
-    Fail(text_ids::kUnknownCommand, parent + " " + arg);
+    Fail(text_ids::kUnknownCommand, o.command == Command::kNone ? arg : o.commandName + " " + arg);
   }
 
   void TakeCommandOrFail() {
@@ -275,41 +262,15 @@ class CParser {
       Fail(text_ids::kUnknownOption, name_);
       return;
     }
-    if (out_.options.command == Command::kLan) {
-      TakeSubcommand(arg, kLanCommands);
-      return;
-    }
-    if (out_.options.command == Command::kBus || out_.options.command == Command::kTuning) {
-      TakeSubcommand(arg, out_.options.command == Command::kBus ? kBusCommands : kTuningCommands);
-      return;
-    }
-    if (out_.options.command == Command::kParams) {
-      TakeSubcommand(arg, kParamsCommands);
-      return;
-    }
-    if (out_.options.command == Command::kModem) {
-      TakeSubcommand(arg, kModemCommands);
-      return;
-    }
     if (TakesWords(out_.options.command)) {
       out_.options.settings.push_back(arg);
       return;
     }
-    if (out_.options.command != Command::kNone) {
+    if (!HasSubcommands(out_.options.command)) {
       Fail(text_ids::kUnexpectedArgument, arg);
       return;
     }
-    for (std::span<const CommandName> table : {std::span<const CommandName>(kCommands),
-                                               std::span<const CommandName>(kServiceCommands)}) {
-      for (const CommandName& c : table) {
-        if (arg == c.name) {
-          out_.options.command = c.command;
-          out_.options.commandName = c.name;
-          return;
-        }
-      }
-    }
-    Fail(text_ids::kUnknownCommand, arg);
+    TakeCommandWord(arg);
   }
 
   void CheckComplete() {

@@ -28,6 +28,7 @@ struct CliOptions {
   bool json = false;
   bool updateAll = false;  // -UPD
   bool help = false;
+  bool version = false;  // --version, -V
   std::optional<std::string> tracePath;  // --trace: every byte exchanged goes there
 
   Command command = Command::kNone;

@@ -18,6 +18,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
+#include "generated/project_version.h"
 #include "generated/text_ids.h"
 #include "session/named_paths.h"
 #include "session/update_history.h"
@@ -111,6 +112,7 @@ int RunProgram(int argc, const char* const* argv) {
   try {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedArguments parsed = ParseArguments(args);
+    if (parsed.options.version) return ShowVersion("tavix-cli");
     CTerminalProgress progress(StderrProgressOutput());
     const CliContext context{parsed.options, progress};
 

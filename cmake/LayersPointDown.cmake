@@ -7,7 +7,7 @@ set(_tavix_layers core transport cable firmware lan param session)
 set(_tavix_front_ends app cli)
 # Headers the build makes from the resources; they belong to no layer and depend on
 # nothing, so every layer and front end may include them.
-set(_tavix_generated_headers generated/text_ids.h)
+set(_tavix_generated_headers generated/text_ids.h generated/project_version.h)
 
 function(_tavix_check_includes dir allowed)
   file(GLOB_RECURSE _files "${CMAKE_SOURCE_DIR}/${dir}/*.h" "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
@@ -32,7 +32,7 @@ endforeach()
 foreach(_front_end IN LISTS _tavix_front_ends)
   _tavix_check_includes(${_front_end} "${_tavix_layers};${_front_end};${_tavix_generated_headers}")
 endforeach()
-_tavix_check_includes(sim "sim;core/shared_values.h")
+_tavix_check_includes(sim "sim;core/shared_values.h;generated/project_version.h")
 
 # Re-check whenever a file is added or removed in one of the folders.
 foreach(_dir IN LISTS _tavix_layers _tavix_front_ends ITEMS sim)

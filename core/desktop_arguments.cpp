@@ -50,6 +50,7 @@ DesktopArgumentsCheck CheckDesktopArguments(const std::vector<std::string>& args
   DesktopArgumentsCheck check;
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") return {DesktopArguments::kHelp, {}};
+    if (arg == "--version") return {DesktopArguments::kVersion, {}};
     if (arg.find(options::kLanFirmwareDir) != std::string::npos) break;
     if (!HoldsOption(arg) && check.verdict == DesktopArguments::kRun) check = {DesktopArguments::kUnknown, arg};
   }

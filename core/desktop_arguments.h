@@ -1,14 +1,14 @@
 #pragma once
 // The desktop program's arguments as a user meets them: the options of its command
 // line (-UPD, -PORTIX, -BS=DIR, found the way the core finds them, as parts of the
-// line), --help, and nothing else. Qt takes its own options (-platform, -style, ...)
+// line), --help, --version, and nothing else. Qt takes its own options (-platform, -style, ...)
 // out of the arguments before the program looks at them.
 #include <string>
 #include <vector>
 
 namespace tavix {
 
-enum class DesktopArguments { kRun, kHelp, kUnknown };
+enum class DesktopArguments { kRun, kHelp, kVersion, kUnknown };
 
 struct DesktopArgumentsCheck {
   DesktopArguments verdict = DesktopArguments::kRun;
@@ -16,7 +16,7 @@ struct DesktopArgumentsCheck {
 };
 
 // args: the arguments after the program name. Everything after -BS= is its folder;
-// --help (or -h) before it wins over an unknown argument.
+// --help (or -h) or --version before it wins over an unknown argument.
 DesktopArgumentsCheck CheckDesktopArguments(const std::vector<std::string>& args);
 
 // args without the options the toolkit takes for itself (with their values), so that

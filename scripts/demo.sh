@@ -49,9 +49,9 @@ trap 'exit 130' INT TERM
 
 # The LAN: a PC and two adapters on a segment of their own.
 sh scripts/netns.sh up "$LAB" 2 >/dev/null
-sh scripts/netns.sh exec "tavix-$LAB-dev1" "$BUILD/sim/lan/tavix-sim-lan" --kind 5 --version 1.00 \
+sh scripts/netns.sh exec "tavix-$LAB-dev1" "$BUILD/sim/lan/tavix-sim-lan" --kind 5 --firmware-version 1.00 \
   --name DEMO-PLOVER >"$DEMO_DIR/lan1.out" 2>&1 &
-sh scripts/netns.sh exec "tavix-$LAB-dev2" "$BUILD/sim/lan/tavix-sim-lan" --kind 6 --version 1.00 \
+sh scripts/netns.sh exec "tavix-$LAB-dev2" "$BUILD/sim/lan/tavix-sim-lan" --kind 6 --firmware-version 1.00 \
   --name DEMO-EGRET --broken >"$DEMO_DIR/lan2.out" 2>&1 &
 
 # The cables: kinds 2, 4 and 8 run older firmware than the folder holds (blue rows),

@@ -3,9 +3,11 @@
 # Debian 12; packages already present are left alone. clang, its libFuzzer runtime
 # (libclang-rt-14-dev) and llvm (llvm-symbolizer for readable reports) serve the
 # fuzz targets (scripts/fuzz.sh). umockdev shows the simulated USB cable to libusb.
-# debootstrap, desktop-file-utils, man-db and libcap2-bin serve the package check
-# (scripts/check-package.sh): a fresh Debian root, the desktop file's check, the man
-# pages' check and the capability's.
+# debootstrap, desktop-file-utils, man-db, libcap2-bin, lintian and appstream serve
+# the package check (scripts/check-package.sh): a fresh Debian root, the desktop
+# file's check, the man pages' check, the capability's, the packages' own check and
+# the software-centre metadata's; bash-completion, zsh and fish load the completion
+# scripts there.
 set -e
 PACKAGES="build-essential cmake ninja-build pkg-config ccache git \
   qt6-base-dev libgl-dev libusb-1.0-0-dev umockdev libumockdev-dev \
@@ -13,7 +15,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config ccache git \
   googletest libgtest-dev libgmock-dev \
   iproute2 util-linux xvfb xauth \
   clang libclang-rt-14-dev llvm \
-  debootstrap desktop-file-utils man-db libcap2-bin"
+  debootstrap desktop-file-utils man-db libcap2-bin lintian appstream \
+  bash-completion zsh fish"
 
 missing=""
 for p in $PACKAGES; do

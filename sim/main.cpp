@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/project_version.h"
 #include "sim/stop_signals.h"
 #include "sim/options.h"
 #include "sim/simulator.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
   using namespace tavix::sim;
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (tavix::AsksForVersion(args)) return tavix::ShowVersion("tavix-sim");
   ParsedCommandLine parsed = ParseCommandLine(args);
   if (parsed.help) {
     std::fputs(UsageText().c_str(), stdout);

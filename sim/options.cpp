@@ -486,7 +486,8 @@ std::string UsageText() {
          "  --link-dir DIR  put a link DIR/cableN to each cable's pseudo-terminal\n"
          "  --com-base N    COM number of the first cable in the printed settings (default 1)\n"
          "  --trace         print what each cable does on stderr\n"
-         "  --help          this text\n";
+         "  --help          this text\n"
+         "  --version       the program's name and version\n";
 }
 
 }  // namespace tavix::sim

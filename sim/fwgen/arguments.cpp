@@ -98,7 +98,9 @@ std::string UsageText() {
          "  --masked                store the check values XORed with the shared mask\n"
          "  --history-from VERSION  the oldest version in the history files (default 1.00)\n"
          "  --boot-id HEX8          the boot loader identity at 0x2FF8 (default 52563031, \"RV01\")\n"
-         "  --crlf                  history files with CR LF line ends\n";
+         "  --crlf                  history files with CR LF line ends\n"
+         "  --help                  this text\n"
+         "  --version               the program's name and version\n";
 }
 
 }  // namespace tavix::fwgen

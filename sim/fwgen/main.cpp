@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "generated/project_version.h"
 #include "sim/fwgen/fwgen.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (tavix::AsksForVersion(args)) return tavix::ShowVersion("tavix-fwgen");
   tavix::fwgen::SFolderOptions options;
   bool help = false;
   std::string error;

@@ -79,7 +79,7 @@ LanCommandLine ParseLanCommandLine(const std::vector<std::string>& args) {
       FlagOption("--ignore-settings", [&] { c.takeSettings = false; }),
       FlagOption("--trace", [&] { result.trace = true; }),
       number("--kind", 0, 99, "bad kind", [&](long n) { c.kind = static_cast<int>(n); }),
-      ValueOption("--version",
+      ValueOption("--firmware-version",
                   [&](const std::string& value, std::string* error) {
                     if (ParseVersion(value, &c.version)) return true;
                     *error = "bad version (like 1.05): " + value;
@@ -159,7 +159,7 @@ std::string LanUsageText() {
          "  scripts/netns.sh exec demo-dev1 tavix-sim-lan --kind 5 &\n"
          "\n"
          "  --kind 5|6            Plover or Egret (default 6)\n"
-         "  --version D.DD        firmware version (default 1.00)\n"
+         "  --firmware-version D.DD  firmware version (default 1.00)\n"
          "  --name TEXT           name, at most 16 characters (default the kind's)\n"
          "  --name-fill BYTE      what follows the name in its field (default 0)\n"
          "  --hardware-type BYTE  hardware type code in the answer (default the kind's)\n"
@@ -182,7 +182,9 @@ std::string LanUsageText() {
          "  --refusals N          ... N times (default 0)\n"
          "  --lose-replies N      the emergency loader leaves its next N frames unanswered\n"
          "  --silent-after N      the emergency loader falls silent after N blocks\n"
-         "  --trace               one line per event on stderr\n";
+         "  --trace               one line per event on stderr\n"
+         "  --help                this text\n"
+         "  --version             the program's name and version\n";
 }
 
 }  // namespace tavix::sim

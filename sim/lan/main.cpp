@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "generated/project_version.h"
 #include "sim/stop_signals.h"
 #include "sim/lan/lan_options.h"
 #include "sim/lan/sim_lan_adapter.h"
 
 int main(int argc, char** argv) {
   using namespace tavix::sim;
-  const LanCommandLine parsed = ParseLanCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (tavix::AsksForVersion(args)) return tavix::ShowVersion("tavix-sim-lan");
+  const LanCommandLine parsed = ParseLanCommandLine(args);
   if (parsed.help) {
     std::fputs(LanUsageText().c_str(), stdout);
     return 0;

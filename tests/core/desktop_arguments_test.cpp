@@ -1,5 +1,5 @@
 // The desktop program's arguments once Qt has taken its own: its options, found as the
-// core finds them, --help, and everything else refused.
+// core finds them, --help, --version, and everything else refused.
 #include <gtest/gtest.h>
 
 #include "core/desktop_arguments.h"
@@ -7,7 +7,7 @@
 namespace tavix {
 namespace {
 
-TEST(DesktopArguments, OptionsRunHelpWinsAnythingElseIsUnknown) {
+TEST(DesktopArguments, OptionsRunHelpAndVersionWinAnythingElseIsUnknown) {
   struct Case {
     std::vector<std::string> args;
     DesktopArguments verdict;
@@ -21,6 +21,10 @@ TEST(DesktopArguments, OptionsRunHelpWinsAnythingElseIsUnknown) {
       {{"--help"}, DesktopArguments::kHelp, ""},
       {{"-h"}, DesktopArguments::kHelp, ""},
       {{"--bogus", "--help"}, DesktopArguments::kHelp, ""},
+      {{"-UPD", "--version"}, DesktopArguments::kVersion, ""},
+      {{"--bogus", "--version"}, DesktopArguments::kVersion, ""},
+      {{"-BS=/srv", "--version"}, DesktopArguments::kRun, ""},  // part of the folder
+      {{"-V"}, DesktopArguments::kUnknown, "-V"},
       {{"--bogus"}, DesktopArguments::kUnknown, "--bogus"},
       {{"-UPD", "-x", "-y"}, DesktopArguments::kUnknown, "-x"},
       {{"stray"}, DesktopArguments::kUnknown, "stray"},

@@ -48,6 +48,15 @@ FILES
 # The installed program finds its firmware folder and its help beside the prefix.
 "$prefix/bin/tavix-cli" --lang en --config /dev/null history --help >/dev/null || fail "tavix-cli does not run"
 
+# Every program names itself and the project's version, the one the build was made with.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+for program in tavix tavix-cli tavix-sim tavix-sim-lan tavix-fwgen; do
+  answer="$("$prefix/bin/$program" --version)" || fail "$program --version failed"
+  [ "$answer" = "$program $version" ] || fail "$program --version says '$answer', not '$program $version'"
+done
+[ "$("$prefix/bin/tavix-cli" -V)" = "tavix-cli $version" ] || fail "tavix-cli -V does not give the version"
+
 # Man pages: man formats each one without a warning.
 for page in "$prefix"/share/man/man1/*.1; do
   warnings="$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"

@@ -215,12 +215,12 @@ TEST(SimLanAdapter, CommandLine) {
     bool ok;
   } cases[] = {
       {{}, true},
-      {{"--kind", "5", "--version", "1.05", "--name", "X", "--ip", "198.18.0.9", "--mask", "255.254.0.0", "--mac",
+      {{"--kind", "5", "--firmware-version", "1.05", "--name", "X", "--ip", "198.18.0.9", "--mask", "255.254.0.0", "--mac",
         "02-00-00-01-02-03", "--dhcp", "on", "--answer-twice", "--answer-port", "40600", "--refuse-tcp",
         "--broadcast-answers"},
        true},
       {{"--kind", "4"}, false},
-      {{"--version", "1.5"}, false},
+      {{"--firmware-version", "1.5"}, false},
       {{"--name", "seventeen-letters"}, false},
       {{"--ip", "198.18.0"}, false},
       {{"--mac", "02:00:00:01:02"}, false},
@@ -261,7 +261,7 @@ TEST(SimLanAdapter, CommandLineErrorsSayWhatIsWrong) {
   } cases[] = {
       {{"--kind"}, "--kind needs a value"},
       {{"--kind", "x5"}, "bad kind: x5"},
-      {{"--version", "1.5"}, "bad version (like 1.05): 1.5"},
+      {{"--firmware-version", "1.5"}, "bad version (like 1.05): 1.5"},
       {{"--mask", "198.18.0"}, "bad address for --mask: 198.18.0"},
       {{"--mac", "02:00:00:01:02"}, "bad hardware address (like 02:00:00:01:02:03): 02:00:00:01:02"},
       {{"--dhcp", "yes"}, "--dhcp takes on or off"},
