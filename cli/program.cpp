@@ -54,8 +54,9 @@ int Dispatch(const CliContext& context) {
     case Command::kModemOperator: return RunModemOperator(context);
     case Command::kModemSmsc: return RunModemSmsc(context);
     case Command::kModemNetworks: return RunModemNetworks(context);
+    case Command::kServicePasswordSet: return RunServicePasswordSet(context);
     case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams:
-    case Command::kModem: break;
+    case Command::kModem: case Command::kServicePassword: break;
   }
   return kExitUsage;
 }
