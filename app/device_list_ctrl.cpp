@@ -15,7 +15,9 @@
 #include "app/queued_call.h"
 #include "app/version_text_dlg.h"
 #include "core/tavix_app.h"
+#include "firmware/firmware_catalogue.h"
 #include "generated/text_ids.h"
+#include "session/update_offer.h"
 
 namespace tavix {
 namespace {
@@ -50,7 +52,7 @@ class CKindPictureDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-CDeviceListCtrl::CDeviceListCtrl(QWidget* parent) : QTableWidget(parent) {
+CDeviceListCtrl::CDeviceListCtrl(QWidget* parent) : QTableWidget(parent), model_(NewFirmwareCatalogue()) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -100,11 +102,12 @@ void CDeviceListCtrl::SetupColumns() {
   }
 }
 
-int CDeviceListCtrl::AddDevice(CDevice& device) { return model_.AddDevice(device); }
+int CDeviceListCtrl::AddDevice(const SDeviceIdentity& found) { return model_.AddDevice(found); }
 
 void CDeviceListCtrl::DeleteAllRows() {
   setRowCount(0);
   model_.DeleteAllRows();
+  model_.SetUpdateOffer(UpdateOfferOfTheProgram());
 }
 
 void CDeviceListCtrl::ShowNewRows() {

@@ -43,7 +43,7 @@ class CDeviceListCtrl : public QTableWidget, public IDeviceList {
   // Any thread: adds a row for the device at the top unless an equal device is listed
   // already; the list keeps a copy of the device's kind. Returns 1. The row appears
   // in the widget once the UI thread has run its queued calls.
-  int AddDevice(CDevice& device) override;
+  int AddDevice(const SDeviceIdentity& found) override;
   // Any thread: rewrites picture, texts and colour of a row from its device; a row
   // without a device is left alone. Returns 1.
   int RefreshRow(int row);

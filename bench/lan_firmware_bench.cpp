@@ -27,8 +27,9 @@
 #include <vector>
 
 #include "bench/namespace_lab.h"
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "cable/link_protocol.h"
+#include "firmware/firmware_catalogue.h"
 #include "firmware/burn_layout.h"
 #include "core/tavix_app.h"
 #include "firmware/firmware_folder.h"
@@ -247,10 +248,8 @@ int Run(int rounds) {
       std::printf("bench_lan_firmware: the adapter did not answer\n");
       return 1;
     }
-    CEgretDevice prober;
-    TakeLanAnswer(answers.front(), LanCandidatePort(), prober);
-    prober.LookUpFirmware();
-    std::unique_ptr<CDevice> listed = prober.CloneAsKind();
+    const SDeviceIdentity found = TakeLanAnswer(answers.front(), LanCandidatePort());
+    auto listed = std::make_unique<CDevice>(found, CFirmwareCatalogue().OfferFor(found.firmwareKind));
     const sim::CableStats before = adapter->CommandProcessor().Stats();
     const Clock::time_point start = Clock::now();
     const UpdateOutcome outcome = RunDeviceUpdate(*listed, kUpdatePlain, progress);

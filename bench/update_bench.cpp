@@ -49,6 +49,7 @@
 #include "transport/com_channel.h"
 #include "transport/exchange_trace.h"
 #include "firmware/device_update.h"
+#include "firmware/firmware_catalogue.h"
 
 namespace tavix {
 namespace {
@@ -328,7 +329,7 @@ bool RunOnce(const SRun& run, const std::string& firmwareDir, std::optional<SBar
   port.portKind = kPortCom;
   port.comIndex = 0;
   port.baudRate = static_cast<std::int32_t>(run.baud);
-  CDeviceListModel list;
+  CDeviceListModel list(NewFirmwareCatalogue());
   CDevice prober;
   prober.Record().port = port;
   if (prober.Identify(list) != 1 || list.Count() != 1) {

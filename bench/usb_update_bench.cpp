@@ -30,6 +30,7 @@
 #include "session/program_parts.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/usb/usb_sim_cable.h"
+#include "firmware/firmware_catalogue.h"
 
 namespace tavix {
 namespace {
@@ -55,7 +56,7 @@ bool RunOnce(int run) {
   }
   CPortInfo port;
   port.portKind = kPortUsb;
-  CDeviceListModel list;
+  CDeviceListModel list(NewFirmwareCatalogue());
   CDevice prober;
   prober.Record().port = port;
   if (prober.Identify(list) != 1 || list.Count() != 1) {

@@ -2,15 +2,20 @@
 
 namespace tavix {
 
-int CDeviceListModel::AddDevice(CDevice& device) {
+CDeviceListModel::CDeviceListModel(std::shared_ptr<IFirmwareCatalogue> catalogue, UpdateOffer offer)
+    : catalogue_(std::move(catalogue)), offer_(offer) {}
+
+int CDeviceListModel::AddDevice(const SDeviceIdentity& found) {
+  SFirmwareOffer firmware;
+  if (catalogue_) firmware = catalogue_->OfferFor(found.firmwareKind);
+  auto device = std::make_unique<CDevice>(found, std::move(firmware), offer_.load());
   RowAddedHandler notify;
   {
     std::lock_guard lock(mutex_);
     for (const auto& row : rows_) {
-      if (row && *row == device) return 1;
+      if (row && *row == *device) return 1;
     }
-    device.LookUpFirmware();
-    rows_.insert(rows_.begin(), device.CloneAsKind());
+    rows_.insert(rows_.begin(), std::move(device));
     notify = rowAdded_;
   }
   if (notify) notify();
@@ -25,6 +30,7 @@ void CDeviceListModel::SetRowAddedHandler(RowAddedHandler handler) {
 void CDeviceListModel::DeleteAllRows() {
   std::lock_guard lock(mutex_);
   rows_.clear();
+  if (catalogue_) catalogue_->NewSearch();
 }
 
 std::size_t CDeviceListModel::Count() const {

@@ -1,6 +1,6 @@
 #pragma once
 // What the firmware folder holds for a device, as the device model sees it. The
-// firmware catalogue above this layer makes the offers and installs the look-up, so
+// firmware catalogue above this layer reads the files and hands out the offers, so
 // the device model does not depend on how firmware files are found and read.
 #include <cstdint>
 #include <memory>
@@ -11,10 +11,13 @@
 
 namespace tavix {
 
+// The firmware of one kind as the catalogue read it; defined by the firmware layer,
+// which alone looks inside.
+class CFirmwareEntry;
+
 class IFirmwareOffer {
  public:
   virtual ~IFirmwareOffer() = default;
-  virtual std::unique_ptr<IFirmwareOffer> Clone() const = 0;
   // Three packed decimal digits: 0x123 is 1.23.
   virtual std::uint32_t Version() const = 0;
   // The version history sections of the versions from + 1 to the offer's; empty when
@@ -24,11 +27,23 @@ class IFirmwareOffer {
   virtual bool BootIdDiffers(std::span<const std::uint8_t, link::kBootIdentitySize> bootIdentity) const = 0;
 };
 
-// Loads the offer for a firmware kind; `currentConfig` is the device's configuration
-// copy, whose device-specific fields new configuration blocks keep. Null when the
-// folder has nothing usable for the kind.
-using FirmwareLookUp = std::unique_ptr<IFirmwareOffer> (*)(int kind, std::span<const std::uint8_t> currentConfig);
-bool InstallFirmwareLookUp(FirmwareLookUp lookUp);
-FirmwareLookUp InstalledFirmwareLookUp();
+// One kind's firmware, shared read-only by every device of the kind: the device model
+// asks the view, the update burns the entry. Both are the same object, or both null
+// when the folder has nothing usable for the kind.
+struct SFirmwareOffer {
+  std::shared_ptr<const IFirmwareOffer> view;
+  std::shared_ptr<const CFirmwareEntry> entry;
+};
+
+// The firmware of every kind for the devices of one search. Each kind's files are read
+// at most once between two calls of NewSearch, on the first thread that asks, and
+// then shared; safe to ask from several threads at once.
+class IFirmwareCatalogue {
+ public:
+  virtual ~IFirmwareCatalogue() = default;
+  virtual SFirmwareOffer OfferFor(int kind) = 0;
+  // Forgets what was read: the next search sees the folder as it is then.
+  virtual void NewSearch() = 0;
+};
 
 }  // namespace tavix

@@ -42,7 +42,8 @@ struct KindProfile {
   int kind = kKindUnknown;
   // The hardware type byte the device reports (configuration offset 0x1A2); 0: none.
   std::uint8_t hardwareType = 0;
-  // The kind a cable of this class is taken for when its 'V' reply is not extended.
+  // The kind a cable believed to be of this kind is taken for when its 'V' reply is not
+  // extended; a port probed for the first time is believed to hold the unknown device.
   int defaultKind = kKindUnknown;
   FoundOn foundOn = FoundOn::kNothing;
   UpdatePath updatePath = UpdatePath::kNone;
@@ -75,7 +76,7 @@ struct KindProfile {
 };
 
 inline constexpr std::array<KindProfile, kKindCount> kKindProfiles{{
-    {.kind = kKindUnknown},
+    {.kind = kKindUnknown, .defaultKind = kKindFinch},
     {.kind = kKindFinch, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kBlockTransfer, .usbRestartAfterRamLoader = true, .updateWithDefaults = false,
      .factoryDefaults = false, .shortTuningFrame = true},

@@ -36,12 +36,7 @@ void CSearchRun::Start(const CChannelList& candidates, IDeviceList& list, Hooks 
     ++running_;
     threads_.emplace_back([this, port, &list, hooks] {
       if (hooks.step) hooks.step();
-      CDevice device;
-      device.Record().port = port;
-      device.Record().kind = kKindUnknown;
-      device.Record().updateAvailable = 0;
-      device.Record().busy = 0;
-      device.Identify(list);
+      IdentifyPort(port, kKindUnknown, list);
       if (hooks.step) hooks.step();
       const bool last = --running_ == 0;
       if (hooks.probeFinished) hooks.probeFinished();

@@ -13,6 +13,8 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "lan/lan_answer.h"
+#include "firmware/firmware_catalogue.h"
+#include "session/update_offer.h"
 
 namespace tavix::cli {
 namespace {
@@ -38,7 +40,7 @@ int RunSearch(const CliContext& context) {
     SharedLanAnswers().Clear();
     return Fail(context, kExitUsage, LoadText(text_ids::kNoTransportChosen));
   }
-  CDeviceListModel list;
+  CDeviceListModel list(NewFirmwareCatalogue(), UpdateOfferOfTheProgram());
   SearchInto(context, transports, list);
 
   std::vector<DeviceFacts> devices;

@@ -21,6 +21,8 @@
 #include "lan/lan_answer.h"
 #include "session/fleet_update.h"
 #include "transport/port_name.h"
+#include "firmware/firmware_catalogue.h"
+#include "session/update_offer.h"
 
 namespace tavix::cli {
 namespace {
@@ -94,7 +96,7 @@ int RunUpdateAll(const CliContext& context) {
     SharedLanAnswers().Clear();
     return Fail(context, kExitUsage, LoadText(text_ids::kNoTransportChosen));
   }
-  CDeviceListModel list;
+  CDeviceListModel list(NewFirmwareCatalogue(), UpdateOfferOfTheProgram());
   SearchInto(context, transports, list);
 
   std::vector<FleetLine> lines;

@@ -1,37 +1,42 @@
 #include "cli/device_on_port.h"
 
+#include <optional>
+
 #include "cli/exit_codes.h"
 #include "core/texts.h"
+#include "firmware/firmware_catalogue.h"
 #include "generated/text_ids.h"
 #include "lan/lan_discovery.h"
+#include "session/update_offer.h"
 
 namespace tavix::cli {
 namespace {
 
-// Takes the first device a probe reports, as the device list would: firmware looked
-// up, then cloned as its kind.
+// A device made of what was found, as the device list makes it: with its kind's
+// firmware from the folder.
+std::unique_ptr<CDevice> DeviceOf(const SDeviceIdentity& found) {
+  CFirmwareCatalogue catalogue;
+  return std::make_unique<CDevice>(found, catalogue.OfferFor(found.firmwareKind), UpdateOfferOfTheProgram());
+}
+
+// Keeps the first device a probe reports.
 class CFirstDevice : public IDeviceList {
  public:
-  int AddDevice(CDevice& device) override {
-    if (!found_) {
-      device.LookUpFirmware();
-      found_ = device.CloneAsKind();
-    }
+  int AddDevice(const SDeviceIdentity& found) override {
+    if (!found_) found_ = found;
     return 1;
   }
-  std::unique_ptr<CDevice> Take() { return std::move(found_); }
+  std::unique_ptr<CDevice> Take() { return found_ ? DeviceOf(*found_) : nullptr; }
 
  private:
-  std::unique_ptr<CDevice> found_;
+  std::optional<SDeviceIdentity> found_;
 };
 
 }  // namespace
 
 std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port) {
   CFirstDevice list;
-  CDevice device;
-  device.Record().port = port;
-  device.Identify(list);
+  IdentifyPort(port, kKindUnknown, list);
   return list.Take();
 }
 
@@ -83,13 +88,10 @@ int ApplyKindOption(const CliContext& context, const ResolvedPort& resolved, std
   if (reported != kKindUnknown) {
     return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kKindDiffers), com, path, reported, *kind));
   }
-  std::unique_ptr<CDevice> asKind = CreateDeviceOfKind(*kind);
-  asKind->CopyFrom(**device);
-  asKind->ConfigImage() = (*device)->ConfigImage();
-  asKind->Record().kind = *kind;
-  asKind->SetFirmwareKind(*kind);
-  asKind->LookUpFirmware();
-  *device = std::move(asKind);
+  SDeviceIdentity asKind = (*device)->Identity();
+  asKind.record.kind = *kind;
+  asKind.firmwareKind = *kind;
+  *device = DeviceOf(asKind);
   return kExitSuccess;
 }
 

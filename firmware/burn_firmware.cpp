@@ -55,16 +55,21 @@ UpdateCause Taken(CCableLink& link, std::uint8_t code, std::uint32_t address, st
 
 }  // namespace
 
+bool ImageFitsBurn(const CFirmwareImage& image, int mode) {
+  if (image.GetSectionTable()[0].level != kLevelRamLoader) return false;  // a kind without sections
+  if (image.LoaderImage().size() < kLoaderUsedSize) return false;
+  return image.HasMainImage() && MainImageCoversRegions(image, mode);
+}
+
 UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bool bootIdDiffers) {
   CChannel* channel = link.Channel();
   if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
   const UpdateOutcome unusable = UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
+  if (!ImageFitsBurn(image, mode)) return unusable;
   const SectionTable& table = image.GetSectionTable();
   const SSection& ramLoader = table[0];
-  if (ramLoader.level != kLevelRamLoader) return unusable;  // a kind without sections
   std::vector<std::uint8_t>& loader = image.LoaderImage();
-  if (loader.empty() || !PrepareRamLoader(loader, *channel)) return unusable;
-  if (!image.HasMainImage() || !MainImageCoversRegions(image, mode)) return unusable;
+  if (!PrepareRamLoader(loader, *channel)) return unusable;
   std::vector<std::uint8_t>& main = image.MainImage();
   const std::uint32_t base = image.GetBase();
   const int kind = image.GetKind();

@@ -28,12 +28,14 @@ std::uint16_t BlockSum(const std::uint8_t* block) {
 
 }  // namespace
 
+bool Kind1ImageFitsBurn(const CFirmwareImage& image) {
+  return image.HasMainImage() && image.MainImage().size() >= kKind1FlashSize;
+}
+
 UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, Kind1Transfer transfer) {
   CChannel* channel = link.Channel();
   if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
-  if (!image.HasMainImage() || image.MainImage().size() < kKind1FlashSize) {
-    return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kImageUnusable);
-  }
+  if (!Kind1ImageFitsBurn(image)) return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kImageUnusable);
   const std::uint8_t* main = image.MainImage().data();
   link.SetTimeouts(kKind1ReplyMs);
 

@@ -55,7 +55,10 @@ bool EnterBootLoader(CCableLink& link, LoaderState believed) {
 
 // The update of kinds 2 to 8: restart into the boot loader, keep it there, burn a
 // private copy of the offered images, start the new firmware.
-UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int mode, FinishAfterFailure afterFailure) {
+UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int mode, const SBuildTime& when,
+                             FinishAfterFailure afterFailure) {
+  CFirmwareImage copy = ImageToBurn(entry, device.ConfigImage(), when);
+  if (!ImageFitsBurn(copy, mode)) return UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
   const bool differs = device.BootIdDiffers();
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
@@ -63,11 +66,7 @@ UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int m
   if (!EnterBootLoader(link, device.Record().loader)) {
     return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
   }
-  UpdateOutcome outcome;
-  {
-    CFirmwareImage copy = entry.Image();
-    outcome = BurnFirmware(link, copy, mode, differs);
-  }
+  const UpdateOutcome outcome = BurnFirmware(link, copy, mode, differs);
   if (outcome.Succeeded()) {
     link.Finish(true);
     device.FirmwareReplaced();
@@ -82,6 +81,7 @@ UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int m
 // its loader for blocks (the probe hands the block count to one that came up over an
 // unfinished transfer and waited for 'b'): the transfer goes on without a new count.
 UpdateOutcome BlockTransferUpdate(CDevice& device, const CFirmwareEntry& entry) {
+  if (!Kind1ImageFitsBurn(entry.Image())) return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kImageUnusable);
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
   if (!link.Attach(device.Record().port)) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
@@ -93,11 +93,7 @@ UpdateOutcome BlockTransferUpdate(CDevice& device, const CFirmwareEntry& entry) 
   } else {
     return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
   }
-  UpdateOutcome outcome;
-  {
-    CFirmwareImage copy = entry.Image();
-    outcome = BurnKind1Firmware(link, copy, transfer);
-  }
+  const UpdateOutcome outcome = BurnKind1Firmware(link, entry.Image(), transfer);
   link.Finish(false);
   if (outcome.Succeeded()) device.FirmwareReplaced();
   return outcome;
@@ -122,20 +118,22 @@ bool RegisterUpdatePreparation(UpdatePreparation preparation) {
   return true;
 }
 
-UpdateOutcome UpdateDevice(CDevice& device, int mode) {
+UpdateOutcome UpdateDevice(CDevice& device, int mode) { return UpdateDevice(device, mode, LocalBuildTime()); }
+
+UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   const CFirmwareEntry* entry = FirmwareEntryOf(device);
   if (!entry) return UpdateOutcome::Failed(UpdateStep::kNoFirmware);
   switch (path) {
     case UpdatePath::kBlockTransfer: return BlockTransferUpdate(device, *entry);
-    case UpdatePath::kSections: return SectionsUpdate(device, *entry, mode, FinishAfterFailure::kCloseOnly);
+    case UpdatePath::kSections: return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kCloseOnly);
     case UpdatePath::kSectionsRestarted:
-      return SectionsUpdate(device, *entry, mode, FinishAfterFailure::kStartFirmware);
+      return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kStartFirmware);
     case UpdatePath::kSectionsPrepared: {
       const UpdateOutcome prepared = Prepare(device);
       if (!prepared.Succeeded()) return prepared;
-      return SectionsUpdate(device, *entry, mode, FinishAfterFailure::kStartFirmware);
+      return SectionsUpdate(device, *entry, mode, when, FinishAfterFailure::kStartFirmware);
     }
     default: return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   }

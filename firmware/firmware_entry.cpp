@@ -78,16 +78,13 @@ std::string CFirmwareEntry::GetHistoryText(std::uint32_t from, std::uint32_t to)
   return HistoryTextOf(SplitHistoryLines(content), from, to);
 }
 
-CFirmwareEntry* FirmwareEntryOf(CDevice& device) { return dynamic_cast<CFirmwareEntry*>(device.FirmwareOffer()); }
+const CFirmwareEntry* FirmwareEntryOf(const CDevice& device) { return device.Firmware().entry.get(); }
 
-const CFirmwareEntry* FirmwareEntryOf(const CDevice& device) {
-  return dynamic_cast<const CFirmwareEntry*>(device.FirmwareOffer());
-}
-
-std::unique_ptr<IFirmwareOffer> LookUpFirmwareEntry(int kind, std::span<const std::uint8_t> currentConfig) {
-  auto entry = std::make_unique<CFirmwareEntry>(kind);
-  if (entry->Load(currentConfig) != 1) return nullptr;
-  return entry;
+CFirmwareImage ImageToBurn(const CFirmwareEntry& entry, std::span<const std::uint8_t> currentConfig,
+                           const SBuildTime& when) {
+  CFirmwareImage image = entry.Image();
+  if (image.HasMainImage()) BuildMainImageBlocks(image, currentConfig, when);
+  return image;
 }
 
 }  // namespace tavix

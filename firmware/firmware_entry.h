@@ -1,6 +1,8 @@
 #pragma once
 // The catalogue entry a device holds: the newest firmware of its kind from the firmware
-// folder (see firmware_folder.h), loaded once when the device is listed.
+// folder (see firmware_folder.h), read once per search and shared by the devices of the
+// kind (see firmware_catalogue.h). An update burns a private copy whose configuration
+// blocks carry the device's own fields.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,7 +52,6 @@ class CFirmwareEntry : public IFirmwareOffer {
   CFirmwareImage& Image() { return image_; }
 
   // What the device model asks of an offer.
-  std::unique_ptr<IFirmwareOffer> Clone() const override { return std::make_unique<CFirmwareEntry>(*this); }
   std::uint32_t Version() const override { return GetVersion(); }
   std::string HistoryText(std::uint32_t from) const override { return GetHistoryText(from, GetVersion()); }
   bool BootIdDiffers(std::span<const std::uint8_t, link::kBootIdentitySize> bootIdentity) const override {
@@ -71,11 +72,11 @@ std::uint8_t MainImageFill(int kind);
 void BuildMainImageBlocks(CFirmwareImage& image, std::span<const std::uint8_t> currentConfig, const SBuildTime& when);
 
 // The catalogue entry the device was offered; null when it has none.
-CFirmwareEntry* FirmwareEntryOf(CDevice& device);
 const CFirmwareEntry* FirmwareEntryOf(const CDevice& device);
 
-// The look-up the device model uses: the kind's entry from the firmware folder, null
-// when the folder has nothing usable for it.
-std::unique_ptr<IFirmwareOffer> LookUpFirmwareEntry(int kind, std::span<const std::uint8_t> currentConfig);
+// What an update burns into a device: a copy of the entry's images whose configuration
+// blocks are built for the device's configuration copy at `when`.
+CFirmwareImage ImageToBurn(const CFirmwareEntry& entry, std::span<const std::uint8_t> currentConfig,
+                           const SBuildTime& when);
 
 }  // namespace tavix

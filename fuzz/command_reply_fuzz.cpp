@@ -64,7 +64,8 @@ void QueryAndReadArea(CCableLink& link, ParameterArea area) {
 // The whole identification of a device on a serial port, as a search runs it.
 class CKeptDevices : public IDeviceList {
  public:
-  int AddDevice(CDevice& device) override {
+  int AddDevice(const SDeviceIdentity& found) override {
+    const CDevice device(found);
     Use(device.GetKindName().size());
     Use(device.GetVersionText().size());
     Use(device.ConfigImage()[config::kHardwareType]);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "fuzz/fuzz_input.h"
 #include "lan/lan_answer.h"
 #include "lan/lan_settings_request.h"
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LanAnswer answer = StoreLanAnswer(data, size);
 
   // What the discovery makes of it: the device of the list.
-  CEgretDevice device;
+  CDevice device(IdentityOfKind(kKindEgret));
   CDeviceRecord& record = device.Record();
   record.port.portKind = kPortLan;
   record.port.ipAddress = AnswerIpAddress(answer);

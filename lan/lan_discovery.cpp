@@ -5,7 +5,6 @@
 #include <semaphore>
 #include <thread>
 
-#include "cable/device_kinds.h"
 #include "cable/kind_profiles.h"
 #include "cable/link_protocol.h"
 #include "lan/answer_reader.h"
@@ -42,57 +41,56 @@ int AskAndCollect(CUDPSocket& socket, OnAnswer onAnswer) {
 
 // The adapter's identity and configuration over the stream; an adapter that cannot be
 // reached keeps zeros, never what the previous answer's adapter had.
-void ReadAdapterIdentity(CDevice& device, const CPortInfo& port) {
+void ReadAdapterIdentity(CCableLink& link, SDeviceIdentity& found) {
   std::array<std::uint8_t, link::kConfigImageSize> config{};
   std::array<std::uint8_t, link::kBootIdentitySize> bootIdentity{};
-  bool read = device.Link().Attach(port) && device.Link().ReadIdentity(config, bootIdentity);
+  bool read = link.Attach(found.record.port) && link.ReadIdentity(config, bootIdentity);
   if (!read) {
     config.fill(0);
     bootIdentity.fill(0);
   }
-  device.ConfigImage() = config;
-  device.BootIdentity() = bootIdentity;
+  found.configImage = config;
+  found.bootIdentity = bootIdentity;
 }
 
 }  // namespace
 
-void TakeLanAnswer(const LanAnswer& answer, CPortInfo port, CDevice& device) {
+SDeviceIdentity TakeLanAnswer(const LanAnswer& answer, CPortInfo port) {
   port.ipAddress = AnswerIpAddress(answer);
   port.macAddress = AnswerHardwareAddress(answer);
-  CDeviceRecord& record = device.Record();
+  SDeviceIdentity found;
+  CDeviceRecord& record = found.record;
   record.port = port;
   record.version = AnswerVersion(answer);
   record.name = AnswerListName(answer);
   record.kind = AnswerDeviceKind(answer);
-  device.SetFirmwareKind(IsKnownKind(record.kind) ? record.kind : kKindUnknown);
-  ReadAdapterIdentity(device, port);
+  found.firmwareKind = FirmwareKindOf(record.kind);
+  CCableLink link;
+  ReadAdapterIdentity(link, found);
+  return found;
 }
 
-int ProbeLanAdapters(CDevice& prober, IDeviceList& list) {
-  const CPortInfo candidate = prober.Record().port;
+int ProbeLanAdapters(const CPortInfo& candidate, IDeviceList& list) {
   CUDPSocket socket;
   if (!socket.Open(candidate.noBind, SocketInterfaceIndex(candidate), lan::kDatagramPort)) return 0;
   // Each answer's identity is read over its adapter's stream while the next answers
   // arrive, a few at a time; the devices reach the list in the order of their answers.
-  std::vector<std::unique_ptr<CDevice>> devices;
+  std::vector<std::unique_ptr<SDeviceIdentity>> found;
   std::vector<std::thread> reads;
   std::counting_semaphore<kParallelIdentityReads> slots(kParallelIdentityReads);
   const int answers = AskAndCollect(socket, [&](const LanAnswer& answer) {
     SharedLanAnswers().Add(answer);
-    std::unique_ptr<CDevice> device = CreateDeviceOfKind(prober.GetKind());
-    device->CopyFrom(prober);
-    CDevice* reading = device.get();
-    devices.push_back(std::move(device));
+    SDeviceIdentity* reading = found.emplace_back(std::make_unique<SDeviceIdentity>()).get();
     reads.emplace_back([&slots, reading, answer, candidate] {
       slots.acquire();
-      TakeLanAnswer(answer, candidate, *reading);
+      *reading = TakeLanAnswer(answer, candidate);
       slots.release();
     });
   });
   socket.Close();
   for (std::size_t i = 0; i < reads.size(); ++i) {
     reads[i].join();
-    list.AddDevice(*devices[i]);
+    list.AddDevice(*found[i]);
   }
   return answers > 0 ? 1 : 0;
 }
@@ -112,27 +110,27 @@ namespace tavix {
 
 int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list) {
   CPortInfo port = LanCandidatePort();
-  CEgretDevice device;
   std::vector<LanAnswer> answers;
   QueryLanAnswers(&answers);
   for (const LanAnswer& answer : answers) {
     if (AnswerIpAddress(answer) != address) continue;
-    TakeLanAnswer(answer, port, device);
-    list.AddDevice(device);
+    list.AddDevice(TakeLanAnswer(answer, port));
     return 1;
   }
   // No answer from there (another subnet, or answers that get lost): the stream alone.
   port.ipAddress = address;
-  CDeviceRecord& record = device.Record();
+  SDeviceIdentity found;
+  CDeviceRecord& record = found.record;
   record.port = port;
+  CCableLink link;
   int version = 0;
   bool extended = false;
-  if (!device.Link().Attach(port) || !device.Link().QueryVersion(&version, &extended)) return 0;
+  if (!link.Attach(port) || !link.QueryVersion(&version, &extended)) return 0;
   record.version = static_cast<std::uint32_t>(version);
-  record.kind = CDevice::KindFromHardwareType(device.Link().ReadHardwareType());
-  device.SetFirmwareKind(IsKnownKind(record.kind) ? record.kind : kKindUnknown);
-  ReadAdapterIdentity(device, port);
-  list.AddDevice(device);
+  record.kind = KindOfHardwareType(link.ReadHardwareType());
+  found.firmwareKind = FirmwareKindOf(record.kind);
+  ReadAdapterIdentity(link, found);
+  list.AddDevice(found);
   return 1;
 }
 

@@ -11,10 +11,9 @@
 
 namespace tavix {
 
-// The probe of the LAN kinds. prober's port is the candidate's (no-bind, interface);
-// its record is overwritten answer by answer and each AddDevice keeps a copy. 1 when
-// at least one adapter answered.
-int ProbeLanAdapters(CDevice& prober, IDeviceList& list);
+// The probe of the LAN kinds on the LAN candidate's port (no-bind, interface): every
+// adapter that answers is added to list. 1 when at least one adapter answered.
+int ProbeLanAdapters(const CPortInfo& candidate, IDeviceList& list);
 
 // One question and its answers, nothing else: no device, no identity read, the LAN
 // answer list untouched. For callers that need the adapters' current settings (the
@@ -22,11 +21,11 @@ int ProbeLanAdapters(CDevice& prober, IDeviceList& list);
 // could not be opened.
 bool QueryLanAnswers(std::vector<LanAnswer>* answers);
 
-// Gives `device` what one answer says, as the discovery does: in `port` (the device's
-// descriptor so far) the adapter's address and hardware address, then the version,
-// name, kind and catalogue kind; then reads its identity over the stream (zeros when
-// that fails).
-void TakeLanAnswer(const LanAnswer& answer, CPortInfo port, CDevice& device);
+// What one answer says, as the discovery takes it: in `port` (the candidate's
+// descriptor) the adapter's address and hardware address, then the version, name,
+// kind and catalogue kind; then its identity read over the stream (zeros when that
+// fails).
+SDeviceIdentity TakeLanAnswer(const LanAnswer& answer, CPortInfo port);
 
 // The adapter at one address, for the terminal's `identify --port IP:a.b.c.d`: what
 // its discovery answer says when it answers a question, else what it tells over the

@@ -55,11 +55,11 @@ EmergencyOutcome RunEmergencyLoader(bool startOnly, IProgressDisplay& progress) 
 }
 
 void AddEmergencyLoaderRow(IDeviceList& list) {
-  CDevice device;
-  device.Record().kind = kKindUnknown;
-  device.Record().updateAvailable = 0;
-  device.Record().name = kEmergencyRowName;
-  list.AddDevice(device);
+  SDeviceIdentity row;
+  row.record.kind = kKindUnknown;
+  row.record.updateAvailable = 0;
+  row.record.name = kEmergencyRowName;
+  list.AddDevice(row);
 }
 
 }  // namespace tavix

@@ -10,7 +10,7 @@
 
 #include "app/device_list_ctrl.h"
 #include "app/qt_text.h"
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "core/command_line.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -24,14 +24,14 @@ namespace {
 enum Column { kPicture = 0, kKind, kName, kAccess, kSerial, kVersion, kGap, kAvailable };
 
 // A cable as a probe would hand it over: found on a COM port, kind and version known.
-std::unique_ptr<CDevice> FoundCable(int kind, std::uint32_t version, int comIndex) {
-  auto device = std::make_unique<CDevice>();
-  device->Record().kind = kind;
-  device->Record().version = version;
-  device->Record().port.portKind = kPortCom;
-  device->Record().port.comIndex = comIndex;
-  device->SetFirmwareKind(kind);
-  return device;
+std::unique_ptr<SDeviceIdentity> FoundCable(int kind, std::uint32_t version, int comIndex) {
+  auto found = std::make_unique<SDeviceIdentity>();
+  found->record.kind = kind;
+  found->record.version = version;
+  found->record.port.portKind = kPortCom;
+  found->record.port.comIndex = comIndex;
+  found->firmwareKind = kind;
+  return found;
 }
 
 // Lets the queued calls of other threads reach the list.

@@ -230,7 +230,7 @@ TEST_F(SearchWindowTest, ALanguageChangeEmptiesTheListAndForgetsTheCurrentDevice
 TEST_F(SearchWindowTest, WithoutCandidatesTheWindowIsIdleAtOnce) {
   MapPort(0, "/dev/tavix-no-such-port");
   CMainDlg window;
-  window.DeviceList().AddDevice(*std::make_unique<CDevice>());
+  window.DeviceList().AddDevice(SDeviceIdentity{});
   QCoreApplication::processEvents();
   ASSERT_EQ(window.DeviceList().rowCount(), 1);
   window.OnSearch();
@@ -377,11 +377,11 @@ TEST_F(SearchWindowTest, AFailedUpdateSaysNothingAndGivesTheButtonsBack) {
 
 TEST_F(SearchWindowTest, AnAdapterOutsideEveryLocalSubnetIsNotUpdated) {
   CMainDlg window;
-  CDevice adapter;
-  adapter.Record().kind = 6;
-  adapter.Record().port.portKind = kPortLan;
-  adapter.Record().port.ipAddress = {198, 19, 7, 9};
-  adapter.Record().port.macAddress = {0x00, 0x0e, 0x8c, 0x01, 0x02, 0x03};
+  SDeviceIdentity adapter;
+  adapter.record.kind = 6;
+  adapter.record.port.portKind = kPortLan;
+  adapter.record.port.ipAddress = {198, 19, 7, 9};
+  adapter.record.port.macAddress = {0x00, 0x0e, 0x8c, 0x01, 0x02, 0x03};
   window.DeviceList().AddDevice(adapter);
   QCoreApplication::processEvents();
   ASSERT_EQ(window.DeviceList().rowCount(), 1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "cable/device_kinds.h"
+#include <filesystem>
+
+#include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "firmware/firmware_catalogue.h"
 #include "firmware/firmware_folder.h"
 #include "sim/fwgen/fwgen.h"
 #include "tests/support/temp_dir.h"
@@ -43,7 +46,8 @@ TEST_F(DeviceModel, KindFromHardwareType) {
 }
 
 TEST_F(DeviceModel, TextsOfADevice) {
-  CHeronDevice d;
+  std::unique_ptr<CDevice> heron = CreateDeviceOfKind(kKindHeron);
+  CDevice& d = *heron;
   d.Record().version = 0x205;
   d.Record().port.portKind = kPortCom;
   d.Record().port.comIndex = 2;
@@ -69,27 +73,32 @@ TEST_F(DeviceModel, EachKindHasItsClassAndName) {
   }
 }
 
-TEST_F(DeviceModel, CloneKeepsRecordEntryAndBootIdentityButNotTheImage) {
-  CUnknownDevice d;
-  d.Record().kind = 9;
-  EXPECT_NE(dynamic_cast<CUnknownDevice*>(d.CloneAsKind().get()), nullptr);
+TEST_F(DeviceModel, ADeviceMadeOfAnIdentityIsThatDevice) {
+  EXPECT_EQ(CreateDeviceOfKind(9)->GetKind(), kKindUnknown) << "a number outside the table";
 
-  d.Record().kind = kKindOsprey;
-  d.Record().version = 0x111;
-  d.Record().name = "x";
-  d.BootIdentity()[3] = 7;
-  d.ConfigImage()[5] = 9;
-  std::unique_ptr<CDevice> clone = d.CloneAsKind();
-  ASSERT_NE(dynamic_cast<COspreyDevice*>(clone.get()), nullptr);
-  EXPECT_TRUE(*clone == d);
-  EXPECT_EQ(clone->BootIdentity()[3], 7);
-  EXPECT_EQ(clone->ConfigImage()[5], 0);
-  EXPECT_EQ(clone->AvailableVersion(), -1);
+  SDeviceIdentity identity;
+  identity.record.kind = kKindOsprey;
+  identity.record.version = 0x111;
+  identity.record.name = "x";
+  identity.firmwareKind = kKindOsprey;
+  identity.bootIdentity[3] = 7;
+  identity.configImage[5] = 9;
+  const CDevice d(identity);
+  const CDevice again(d.Identity());
+  EXPECT_TRUE(again == d);
+  EXPECT_EQ(again.GetKind(), kKindOsprey);
+  EXPECT_EQ(again.FirmwareKind(), kKindOsprey);
+  EXPECT_EQ(again.BootIdentity()[3], 7);
+  EXPECT_EQ(again.ConfigImage()[5], 9);
+  EXPECT_EQ(again.FirmwareOffer(), nullptr);
 }
 
 TEST_F(DeviceModel, EqualityByRecord) {
-  CFinchDevice a, b;
-  for (CDevice* d : {static_cast<CDevice*>(&a), static_cast<CDevice*>(&b)}) {
+  std::unique_ptr<CDevice> finchA = CreateDeviceOfKind(kKindFinch);
+  std::unique_ptr<CDevice> finchB = CreateDeviceOfKind(kKindFinch);
+  CDevice& a = *finchA;
+  CDevice& b = *finchB;
+  for (CDevice* d : {&a, &b}) {
     d->Record().port.portKind = kPortCom;
     d->Record().port.comIndex = 0;
     d->Record().version = 0x205;
@@ -122,12 +131,13 @@ TEST_F(DeviceModel, LookUpFirmwareSetsTheUpdateFlag) {
       {3, 0x100, 1, 0x109, 1},
       {4, 0x100, 0, 0, 0},  // nothing in the folder for this kind
   };
+  CFirmwareCatalogue catalogue;
   for (const Case& c : cases) {
     std::unique_ptr<CDevice> d = CreateDeviceOfKind(c.kind);
     d->SetFirmwareKind(c.kind);
     d->Record().version = c.deviceVersion;
     d->SetBusy(true);
-    EXPECT_EQ(d->LookUpFirmware(), c.result) << c.kind;
+    EXPECT_EQ(d->LookUpFirmware(catalogue), c.result) << c.kind;
     EXPECT_EQ(static_cast<std::uint32_t>(d->AvailableVersion()), c.available);
     EXPECT_EQ(d->Record().updateAvailable, c.updateAvailable) << c.kind << " " << c.deviceVersion;
     EXPECT_FALSE(d->IsBusy());
@@ -136,18 +146,20 @@ TEST_F(DeviceModel, LookUpFirmwareSetsTheUpdateFlag) {
 }
 
 TEST_F(DeviceModel, UpdOptionMakesEveryDeviceUpdateable) {
-  CHeronDevice d;
-  EXPECT_FALSE(d.IsUpdateable());
-  TheApp().SetCommandLine(CCommandLine("-UPDATE"));
-  EXPECT_TRUE(d.IsUpdateable());
+  SDeviceIdentity heron;
+  heron.record.kind = kKindHeron;
+  EXPECT_FALSE(CDevice(heron).IsUpdateable());
+  EXPECT_TRUE(CDevice(heron, {}, UpdateOffer::kAlways).IsUpdateable());
 }
 
 TEST_F(DeviceModel, HistoryBetweenDeviceAndCatalogue) {
   MakeFolder({{2, 0x112}});
-  CHeronDevice d;
+  std::unique_ptr<CDevice> heron = CreateDeviceOfKind(kKindHeron);
+  CDevice& d = *heron;
   d.SetFirmwareKind(2);
   d.Record().version = 0x109;
-  d.LookUpFirmware();
+  CFirmwareCatalogue catalogue;
+  d.LookUpFirmware(catalogue);
   std::string history = d.GetHistoryText();
   std::size_t at110 = history.find("1.10"), at111 = history.find("1.11"), at112 = history.find("1.12");
   ASSERT_NE(at110, std::string::npos) << history;
@@ -160,12 +172,12 @@ TEST_F(DeviceModel, ListAddsEqualDevicesOnceNewestFirst) {
   CDeviceListModel list;
   int notified = 0;
   list.SetRowAddedHandler([&] { ++notified; });
-  CFinchDevice a;
-  a.Record().port.portKind = kPortCom;
-  a.Record().port.comIndex = 0;
-  CFinchDevice b;
-  b.Record().port = a.Record().port;
-  b.Record().port.comIndex = 1;
+  SDeviceIdentity a;
+  a.record.kind = kKindFinch;
+  a.record.port.portKind = kPortCom;
+  a.record.port.comIndex = 0;
+  SDeviceIdentity b = a;
+  b.record.port.comIndex = 1;
   EXPECT_EQ(list.AddDevice(a), 1);
   EXPECT_EQ(list.AddDevice(b), 1);
   EXPECT_EQ(list.AddDevice(a), 1);
@@ -174,9 +186,36 @@ TEST_F(DeviceModel, ListAddsEqualDevicesOnceNewestFirst) {
   EXPECT_EQ(list.DeviceAt(0)->Record().port.comIndex, 1);
   EXPECT_EQ(list.DeviceAt(1)->Record().port.comIndex, 0);
   EXPECT_EQ(list.DeviceAt(2), nullptr);
-  EXPECT_NE(list.DeviceAt(0), &b) << "the list keeps its own copy";
+  b.record.port.comIndex = 5;
+  EXPECT_EQ(list.DeviceAt(0)->Record().port.comIndex, 1) << "the list keeps its own copy";
   list.DeleteAllRows();
   EXPECT_EQ(list.Count(), 0u);
+}
+
+// The files of a kind are read once in a search and shared by its devices; the next
+// search reads the folder as it is then.
+TEST_F(DeviceModel, ListReadsAKindsFirmwareOncePerSearch) {
+  const std::string folder = MakeFolder({{2, 0x112}});
+  CDeviceListModel list(NewFirmwareCatalogue());
+  SDeviceIdentity heron;
+  heron.record.kind = kKindHeron;
+  heron.firmwareKind = kKindHeron;
+  heron.record.port.portKind = kPortCom;
+  list.AddDevice(heron);
+  ASSERT_NE(list.DeviceAt(0)->FirmwareOffer(), nullptr);
+
+  std::filesystem::remove_all(folder);
+  heron.record.port.comIndex = 1;
+  list.AddDevice(heron);
+  ASSERT_EQ(list.Count(), 2u);
+  EXPECT_EQ(list.DeviceAt(0)->Firmware().entry, list.DeviceAt(1)->Firmware().entry);
+  EXPECT_EQ(list.DeviceAt(0)->OfferedVersion(), 0x112u);
+
+  list.DeleteAllRows();
+  list.AddDevice(heron);
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list.DeviceAt(0)->FirmwareOffer(), nullptr) << "the files are gone by the next search";
+  EXPECT_EQ(list.DeviceAt(0)->GetAvailableVersionText(), "Nicht gefunden");
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // the cable link, against simulated cables on pseudo-terminals.
 #include <gtest/gtest.h>
 
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/shared_values.h"
 #include "core/tavix_app.h"
+#include "firmware/firmware_catalogue.h"
 #include "firmware/firmware_folder.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
@@ -90,12 +91,12 @@ TEST_F(Identify, CablesBecomeRowsOfTheirKind) {
     config.version = c.version;
     config.hardwareType = c.hardwareType;
     StartCable(config);
-    CDeviceListModel list;
+    CDeviceListModel list(NewFirmwareCatalogue());
     ASSERT_EQ(IdentifyOnCom1(list), 1);
     ASSERT_EQ(list.Count(), 1u);
     CDevice* row = list.DeviceAt(0);
     EXPECT_EQ(row->GetKind(), c.listedKind);
-    EXPECT_EQ(std::unique_ptr<CDevice>(row->CloneAsKind())->GetKind(), c.listedKind);
+    EXPECT_EQ(row->FirmwareKind(), c.listedKind);
     EXPECT_EQ(row->GetVersionText(), c.versionText);
     EXPECT_EQ(row->GetAvailableVersionText(), c.available);
     EXPECT_EQ(row->Record().updateAvailable, c.updateAvailable);
@@ -109,18 +110,16 @@ TEST_F(Identify, ExtendedCableCarriesItsBootIdentityAndConfiguration) {
   config.kind = 2;
   config.version = 0x105;
   sim::CSimCable& sim = StartCable(config);
-  CDeviceListModel list;
-  CHeronDevice prober;
-  prober.Record().port = Com1();
-  ASSERT_EQ(prober.Probe(list), 1);
-  sim::BootIdentity expected = sim.GetBootIdentity();
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), prober.BootIdentity().begin()));
-  sim::ConfigCopy copy = sim.GetConfigCopy(1);
-  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), prober.ConfigImage().begin()));
-  EXPECT_EQ(prober.ConfigImage()[0x1A2], 0xFF);
-  // The generated firmware carries another boot loader than the simulated cable.
+  CDeviceListModel list(NewFirmwareCatalogue());
+  ASSERT_EQ(IdentifyOnCom1(list), 1);
   CDevice* row = list.DeviceAt(0);
   ASSERT_NE(row, nullptr);
+  sim::BootIdentity expected = sim.GetBootIdentity();
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), row->BootIdentity().begin()));
+  sim::ConfigCopy copy = sim.GetConfigCopy(1);
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), row->ConfigImage().begin()));
+  EXPECT_EQ(row->ConfigImage()[0x1A2], 0xFF);
+  // The generated firmware carries another boot loader than the simulated cable.
   EXPECT_TRUE(row->BootIdDiffers());
 }
 
@@ -131,9 +130,9 @@ TEST_F(Identify, KestrelKeepsItsKindWithoutExtendedReply) {
   config.extendedVersion = false;
   StartCable(config);
   CDeviceListModel list;
-  CKestrelDevice kestrel;
-  kestrel.Record().port = Com1();
-  ASSERT_EQ(kestrel.Probe(list), 1);
+  std::unique_ptr<CDevice> kestrel = CreateDeviceOfKind(kKindKestrel);
+  kestrel->Record().port = Com1();
+  ASSERT_EQ(kestrel->Identify(list), 1);
   EXPECT_EQ(list.DeviceAt(0)->GetKind(), 8);
   // The same cable probed as a serial candidate is a kind-1 cable.
   CDeviceListModel other;

@@ -17,6 +17,7 @@
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
 #include "tests/support/temp_dir.h"
+#include "firmware/firmware_catalogue.h"
 
 namespace tavix {
 namespace {
@@ -79,7 +80,7 @@ TEST(Resources, ManyIdentificationsLeaveNoDescriptorAndNoThreadBehind) {
   SearchTransports serial;
   serial.serial = true;
   auto searchOnce = [&serial] {
-    CDeviceListModel list;
+    CDeviceListModel list(NewFirmwareCatalogue());
     CSearchRun run;
     run.Start(BuildCandidateList(serial), list, {});
     run.Wait();

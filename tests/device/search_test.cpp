@@ -9,6 +9,7 @@
 #include "cable/search.h"
 #include "core/tavix_app.h"
 #include "sim/sim_cable.h"
+#include "firmware/firmware_catalogue.h"
 
 namespace tavix {
 namespace {
@@ -37,7 +38,7 @@ TEST(Search, ProbesEveryCandidateAndListsWhatAnswers) {
   ASSERT_EQ(candidates.GetCount(), 3u) << "the missing port is no candidate";
   for (const auto& c : candidates) EXPECT_FALSE(c->IsOpen());
 
-  CDeviceListModel list;
+  CDeviceListModel list(NewFirmwareCatalogue());
   std::atomic<int> steps{0}, finished{0};
   {
     CSearchRun run;

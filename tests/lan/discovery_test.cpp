@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "cable/device_list.h"
 #include "cable/search.h"
 #include "core/tavix_app.h"
@@ -81,7 +81,6 @@ TEST_F(LanDiscoveryTest, TwoAdaptersOfBothKindsWithTheirIdentity) {
       ASSERT_TRUE(rows.count(e.address));
       const CDevice& row = *rows[e.address];
       EXPECT_EQ(row.GetKind(), e.kind);
-      EXPECT_NE(dynamic_cast<const CPloverDevice*>(&row) != nullptr, e.kind == kKindEgret) << "the row's class";
       EXPECT_EQ(row.Record().version, e.version);
       EXPECT_EQ(row.GetName(), e.name);
       EXPECT_EQ(row.Record().port.portKind, kPortLan);

@@ -8,9 +8,10 @@
 #include <fstream>
 
 #include "cable/device.h"
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "firmware/firmware_catalogue.h"
 #include "firmware/device_update.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
@@ -217,10 +218,8 @@ class LanFirmware : public ::testing::Test {
   static std::unique_ptr<CDevice> Listed(const Ipv4Address& address) {
     std::optional<LanAnswer> answer = AnswerFrom(address);
     if (!answer) return nullptr;
-    CEgretDevice prober;
-    TakeLanAnswer(*answer, LanCandidatePort(), prober);
-    prober.LookUpFirmware();
-    return prober.CloneAsKind();
+    const SDeviceIdentity found = TakeLanAnswer(*answer, LanCandidatePort());
+    return std::make_unique<CDevice>(found, CFirmwareCatalogue().OfferFor(found.firmwareKind));
   }
 
   testing::CTempDir dir_;

@@ -5,7 +5,7 @@
 
 #include <sys/socket.h>
 
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -73,7 +73,7 @@ LanAnswer AnswerOf(const MacAddress& mac, const std::string& name, std::uint8_t 
 }
 
 TEST_F(LanSettingsTest, ModelOpensFromTheFirstMatchingAnswer) {
-  CEgretDevice device;
+  CDevice device(IdentityOfKind(kKindEgret));
   device.Record().port.portKind = kPortLan;
   device.Record().port.ipAddress = {198, 18, 0, 9};
   device.Record().port.macAddress = {2, 0, 0, 1, 0, 5};
@@ -104,7 +104,7 @@ TEST_F(LanSettingsTest, ModelOpensFromTheFirstMatchingAnswer) {
   EXPECT_EQ(model.Settings().name, "");
   EXPECT_EQ(model.CurrentIp(), "198.18.0.9");
 
-  CFinchDevice cable;
+  CDevice cable(IdentityOfKind(kKindFinch));
   cable.Record().port.portKind = kPortCom;
   model.Load(&cable, answers);
   EXPECT_EQ(model.CurrentIp(), "") << "no address in a COM access text";

@@ -1,7 +1,7 @@
 // The subnet check of the commands on LAN adapters.
 #include <gtest/gtest.h>
 
-#include "cable/device_kinds.h"
+#include "cable/device.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
@@ -66,7 +66,7 @@ TEST(LanSubnet, CommandGuardShowsMessage2003) {
     testing::CMessageRecorder recorder;
     TheApp().SetMessageSink(&recorder);
 
-    CEgretDevice adapter;
+    CDevice adapter(IdentityOfKind(kKindEgret));
     adapter.Record().port.portKind = kPortLan;
     adapter.Record().port.macAddress = kMac;
     adapter.Record().port.ipAddress = {198, 18, 0, 7};
@@ -83,7 +83,7 @@ TEST(LanSubnet, CommandGuardShowsMessage2003) {
     EXPECT_EQ(IsCurrentDeviceInLocalSubnet(), 1);
     EXPECT_TRUE(ConfirmLocalSubnet(adapter));
 
-    CFinchDevice cable;  // no "IP:" in its access text: never checked
+    CDevice cable(IdentityOfKind(kKindFinch));  // no "IP:" in its access text: never checked
     cable.Record().port.portKind = kPortCom;
     SharedLanAnswers().Clear();
     EXPECT_TRUE(ConfirmLocalSubnet(cable));

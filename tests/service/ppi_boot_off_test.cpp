@@ -190,8 +190,8 @@ TEST_F(PpiBootOffLine, OverUsbTheAnswerToTheStxDecides) {
 // The first device a probe of COM1 finds.
 class CFound : public IDeviceList {
  public:
-  int AddDevice(CDevice& device) override {
-    kind = device.GetKind();
+  int AddDevice(const SDeviceIdentity& found) override {
+    kind = found.record.kind;
     return 1;
   }
   int kind = -1;

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <optional>
 
-#include "cable/device_kinds.h"
+#include "cable/device.h"
+#include "cable/device_list.h"
 #include "cable/link_protocol.h"
 #include "core/tavix_app.h"
 #include "tests/support/recorders.h"
@@ -14,6 +15,7 @@
 #include "tests/update/loader_peer.h"
 #include "tests/update/progress_log.h"
 #include "firmware/device_update.h"
+#include "firmware/firmware_catalogue.h"
 #include "firmware/firmware_entry.h"
 
 namespace tavix {
@@ -47,8 +49,9 @@ class DeviceUpdate : public ::testing::Test {
     device->Record().version = kOldVersion;
     device->Record().updateAvailable = 1;
     const std::size_t flash = kind == 1 ? 0x20000 : (kind == 2 || kind == 3 || kind == 7 ? 0x40000 : 0x80000);
-    device->SetFirmwareOffer(std::make_unique<CFirmwareEntry>(kind));
-    FirmwareEntryOf(*device)->Image() = testing::PatternImage(kind, flash, kNewVersion);
+    auto entry = std::make_shared<CFirmwareEntry>(kind);
+    entry->Image() = testing::PatternImage(kind, flash, kNewVersion);
+    device->SetFirmware(OfferOf(std::move(entry)));
     device->SetProgress(&progress_);
     device->Link().SetPauseFunction([](int) {});
     return device;
@@ -80,6 +83,24 @@ class DeviceUpdate : public ::testing::Test {
   testing::CPtyDevice pty_;
   testing::CProgressLog progress_;
 };
+
+// A port whose firmware does not answer is left alone where the probe may not send
+// loader frames (that it finds a waiting loader otherwise, the recovery tests show).
+// Takes some seconds: the version command gets all its tries, as in a search.
+TEST_F(DeviceUpdate, ALoaderIsLookedForOnlyWhereTheSwitchAllowsIt) {
+  CPortInfo com1;
+  com1.portKind = kPortCom;
+  com1.comIndex = 0;
+  com1.baudRate = 19200;
+  auto peer = StartPeer(kKindHeron, Fault::kNoRestart);
+  CDeviceListModel list;
+  SProbeSwitches quiet;
+  quiet.mayProbeLoaders = false;
+  EXPECT_EQ(IdentifyPort(com1, kKindUnknown, list, quiet), 0);
+  EXPECT_EQ(list.Count(), 0u);
+  peer->Finish();
+  EXPECT_TRUE(peer->Frames().empty()) << "no loader frame reached the line";
+}
 
 TEST_F(DeviceUpdate, EachKindUpdatesAndRecordsTheNewVersion) {
   struct Case {

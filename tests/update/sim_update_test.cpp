@@ -8,6 +8,7 @@
 #include "cable/device_list.h"
 #include "core/shared_values.h"
 #include "core/tavix_app.h"
+#include "firmware/firmware_catalogue.h"
 #include "firmware/firmware_folder.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
@@ -26,6 +27,13 @@ using testing::SRegion;
 constexpr std::uint32_t kOldVersion = 0x105;
 constexpr std::uint32_t kNewVersion = 0x123;
 using Flash = std::vector<std::uint8_t>;
+constexpr SBuildTime kBuildTime{.day = 24, .month = 12, .year = 2026, .hour = 18, .minute = 30};
+
+// What an update at kBuildTime burns into the device: the file's images with the
+// configuration blocks made for the device.
+CFirmwareImage Burnt(const CDevice& device) {
+  return ImageToBurn(*FirmwareEntryOf(device), device.ConfigImage(), kBuildTime);
+}
 
 bool IsConfigRegion(const SRegion& r) { return r.address == 0x3000 || r.address == 0x7000; }
 
@@ -118,7 +126,7 @@ class SimUpdate : public ::testing::Test {
 
   testing::CTempDir dir_;
   std::unique_ptr<sim::CSimCable> cable_;
-  CDeviceListModel list_;
+  CDeviceListModel list_{NewFirmwareCatalogue()};
   testing::CProgressLog progress_;
 };
 
@@ -145,11 +153,11 @@ TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
     CDevice& device = ListCable(c.kind, c.sameBootLoader);
     const Flash before = cable_->Flash();
     const sim::ConfigCopy copy1 = cable_->GetConfigCopy(1);
-    ASSERT_TRUE(UpdateDevice(device, c.mode).Succeeded());
+    ASSERT_TRUE(UpdateDevice(device, c.mode, kBuildTime).Succeeded());
 
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_EQ(device.Record().updateAvailable, 0);
-    const CFirmwareImage& image = FirmwareEntryOf(device)->Image();
+    const CFirmwareImage image = Burnt(device);
     ExpectFlash(before, image, c.regions);
     const sim::BurnLog burn = cable_->Burn();
     EXPECT_EQ(burn.written, Merged(c.regions));
@@ -178,10 +186,41 @@ TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
   }
 }
 
+// An image that cannot be burnt is refused while the cable still runs its firmware:
+// nothing restarts it into a loader it would then be left in.
+TEST_F(SimUpdate, AnUnusableImageLeavesTheCableRunning) {
+  struct Case {
+    const char* name;
+    int kind;
+    void (*spoil)(CFirmwareImage&);
+    UpdateStep step;
+  };
+  const Case cases[] = {
+      {"RAM loader cut short", 2, [](CFirmwareImage& image) { image.LoaderImage().resize(0x1000); }, UpdateStep::kStub},
+      {"main image cut short", 2, [](CFirmwareImage& image) { image.MainImage().resize(0x20000); }, UpdateStep::kStub},
+      {"kind 1, main image cut short", 1, [](CFirmwareImage& image) { image.MainImage().resize(0x8000); },
+       UpdateStep::kBlock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDevice& device = ListCable(c.kind, true);
+    auto spoilt = std::make_shared<CFirmwareEntry>(*FirmwareEntryOf(device));
+    c.spoil(spoilt->Image());
+    device.SetFirmware(OfferOf(spoilt));
+    const UpdateOutcome outcome = UpdateDevice(device, 3, kBuildTime);
+    EXPECT_FALSE(outcome.Succeeded());
+    EXPECT_EQ(outcome.step, c.step);
+    EXPECT_EQ(outcome.cause, UpdateCause::kImageUnusable);
+    EXPECT_EQ(cable_->Stats().restarts, 0);
+    EXPECT_EQ(cable_->Mode(), sim::DeviceModeId::Firmware);
+    EXPECT_EQ(VersionOnTheLine(), kOldVersion);
+  }
+}
+
 TEST_F(SimUpdate, AnotherBootLoaderComesWithItsIdentity) {
   CDevice& device = ListCable(2, false);
   ASSERT_TRUE(device.BootIdDiffers());
-  ASSERT_TRUE(UpdateDevice(device, 3).Succeeded());
+  ASSERT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
   const sim::BootIdentity identity = cable_->GetBootIdentity();
   EXPECT_TRUE(std::equal(fwgen::kDefaultBootIdentity.begin(), fwgen::kDefaultBootIdentity.end(),
                          identity.begin() + 8));
@@ -190,8 +229,8 @@ TEST_F(SimUpdate, AnotherBootLoaderComesWithItsIdentity) {
 TEST_F(SimUpdate, Kind1WritesItsImageOutsideTheKeptRanges) {
   CDevice& device = ListCable(1, true);
   const Flash before = cable_->Flash();
-  ASSERT_TRUE(UpdateDevice(device, 5).Succeeded());
-  ExpectFlash(before, FirmwareEntryOf(device)->Image(),
+  ASSERT_TRUE(UpdateDevice(device, 5, kBuildTime).Succeeded());
+  ExpectFlash(before, Burnt(device),
               {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
   EXPECT_EQ(cable_->Burn().written,
             (std::vector<sim::FlashRange>{{0x0000, 0x1000}, {0x2000, 0x7000}, {0x8000, 0xF000}, {0x10000, 0x20000}}));
@@ -226,9 +265,9 @@ TEST_F(SimUpdate, TheBurnRidesOutPassingFaults) {
         c.inject(cable_->Faults());
       }
     });
-    EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
+    EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
     EXPECT_TRUE(injected);
-    ExpectFlash(before, FirmwareEntryOf(device)->Image(), testing::Regions({4, 5, 6, 7, 8}));
+    ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8}));
   }
 }
 
@@ -254,7 +293,7 @@ class SimUpdateFailure : public SimUpdate {
         c.inject(cable_->Faults());
       }
     });
-    EXPECT_FALSE(UpdateDevice(device, 3).Succeeded());
+    EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
     EXPECT_TRUE(injected);
     EXPECT_EQ(device.Record().version, kOldVersion);
     EXPECT_EQ(device.Record().updateAvailable, 1);
@@ -268,8 +307,8 @@ class SimUpdateFailure : public SimUpdate {
     progress_.OnPaint({});
     cable_->Faults().Clear();
     cable_->ClearBurnLog();
-    EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
-    ExpectFlash(before, FirmwareEntryOf(device)->Image(), testing::Regions({4, 5, 6, 7, 8}));
+    EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+    ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8}));
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
     EXPECT_EQ(cable_->FirmwareVersion(), kNewVersion);
@@ -305,14 +344,14 @@ TEST_F(SimUpdate, ACableThatNeverComesBackAfterTheRamLoaderIsUpdatedAfterAPowerC
   device.Link().SetPauseFunction([](int) {});  // the 30 reopen pauses
   const Flash before = cable_->Flash();
   cable_->Faults().LoseDeviceAfterRamLoader(true);
-  EXPECT_FALSE(UpdateDevice(device, 3).Succeeded());
+  EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
   EXPECT_EQ(cable_->Mode(), sim::DeviceModeId::Unresponsive);
   EXPECT_EQ(cable_->Flash(), before);
   cable_->PowerCycle();
   cable_->Faults().Clear();
   device.Link().SetPauseFunction([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-  EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
-  ExpectFlash(before, FirmwareEntryOf(device)->Image(), testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(SimUpdate, AFailedKind1TransferIsTakenUpAgainAfterAPowerCycle) {
@@ -325,15 +364,15 @@ TEST_F(SimUpdate, AFailedKind1TransferIsTakenUpAgainAfterAPowerCycle) {
       cable_->Faults().NakNextLoaderFrames(4);
     }
   });
-  EXPECT_FALSE(UpdateDevice(device, 3).Succeeded());
+  EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
   EXPECT_EQ(device.Record().version, kOldVersion);
   // The kind-1 loader knows nothing but its transfer: only a power cycle ends it, and
   // the boot loader that comes up over the unfinished transfer waits to be held.
   cable_->PowerCycle();
   EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::BootLoader, std::chrono::seconds(5)));
   progress_.OnPaint({});
-  EXPECT_TRUE(UpdateDevice(device, 3).Succeeded());
-  ExpectFlash(before, FirmwareEntryOf(device)->Image(),
+  EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  ExpectFlash(before, Burnt(device),
               {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
   EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
   EXPECT_EQ(cable_->FirmwareVersion(), kNewVersion);
