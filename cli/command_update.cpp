@@ -34,7 +34,10 @@ int CheckServicePassword(const CliContext& context) {
                   FormatText(LoadText(text_ids::kPasswordFileUnreadable), file->c_str(), reason.c_str()));
     }
   } else {
-    typed = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ").value_or(std::string());
+    std::optional<std::string> line = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ");
+    // Nothing to read from is no wrong password: the user never had the chance to type one.
+    if (!line) return Fail(context, kExitUsage, LoadText(text_ids::kServicePasswordNoInput));
+    typed = std::move(*line);
   }
   const bool matches = IsServicePassword(typed, TheApp().SettingsFile());
   WipeText(typed);
@@ -93,7 +96,6 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context,
                                      const std::optional<SUpdateStart>& start) {
   CTerminalProgress& progress = context.progress;
-  TheApp().SetProgress(&progress);
   UpdateOutcome outcome;
   std::string historyProblem;
   {
@@ -105,7 +107,6 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
     if (where && where->from == SUpdateStart::From::kPowerCycle) where->givenUp = [] { return CUpdateSignalsHeld::SignalSeen(); };
     outcome = RunDeviceUpdate(device, mode, progress, &historyProblem, where);
   }
-  TheApp().SetProgress(nullptr);
   if (!historyProblem.empty()) {
     Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
   }
@@ -175,7 +176,7 @@ int RunUpdate(const CliContext& context) {
     return FailWithOutcome(context, from, to,
                            FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(), resolved.comName.c_str(),
                                       resolved.path.c_str()) +
-                               UpdateFailureDetail(outcome, PortIsGone(resolved)));
+                               UpdateFailureDetail(outcome));
   }
   PrintOutcome(context, true, from, device->GetVersionText());
   return kExitSuccess;

@@ -102,7 +102,7 @@ int RunUpdateAll(const CliContext& context) {
   std::vector<FleetLine> lines;
   for (FleetItem& item : PlanFleetUpdate(list, mode)) {
     FleetLine line;
-    line.path = FactsOf(*item.device, false).path;
+    line.path = ReportOf(*item.device, false).path;
     line.port = ShortPortName(item.device->Record().port);
     if (item.result == FleetResult::kSkipped) line.error = FleetSkipReason(item, line.port);
     line.item = std::move(item);
@@ -133,7 +133,6 @@ int RunUpdateAll(const CliContext& context) {
 
   CTerminalProgress& progress = context.progress;
   CFleetProgress fleetProgress(progress);
-  TheApp().SetProgress(&progress);
   std::size_t i = 0;
   for (FleetLine& line : lines) {
     FleetItem& item = line.item;
@@ -150,17 +149,12 @@ int RunUpdateAll(const CliContext& context) {
       Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), item.historyProblem.c_str()));
     }
     if (item.result == FleetResult::kFailed) {
-      ResolvedPort resolved;
-      resolved.port = item.device->Record().port;
-      resolved.comName = line.port;
-      resolved.path = line.path;
       line.error = FormatText(LoadText(text_ids::kUpdateFailed), item.kindName.c_str(), line.port.c_str(),
                               line.path.c_str()) +
-                   UpdateFailureDetail(item.outcome, PortIsGone(resolved));
+                   UpdateFailureDetail(item.outcome);
       Note(context, line.error);
     }
   }
-  TheApp().SetProgress(nullptr);
 
   std::size_t ok = 0;
   std::size_t failed = 0;

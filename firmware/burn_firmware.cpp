@@ -112,8 +112,8 @@ UpdateOutcome SendRamLoader(CCableLink& link, CFirmwareImage& image, const SSect
     progress.Hide();
     return UpdateOutcome::Failed(UpdateStep::kReopen, UpdateCause::kNoAnswer);
   }
-  channel->WriteByte(kFlashLoaderGo);
-  link.Pause(kFlashLoaderGoPauseMs);
+  channel->WriteByte(kRamLoaderGo);
+  link.Pause(kRamLoaderGoPauseMs);
   return UpdateOutcome{};
 }
 

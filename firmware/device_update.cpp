@@ -174,12 +174,29 @@ bool RegisterUpdatePreparation(UpdatePreparation preparation) {
   return true;
 }
 
+namespace {
+
+UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start,
+                              IUpdatePhases* phases);
+
+}  // namespace
+
 UpdateOutcome UpdateDevice(CDevice& device, int mode, const SUpdateStart& start, IUpdatePhases* phases) {
   return UpdateDevice(device, mode, LocalBuildTime(), start, phases);
 }
 
 UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start,
                            IUpdatePhases* phases) {
+  UpdateOutcome outcome = UpdateOnItsPath(device, mode, when, start, phases);
+  // Whatever step failed, a port that went away is why: no answer could come.
+  if (!outcome.Succeeded() && device.Link().PortGone()) outcome.cause = UpdateCause::kPortGone;
+  return outcome;
+}
+
+namespace {
+
+UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start,
+                              IUpdatePhases* phases) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   const CFirmwareEntry* entry = FirmwareEntryOf(device);
@@ -197,5 +214,7 @@ UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when, co
     default: return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   }
 }
+
+}  // namespace
 
 }  // namespace tavix

@@ -33,8 +33,8 @@ std::optional<UpdateJournalEntry> InterruptedEntryOf(const CPortInfo& port) {
 LoaderState LoaderAt(const UpdateJournalEntry& entry) {
   switch (entry.phase) {
     case UpdatePhase::kStubStarted: return LoaderState::kLoaderStub;
-    case UpdatePhase::kRamLoaderRunning: return LoaderState::kFlashLoader;
-    case UpdatePhase::kBurning: return entry.kind == kKindFinch ? LoaderState::kBlockLoader : LoaderState::kFlashLoader;
+    case UpdatePhase::kRamLoaderRunning: return LoaderState::kRamLoader;
+    case UpdatePhase::kBurning: return entry.kind == kKindFinch ? LoaderState::kBlockLoader : LoaderState::kRamLoader;
     default: return entry.kind == kKindFinch ? LoaderState::kBlockLoader : LoaderState::kBootLoader;
   }
 }
