@@ -44,6 +44,7 @@
 #include "session/program_history.h"
 #include "session/search_session.h"
 #include "session/update_history.h"
+#include "session/journalled_update.h"
 #include "session/update_session.h"
 #include "session/current_device.h"
 #include "session/local_subnet_check.h"
@@ -433,6 +434,18 @@ void CMainDlg::RunUpdate(int mode) {
     busy = 0;
     return;
   }
+  // A device in a loader the journal cannot bring it back from: the user's power
+  // cycle brings up its boot loader.
+  std::optional<SUpdateStart> start;
+  if (device->Record().loader != LoaderState::kNone && !StartOfUpdate(*device)) {
+    const std::string ask =
+        FormatText(LoadText(text_ids::kPowerCycleInWindow), device->GetAccessText().c_str(), kPowerCycleWaitSeconds);
+    if (TheApp().MessageBox(ask, MsgButtons::kOkCancel, MsgIcon::kQuestion) != MsgResult::kOk) {
+      busy = 0;
+      return;
+    }
+    start = PowerCycleStart();
+  }
   commands_.UpdateStarts();
   ApplyCommandStates();
   // The window stays open until the burn is over (a close waits), and the language
@@ -446,9 +459,12 @@ void CMainDlg::RunUpdate(int mode) {
   if (!updateJob_) updateJob_ = std::make_unique<CUpdateJob>();
   // The burn runs on the job's thread; the bar repaints itself from there, and the
   // window goes on painting and answering meanwhile.
-  updateJob_->Start(*device, mode, *progress_, [this, device](const UpdateOutcome& outcome) {
-    PostQueuedCall(this, [this, device, outcome] { OnUpdateFinished(device, outcome); });
-  });
+  updateJob_->Start(
+      *device, mode, *progress_,
+      [this, device](const UpdateOutcome& outcome) {
+        PostQueuedCall(this, [this, device, outcome] { OnUpdateFinished(device, outcome); });
+      },
+      start);
 }
 
 void CMainDlg::OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome) {

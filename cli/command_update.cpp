@@ -17,6 +17,7 @@
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "session/journalled_update.h"
 #include "session/update_session.h"
 #include "cli/update_failure.h"
 
@@ -113,17 +114,11 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
   return outcome;
 }
 
-// How long a power-cycled cable's boot loader is waited for: time to walk to it.
-constexpr int kPowerCycleWaitSeconds = 120;
-
 // The recovery's start: the user is asked to power-cycle the cable.
-SUpdateStart PowerCycleStart(const CliContext& context, const ResolvedPort& resolved) {
+SUpdateStart AskForPowerCycle(const CliContext& context, const ResolvedPort& resolved) {
   Note(context, FormatText(LoadText(text_ids::kPowerCycleRequest), resolved.comName.c_str(), resolved.path.c_str(),
                            kPowerCycleWaitSeconds));
-  SUpdateStart start;
-  start.from = SUpdateStart::From::kPowerCycle;
-  start.greetingWaitMs = kPowerCycleWaitSeconds * 1000;
-  return start;
+  return tavix::PowerCycleStart();
 }
 
 }  // namespace
@@ -156,7 +151,7 @@ int RunUpdate(const CliContext& context) {
                                                          resolved.comName.c_str(), resolved.path.c_str()));
   }
   std::optional<SUpdateStart> start;
-  if (powerCycle) start = PowerCycleStart(context, resolved);
+  if (powerCycle) start = AskForPowerCycle(context, resolved);
   const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context, start);
   if (powerCycle && outcome.step == UpdateStep::kBootLoader) {
     // Nothing was written: either the user gave up or no boot loader greeted.

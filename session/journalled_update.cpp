@@ -107,18 +107,29 @@ void CJournalledPhases::Reached(UpdatePhase phase, int detail) {
   if (!written && problem_.empty()) problem_ = error;
 }
 
-void CJournalledPhases::Ended(const UpdateOutcome& outcome) {
-  // Refused before anything went out: the device is where it was.
-  if (!recorded_) return;
+void CJournalledPhases::Ended(const UpdateOutcome& outcome, const SUpdateStart& start) {
   std::string error;
   bool written = false;
-  if (outcome.Succeeded()) {
+  if (!outcome.Succeeded() && start.from == SUpdateStart::From::kPhase) {
+    entry_.outcome = "failed";
+    written = journal_.Reach(entry_, UpdatePhase::kRestartSent, &error);
+  } else if (!recorded_) {
+    // Refused before anything went out: the device is where it was.
+    return;
+  } else if (outcome.Succeeded()) {
     written = journal_.End(entry_, "ok", &error);
   } else {
     entry_.outcome = "failed";
     written = journal_.Record(entry_, &error);
   }
   if (!written && problem_.empty()) problem_ = error;
+}
+
+SUpdateStart PowerCycleStart() {
+  SUpdateStart start;
+  start.from = SUpdateStart::From::kPowerCycle;
+  start.greetingWaitMs = kPowerCycleWaitSeconds * 1000;
+  return start;
 }
 
 void InstallJournalLookUp() { RegisterLeftInLoaderLookup(&LeftInLoaderOn); }

@@ -33,8 +33,11 @@ class CJournalledPhases : public IUpdatePhases {
   CJournalledPhases(const CDevice& device, int mode, const std::string& from, const std::string& to);
   void Reached(UpdatePhase phase, int detail) override;
   // The update ended: "ok" ends the entry; a failure after the device left its
-  // firmware keeps the phase reached, the device waiting there.
-  void Ended(const UpdateOutcome& outcome);
+  // firmware keeps the phase reached, the device waiting there. An update that went on
+  // from the journal's phase and failed found the device elsewhere than the journal
+  // said: nobody knows where it waits, and the entry goes back to the restart alone, so
+  // that only the user's power cycle starts the next one.
+  void Ended(const UpdateOutcome& outcome, const SUpdateStart& start);
   // Why an entry could not be written; empty when every one was.
   const std::string& Problem() const { return problem_; }
 
@@ -44,6 +47,10 @@ class CJournalledPhases : public IUpdatePhases {
   bool recorded_ = false;
   std::string problem_;
 };
+
+// How long a power-cycled cable's boot loader is waited for: time to walk to it.
+inline constexpr int kPowerCycleWaitSeconds = 120;
+SUpdateStart PowerCycleStart();
 
 // Installs the journal look-up through which a search or identify lists a silent port's
 // device as waiting in the loader an update left it in.

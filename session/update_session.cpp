@@ -56,7 +56,7 @@ UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progr
   const std::optional<SUpdateStart> where = start ? start : StartOfUpdate(device);
   const UpdateOutcome outcome = where ? UpdateDevice(device, mode, *where, &journal)
                                       : UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
-  journal.Ended(outcome);
+  if (where) journal.Ended(outcome, *where);
   if (outcome.step == UpdateStep::kPreparation) {
     TheApp().MessageBox(FormatText(fixed::kWinsockError, outcome.socketError));
   }

@@ -96,6 +96,20 @@ TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsIt
     EXPECT_EQ(first, std::vector<std::string>{kUpdateDone});
   } else {
     EXPECT_TRUE(first.empty()) << "a failed update shows nothing";
+    if (fault.back == testing::BringBack::kPowerCycle) {
+      EXPECT_EQ(SearchInFreshWindow(), "im Lader");
+      // Going on from the journal's phase finds the cable elsewhere: nothing is written,
+      // and the next Update asks for the power cycle.
+      EXPECT_TRUE(UpdateInFreshWindow().empty());
+      messages.QueueAnswer(MsgResult::kOk);
+      const std::vector<std::string> shown =
+          UpdateInFreshWindow([&] { return !messages.Texts().empty(); }, [&] { cable.PowerCycle(); });
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_NE(shown[0].find("ausstecken und wieder einstecken"), std::string::npos) << shown[0];
+      EXPECT_EQ(shown[1], kUpdateDone);
+      EXPECT_EQ(SearchInFreshWindow(), versions.newText);
+      return;
+    }
     if (fault.back == testing::BringBack::kRunsAgain) {
       // Listed from the journal until the power cycle brings up the untouched firmware.
       EXPECT_EQ(SearchInFreshWindow(), "im Lader");
@@ -113,12 +127,12 @@ TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsIt
   EXPECT_EQ(cable.Mode(), sim::DeviceModeId::Firmware);
 }
 
-// The faults a window can meet and bring back by itself: the program runs on (a kill
-// is the terminal tests' part), and the journal is right about where the cable waits.
+// The faults a window can meet: the program runs on (a kill is the terminal tests'
+// part).
 std::vector<testing::SLoaderFault> WindowFaults() {
   std::vector<testing::SLoaderFault> faults;
   for (const testing::SLoaderFault& f : testing::LoaderFaults()) {
-    if (f.killAfterBlocks == 0 && f.back != testing::BringBack::kPowerCycle) faults.push_back(f);
+    if (f.killAfterBlocks == 0) faults.push_back(f);
   }
   return faults;
 }

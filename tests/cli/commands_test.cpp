@@ -136,7 +136,7 @@ TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
       {{"ports", "--help"}, "usage: tavix-cli ports"},
       {{"search", "--help"}, "usage: tavix-cli search [--serial] [--usb] [--lan]"},
       {{"identify", "--help"}, "usage: tavix-cli identify --port PORT"},
-      {{"update", "--help"}, "usage: tavix-cli update --port PORT [--mode 3|4|5] [--kind K] [--yes] [--password-file FILE]"},
+      {{"update", "--help"}, "usage: tavix-cli update --port PORT [--mode 3|4|5] [--kind K] [--recover] [--yes] [--password-file FILE]"},
       {{"--help", "history"}, "usage: tavix-cli history --port PORT"},
       {{"update", "--mode", "9", "--help"}, "usage: tavix-cli update"},  // help wins over the usage error
       {{"--lang", "de", "update", "--help"}, "--password-file DATEI"},

@@ -45,6 +45,18 @@ int LoaderFramesOf(const sim::CSimCable& cable) {
   return stats.loaderFrames + stats.loaderSumErrors;
 }
 
+// Waits (bounded) until the cable has taken no loader frame for a second.
+void WaitUntilTheLineIsQuiet(const sim::CSimCable& cable) {
+  const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
+  int seen = LoaderFramesOf(cable);
+  for (int quiet = 0; quiet < 20 && std::chrono::steady_clock::now() < giveUp; ++quiet) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int now = LoaderFramesOf(cable);
+    if (now != seen) quiet = 0;
+    seen = now;
+  }
+}
+
 // Waits (bounded) until the cable has programmed so many flash blocks.
 bool WaitForBlocks(const sim::CSimCable& cable, int blocks) {
   const auto giveUp = std::chrono::steady_clock::now() + kHangGuard;
@@ -97,6 +109,8 @@ TEST_P(CliRecoveryTest, TheJournalOrAPowerCycleBringsTheCableBack) {
     ASSERT_TRUE(WaitForBlocks(cable, fault.killAfterBlocks));
     ASSERT_TRUE(first.Signal(SIGKILL));
     first.Finish();
+    // The frame on its way when the program died still reaches the cable.
+    WaitUntilTheLineIsQuiet(cable);
   } else {
     cable.Faults().Apply(fault.plan);
     const CliResult burnt = first.Finish();
