@@ -146,13 +146,9 @@ int RunUpdateAll(const CliContext& context) {
     if (item.result != FleetResult::kFailed) return;
     FleetLine& line = *std::find_if(lines.begin(), lines.end(),
                                     [&](const FleetLine& l) { return l.item.device == item.device; });
-    ResolvedPort resolved;
-    resolved.port = item.device->Record().port;
-    resolved.comName = line.port;
-    resolved.path = line.path;
     line.error = FormatText(LoadText(text_ids::kUpdateFailed), item.kindName.c_str(), line.port.c_str(),
                             line.path.c_str()) +
-                 UpdateFailureDetail(item.outcome, PortIsGone(resolved));
+                 UpdateFailureDetail(item.outcome);
     Note(context, line.error);
   };
   events.allDone = [&](std::vector<FleetItem>& items) {
