@@ -90,7 +90,6 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // close during an update either.
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
   CTerminalProgress& progress = context.progress;
-  TheApp().SetProgress(&progress);
   FleetItem item;
   item.device = &device;
   CUpdateRun run({item}, mode, progress, false, {});
@@ -100,7 +99,6 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
     run.RunHere();
   }
-  TheApp().SetProgress(nullptr);
   const FleetItem& done = run.Items().front();
   if (!done.historyProblem.empty()) {
     Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), done.historyProblem.c_str()));

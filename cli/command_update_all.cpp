@@ -105,7 +105,7 @@ int RunUpdateAll(const CliContext& context) {
   std::vector<FleetLine> lines;
   for (FleetItem& item : PlanFleetUpdate(list, mode)) {
     FleetLine line;
-    line.path = FactsOf(*item.device, false).path;
+    line.path = ReportOf(*item.device, false).path;
     line.port = ShortPortName(item.device->Record().port);
     if (item.result == FleetResult::kSkipped) line.error = FleetSkipReason(item, line.port);
     line.item = std::move(item);
@@ -135,7 +135,6 @@ int RunUpdateAll(const CliContext& context) {
   }
 
   CTerminalProgress& progress = context.progress;
-  TheApp().SetProgress(&progress);
   std::vector<FleetItem> plan;
   for (const FleetLine& line : lines) plan.push_back(line.item);
   CUpdateRun::Events events;
@@ -165,7 +164,6 @@ int RunUpdateAll(const CliContext& context) {
     run.RunHere();
     interrupted = run.StopAsked();
   }
-  TheApp().SetProgress(nullptr);
 
   std::size_t ok = 0;
   std::size_t failed = 0;
