@@ -19,6 +19,7 @@
 #include "generated/text_ids.h"
 #include "session/update_run.h"
 #include "session/update_session.h"
+#include "cli/unusable_firmware_text.h"
 #include "cli/update_failure.h"
 
 namespace tavix::cli {
@@ -55,8 +56,11 @@ std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
     case UpdateRefusal::kNone: return {};
     case UpdateRefusal::kNotACableUpdate:
       return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
-    case UpdateRefusal::kNoUsableFirmware:
-      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
+    case UpdateRefusal::kNoUsableFirmware: {
+      const std::string unusable = UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()));
+      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str()) +
+             (unusable.empty() ? "" : ": " + unusable);
+    }
     case UpdateRefusal::kAlreadyCurrent:
       return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
                         device.GetAvailableVersionText().c_str());
