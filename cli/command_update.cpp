@@ -18,7 +18,9 @@
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
 #include "session/journalled_update.h"
+#include "session/update_run.h"
 #include "session/update_session.h"
+#include "cli/unusable_firmware_text.h"
 #include "cli/update_failure.h"
 
 namespace tavix::cli {
@@ -59,8 +61,11 @@ std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port, boo
     case UpdateRefusal::kNone: return {};
     case UpdateRefusal::kNotACableUpdate:
       return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
-    case UpdateRefusal::kNoUsableFirmware:
-      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
+    case UpdateRefusal::kNoUsableFirmware: {
+      const std::string unusable = UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()));
+      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str()) +
+             (unusable.empty() ? "" : ": " + unusable);
+    }
     case UpdateRefusal::kAlreadyCurrent:
       return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
                         device.GetAvailableVersionText().c_str());
@@ -95,23 +100,31 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // ended: a half-written device is left in its loader, and the desktop window does not
 // close during an update either.
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context,
-                                     const std::optional<SUpdateStart>& start) {
+                                     const std::optional<SUpdateStart>& start, bool* givenUp) {
   CTerminalProgress& progress = context.progress;
-  UpdateOutcome outcome;
-  std::string historyProblem;
+  FleetItem item;
+  item.device = &device;
+  item.start = start;
+  // The wait for a power-cycled cable's greeting sends nothing: an ending signal, which
+  // stops the run, gives it up.
+  auto runOfTheWait = std::make_shared<const CUpdateRun*>(nullptr);
+  if (item.start && item.start->from == SUpdateStart::From::kPowerCycle) {
+    item.start->givenUp = [runOfTheWait] { return *runOfTheWait && (*runOfTheWait)->StopAsked(); };
+  }
+  CUpdateRun run({item}, mode, progress, false, {});
+  *runOfTheWait = &run;
   {
     // On a terminal the line takes the place of the bar, which is drawn again below it.
     const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
-    CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
-    std::optional<SUpdateStart> where = start;
-    // The wait for the greeting sends nothing: an ending signal gives it up.
-    if (where && where->from == SUpdateStart::From::kPowerCycle) where->givenUp = [] { return CUpdateSignalsHeld::SignalSeen(); };
-    outcome = RunDeviceUpdate(device, mode, progress, &historyProblem, where);
+    CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)), &run);
+    run.RunHere();
   }
-  if (!historyProblem.empty()) {
-    Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
+  if (givenUp) *givenUp = run.StopAsked();
+  const FleetItem& done = run.Items().front();
+  if (!done.historyProblem.empty()) {
+    Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), done.historyProblem.c_str()));
   }
-  return outcome;
+  return done.outcome;
 }
 
 // The recovery's start: the user is asked to power-cycle the cable.
@@ -136,6 +149,9 @@ int RunUpdate(const CliContext& context) {
   } else {
     if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
   }
+  // From here to the end a closed output pipe fails only the writes: an update that
+  // succeeded stays a success even where its result line can no longer be read.
+  CClosedOutputIgnored closedOutput;
   if (int failed = ApplyKindOption(context, resolved, &device)) return failed;
   // A recovery of a device whose firmware answers is an update like any other.
   const bool powerCycle = context.options.recover && device->Record().loader != LoaderState::kNone;
@@ -152,10 +168,11 @@ int RunUpdate(const CliContext& context) {
   }
   std::optional<SUpdateStart> start;
   if (powerCycle) start = AskForPowerCycle(context, resolved);
-  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context, start);
+  bool givenUp = false;
+  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context, start, &givenUp);
   if (powerCycle && outcome.step == UpdateStep::kBootLoader) {
     // Nothing was written: either the user gave up or no boot loader greeted.
-    const std::string why = CUpdateSignalsHeld::SignalSeen()
+    const std::string why = givenUp
                                 ? LoadText(text_ids::kRecoverGivenUp)
                                 : FormatText(LoadText(text_ids::kNoGreetingAfterPowerCycle), resolved.comName.c_str(),
                                              resolved.path.c_str());

@@ -85,7 +85,10 @@ DeviceReport ReportOf(CDevice& device, bool withBootId) {
     facts.stateText += "; " + FormatText(LoadText(text_ids::kInterruptedUpdate), facts.interruptedPhase.c_str(),
                                          facts.interruptedAt.c_str());
   }
-  if (withBootId) facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
+  if (withBootId) {
+    facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
+    facts.unusableFiles = UnusableFirmwareFiles(device.GetKind());
+  }
   return facts;
 }
 
@@ -106,6 +109,7 @@ void WriteDeviceJson(CJsonWriter& json, const DeviceReport& facts) {
     json.Member("interruptedPhase", facts.interruptedPhase).Member("interruptedAt", facts.interruptedAt);
   }
   if (facts.bootId) json.Member("bootId", *facts.bootId);
+  if (facts.unusableFiles) WriteUnusableFirmwareJson(json, *facts.unusableFiles);
   json.EndObject();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/unusable_firmware_text.h"
+
 namespace tavix {
 class CDevice;
 }
@@ -32,6 +34,8 @@ struct DeviceReport {
   std::string interruptedPhase;
   std::string interruptedAt;
   std::optional<std::string> bootId;  // 16 descrambled bytes as hex, for identify
+  // For identify: the kind's firmware files that cannot be used.
+  std::optional<std::vector<UnusableFirmwareFile>> unusableFiles;
 };
 
 DeviceReport ReportOf(CDevice& device, bool withBootId);
@@ -39,7 +43,7 @@ DeviceReport ReportOf(CDevice& device, bool withBootId);
 // One JSON object with the keys kind, kindName, name, access, serial, version,
 // available, updateAvailable, path, state, loader (only while a loader waits),
 // interruptedPhase and interruptedAt (only for a device an update left in a loader)
-// and, when present, bootId.
+// and, when present, bootId and unusableFiles.
 void WriteDeviceJson(CJsonWriter& json, const DeviceReport& facts);
 
 // The devices as a table with the device list's column titles, one row each.

@@ -4,11 +4,13 @@
 // that fails does not stop the others; a device whose kind cannot be updated this way
 // is listed as skipped, with the reason, and nothing is sent to it.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/ui.h"
 #include "firmware/update_outcome.h"
+#include "firmware/update_phase.h"
 #include "session/update_session.h"
 
 namespace tavix {
@@ -16,7 +18,8 @@ namespace tavix {
 class CDevice;
 class CDeviceListModel;
 
-enum class FleetResult { kPlanned, kOk, kFailed, kSkipped };
+// kNotAttempted: planned, but the run was stopped before the device's turn.
+enum class FleetResult { kPlanned, kOk, kFailed, kSkipped, kNotAttempted };
 
 struct FleetItem {
   CDevice* device = nullptr;  // owned by the list the plan was made of
@@ -32,6 +35,9 @@ struct FleetItem {
   UpdateOutcome outcome;
   double seconds = 0;
   std::string historyProblem;
+  // Where the update starts when not where the device and the journal say (the user's
+  // power cycle).
+  std::optional<SUpdateStart> start;
 };
 
 // The devices whose row is blue, in the order of rows: the ones this mode can update
@@ -67,14 +73,10 @@ class CFleetProgress : public IProgressDisplay {
   std::string prefix_;
 };
 
-// Runs item (one planned for update) on the calling thread with the bar showing which
-// of the n it is, and keeps what happened in it.
-void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFleetProgress& progress);
-
 // Why a skipped item is skipped, in the user's language; port as ShortPortName gives it.
 std::string FleetSkipReason(const FleetItem& item, const std::string& port);
 
-// "ok", "failed", "skipped" (and "planned" before the run).
+// "ok", "failed", "skipped", "not-attempted" (and "planned" before the run).
 const char* FleetResultName(FleetResult result);
 
 }  // namespace tavix

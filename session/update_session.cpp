@@ -38,7 +38,7 @@ bool ConfirmUpdateMode(int mode) {
 }
 
 UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress, std::string* historyProblem,
-                              const std::optional<SUpdateStart>& start) {
+                              double* seconds, const std::optional<SUpdateStart>& start) {
   const std::string from = device.GetVersionText();
   const std::string to = device.GetAvailableVersionText();
   const auto started = std::chrono::steady_clock::now();
@@ -68,29 +68,8 @@ UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progr
   std::string problem = RecordUpdate(HistoryEntryOf(device, mode, from, to, outcome, took.count()));
   if (problem.empty()) problem = journal.Problem();
   if (historyProblem) *historyProblem = problem;
+  if (seconds) *seconds = took.count();
   return outcome;
 }
-
-CUpdateJob::~CUpdateJob() { Wait(); }
-
-bool CUpdateJob::Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished,
-                       const std::optional<SUpdateStart>& start) {
-  if (Running()) return false;
-  Wait();
-  *running_ = true;
-  historyProblem_.clear();
-  thread_ = std::thread([this, &device, mode, &progress, finished = std::move(finished), running = running_, start] {
-    const UpdateOutcome outcome = RunDeviceUpdate(device, mode, progress, &historyProblem_, start);
-    *running = false;
-    if (finished) finished(outcome);
-  });
-  return true;
-}
-
-void CUpdateJob::Wait() {
-  if (thread_.joinable()) thread_.join();
-}
-
-bool CUpdateJob::Running() const { return running_->load(); }
 
 }  // namespace tavix
