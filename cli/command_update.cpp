@@ -51,7 +51,7 @@ int CheckServicePassword(const CliContext& context) {
 // Why this device cannot get this update, in the terminal's words; empty when it can.
 // A recovery starts from the boot loader after the user's power cycle, wherever the
 // journal saw the device.
-std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port, bool recover) {
+std::string RefusalText(CDevice& device, UpdateMode mode, const ResolvedPort& port, bool recover) {
   const std::string kind = device.GetKindName();
   const char* com = port.comName.c_str();
   const char* path = port.path.c_str();
@@ -99,7 +99,7 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // The update as the desktop runs it, with the ending signals held off until it has
 // ended: a half-written device is left in its loader, and the desktop window does not
 // close during an update either.
-UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context,
+UpdateOutcome RunUpdateUninterrupted(CDevice& device, UpdateMode mode, const CliContext& context,
                                      const std::optional<SUpdateStart>& start, bool* givenUp) {
   CTerminalProgress& progress = context.progress;
   FleetItem item;
@@ -137,7 +137,7 @@ SUpdateStart AskForPowerCycle(const CliContext& context, const ResolvedPort& res
 }  // namespace
 
 int RunUpdate(const CliContext& context) {
-  const int mode = context.options.mode;
+  const UpdateMode mode = context.options.mode;
   // Checked before the port is touched: a wrong password sends nothing.
   if (mode == kUpdateBootstrap) {
     if (int failed = CheckServicePassword(context)) return failed;

@@ -102,7 +102,7 @@ std::optional<SBurnStart> ReachBurnStart(CDevice& device, CCableLink& link, cons
 // The update of kinds 2 to 8: the device brought to its loader, a private copy of the
 // offered images burnt, the new firmware started. Firmware that is not whole is never
 // started: a failed burn leaves the device in its loader.
-UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int mode, const SBuildTime& when,
+UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, UpdateMode mode, const SBuildTime& when,
                              FinishAfterFailure afterFailure, const SUpdateStart& start, IUpdatePhases* phases) {
   // The image is built from the configuration read below when the device waits in a
   // loader; checked here for the mode first, so an unusable one sends nothing.
@@ -176,16 +176,16 @@ bool RegisterUpdatePreparation(UpdatePreparation preparation) {
 
 namespace {
 
-UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start,
+UpdateOutcome UpdateOnItsPath(CDevice& device, UpdateMode mode, const SBuildTime& when, const SUpdateStart& start,
                               IUpdatePhases* phases);
 
 }  // namespace
 
-UpdateOutcome UpdateDevice(CDevice& device, int mode, const SUpdateStart& start, IUpdatePhases* phases) {
+UpdateOutcome UpdateDevice(CDevice& device, UpdateMode mode, const SUpdateStart& start, IUpdatePhases* phases) {
   return UpdateDevice(device, mode, LocalBuildTime(), start, phases);
 }
 
-UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start,
+UpdateOutcome UpdateDevice(CDevice& device, UpdateMode mode, const SBuildTime& when, const SUpdateStart& start,
                            IUpdatePhases* phases) {
   UpdateOutcome outcome = UpdateOnItsPath(device, mode, when, start, phases);
   // Whatever step failed, a port that went away is why: no answer could come.
@@ -195,7 +195,7 @@ UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when, co
 
 namespace {
 
-UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when, const SUpdateStart& start,
+UpdateOutcome UpdateOnItsPath(CDevice& device, UpdateMode mode, const SBuildTime& when, const SUpdateStart& start,
                               IUpdatePhases* phases) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);

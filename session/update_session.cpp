@@ -16,7 +16,7 @@
 
 namespace tavix {
 
-UpdateRefusal RefusalOf(const CDevice& device, int mode) {
+UpdateRefusal RefusalOf(const CDevice& device, UpdateMode mode) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateRefusal::kNotACableUpdate;
   // Burning an empty offer would destroy the firmware the device has.
@@ -29,7 +29,7 @@ UpdateRefusal RefusalOf(const CDevice& device, int mode) {
   return UpdateRefusal::kNone;
 }
 
-bool ConfirmUpdateMode(int mode) {
+bool ConfirmUpdateMode(UpdateMode mode) {
   int question = 0;
   if (mode == kUpdateFactoryDefaults) question = text_ids::kConfirmUpdateWithDefaults;
   if (mode == kUpdateBootstrap) question = text_ids::kConfirmBootstrap;
@@ -37,7 +37,7 @@ bool ConfirmUpdateMode(int mode) {
   return TheApp().MessageBoxId(question, MsgButtons::kYesNo) == MsgResult::kYes;
 }
 
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress, std::string* historyProblem,
+UpdateOutcome RunDeviceUpdate(CDevice& device, UpdateMode mode, IProgressDisplay& progress, std::string* historyProblem,
                               double* seconds, const std::optional<SUpdateStart>& start) {
   const std::string from = device.GetVersionText();
   const std::string to = device.GetAvailableVersionText();

@@ -5,6 +5,7 @@
 // whatever happened in between.
 #include <string>
 
+#include "cable/update_mode.h"
 #include "firmware/update_outcome.h"
 #include "firmware/update_phase.h"
 
@@ -23,10 +24,10 @@ enum class UpdateRefusal {
   kNeedsPowerCycle,     // waits in a loader the journal cannot bring it back from
 };
 
-UpdateRefusal RefusalOf(const CDevice& device, int mode);
+UpdateRefusal RefusalOf(const CDevice& device, UpdateMode mode);
 
 // The question of modes 4 and 5, through the message box; true for mode 3.
-bool ConfirmUpdateMode(int mode);
+bool ConfirmUpdateMode(UpdateMode mode);
 
 // Runs the update on the calling thread: set-up, UpdateDevice with each phase in the
 // update journal, tear-down, and its line in the update history. When that line or a
@@ -36,7 +37,7 @@ bool ConfirmUpdateMode(int mode);
 // goes on from the phase that update reached (see StartOfUpdate); `start` given, the
 // update starts there instead (the user's power cycle). An update run (see
 // update_run.h) is what the front ends use; this is its step for one device.
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress,
+UpdateOutcome RunDeviceUpdate(CDevice& device, UpdateMode mode, IProgressDisplay& progress,
                               std::string* historyProblem = nullptr, double* seconds = nullptr,
                               const std::optional<SUpdateStart>& start = std::nullopt);
 
