@@ -48,7 +48,7 @@ std::string NodeOf(const std::string& path) {
   return error ? path : node.string();
 }
 
-void RunItem(FleetItem& item, int mode, std::size_t i, std::size_t n, IProgressDisplay& bar) {
+void RunItem(FleetItem& item, UpdateMode mode, std::size_t i, std::size_t n, IProgressDisplay& bar) {
   CFleetProgress progress(bar);
   progress.SetDevice(i, n);
   item.outcome = RunDeviceUpdate(*item.device, mode, progress, &item.historyProblem, &item.seconds);
@@ -71,7 +71,7 @@ std::string FleetChannelKey(const CDevice& device) {
   }
 }
 
-void RunFleetJobs(std::vector<FleetItem>& plan, int mode, std::size_t jobs, const FleetJobHooks& hooks) {
+void RunFleetJobs(std::vector<FleetItem>& plan, UpdateMode mode, std::size_t jobs, const FleetJobHooks& hooks) {
   // The channels in the order their first device comes in the plan, each with its
   // devices in plan order; the number each device has among all that are updated.
   std::vector<std::vector<std::size_t>> channels;

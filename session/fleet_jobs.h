@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/update_mode.h"
 #include "session/fleet_update.h"
 
 namespace tavix {
@@ -35,6 +36,6 @@ struct FleetJobHooks {
 
 // Runs every planned item of plan (indexes into plan in the hooks); jobs = 0 runs every
 // channel at once. Returns when every job has ended.
-void RunFleetJobs(std::vector<FleetItem>& plan, int mode, std::size_t jobs, const FleetJobHooks& hooks);
+void RunFleetJobs(std::vector<FleetItem>& plan, UpdateMode mode, std::size_t jobs, const FleetJobHooks& hooks);
 
 }  // namespace tavix

@@ -112,7 +112,7 @@ class FleetJobs : public ::testing::Test {
       spans.End(i);
       if (finished) finished(i);
     };
-    RunFleetJobs(plan, 3, 0, hooks);
+    RunFleetJobs(plan, kUpdatePlain, 0, hooks);
     return plan;
   }
 
@@ -141,7 +141,7 @@ TEST_F(FleetJobs, FourCablesRunAtOnceAndOneFailingStopsNoOther) {
   }
   sim::CSimCable* failingCable = cables_[1].get();
   ListPorts(ports);
-  std::vector<FleetItem> plan = PlanFleetUpdate(list_, 3);
+  std::vector<FleetItem> plan = PlanFleetUpdate(list_, kUpdatePlain);
   ASSERT_EQ(FleetUpdateCount(plan), 4u);
 
   // When the first device ends, every cable must already have taken loader frames:
@@ -189,7 +189,7 @@ TEST_F(FleetJobs, TwoComNumbersOfOnePortAreNeverUpdatedAtOnce) {
   const std::string link = dir_.File("ttyCable");
   std::filesystem::create_symlink(cable.DevicePath(), link);
   ListPorts({{0, cable.DevicePath()}, {1, link}});
-  std::vector<FleetItem> plan = PlanFleetUpdate(list_, 3);
+  std::vector<FleetItem> plan = PlanFleetUpdate(list_, kUpdatePlain);
   ASSERT_EQ(FleetUpdateCount(plan), 2u);
   EXPECT_EQ(FleetChannelKey(*plan[0].device), FleetChannelKey(*plan[1].device));
 
