@@ -139,6 +139,7 @@ TEST_F(FleetWindowTest, UpdatesTheBlueRowsInTurnAndSumsUpOnce) {
   EXPECT_TRUE(dialog.Note()->text().isEmpty());
 }
 
+// Some seconds: one whole update of the simulated cable.
 TEST_F(FleetWindowTest, PpiBootOffIsOfferedAgainAfterUpdateAllWithNoRowSelected) {
   sim::CSimCable& cable = AddCable(0, 2, 0x105);
   CMainDlg window;
