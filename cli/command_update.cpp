@@ -34,7 +34,10 @@ int CheckServicePassword(const CliContext& context) {
                   FormatText(LoadText(text_ids::kPasswordFileUnreadable), file->c_str(), reason.c_str()));
     }
   } else {
-    typed = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ").value_or(std::string());
+    std::optional<std::string> line = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ");
+    // Nothing to read from is no wrong password: the user never had the chance to type one.
+    if (!line) return Fail(context, kExitUsage, LoadText(text_ids::kServicePasswordNoInput));
+    typed = std::move(*line);
   }
   const bool matches = IsServicePassword(typed, TheApp().SettingsFile());
   WipeText(typed);

@@ -131,7 +131,7 @@ TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
     std::vector<std::string> args;
     std::string part;
   } cases[] = {
-      {{"--help"}, "usage: tavix-cli [--lang de|en] [--config FILE] [--firmware-dir DIR] [--json] [-UPD] COMMAND"},
+      {{"--help"}, "usage: tavix-cli [--lang de|en] [--config FILE] [--firmware-dir DIR] [--json] [-UPD] [--trace FILE] COMMAND"},
       {{"--lang", "de", "-h"}, "Aufruf: tavix-cli"},
       {{"ports", "--help"}, "usage: tavix-cli ports"},
       {{"search", "--help"}, "usage: tavix-cli search [--serial] [--usb] [--lan]"},
