@@ -14,7 +14,7 @@ int RunIdentify(const CliContext& context) {
   ResolvedPort resolved;
   std::unique_ptr<CDevice> device;
   if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
-  const DeviceFacts facts = FactsOf(*device, true);
+  const DeviceReport facts = ReportOf(*device, true);
   if (context.options.json) {
     CJsonWriter json;
     WriteDeviceJson(json, facts);

@@ -89,7 +89,6 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // close during an update either.
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
   CTerminalProgress& progress = context.progress;
-  TheApp().SetProgress(&progress);
   UpdateOutcome outcome;
   std::string historyProblem;
   {
@@ -98,7 +97,6 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
     outcome = RunDeviceUpdate(device, mode, progress, &historyProblem);
   }
-  TheApp().SetProgress(nullptr);
   if (!historyProblem.empty()) {
     Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
   }

@@ -14,7 +14,8 @@ namespace tavix::cli {
 
 class CJsonWriter;
 
-struct DeviceFacts {
+// What search and identify print of one found device.
+struct DeviceReport {
   int kind = 0;
   std::string kindName;
   std::string name;
@@ -30,16 +31,16 @@ struct DeviceFacts {
   std::optional<std::string> bootId;  // 16 descrambled bytes as hex, for identify
 };
 
-DeviceFacts FactsOf(CDevice& device, bool withBootId);
+DeviceReport ReportOf(CDevice& device, bool withBootId);
 
 // One JSON object with the keys kind, kindName, name, access, serial, version,
 // available, updateAvailable, path, state, loader (only while a loader waits) and,
 // when present, bootId.
-void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts);
+void WriteDeviceJson(CJsonWriter& json, const DeviceReport& facts);
 
 // The devices as a table with the device list's column titles, one row each.
-std::string DeviceTable(const std::vector<DeviceFacts>& devices);
+std::string DeviceTable(const std::vector<DeviceReport>& devices);
 // One device as "title: value" lines.
-std::string DeviceDetails(const DeviceFacts& facts);
+std::string DeviceDetails(const DeviceReport& facts);
 
 }  // namespace tavix::cli
