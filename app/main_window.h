@@ -29,7 +29,8 @@ class CFleetUpdateRun;
 class CEmergencyListeners;
 class COemLogo;
 class CSearchSession;
-class CUpdateJob;
+class CUpdateRun;
+struct FleetItem;
 class CTextProgressCtrl;
 
 class CMainDlg : public QDialog {
@@ -148,7 +149,7 @@ class CMainDlg : public QDialog {
   // On the UI thread, once the last probe of a search has ended.
   void OnSearchFinished(int generation);
   // On the UI thread, once the update's thread has torn it down.
-  void OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome);
+  void OnUpdateFinished(const FleetItem& item);
   // Keeps the probes of a running search away from the widgets and waits for them.
   void StopSearch();
   void StartEmergencyListener();
@@ -196,7 +197,8 @@ class CMainDlg : public QDialog {
   // The probes of the last search. Each search gets a new generation, so a late report
   // of an earlier one changes nothing.
   std::unique_ptr<CSearchSession> searchSession_;
-  std::unique_ptr<CUpdateJob> updateJob_;
+  // The update of the selected row; kept after its end until the next one starts.
+  std::unique_ptr<CUpdateRun> updateRun_;
   std::unique_ptr<CEmergencyListeners> listeners_;
   int searchGeneration_ = 0;
   bool searching_ = false;

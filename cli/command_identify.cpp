@@ -22,6 +22,9 @@ int RunIdentify(const CliContext& context) {
   } else {
     PrintResult(DeviceDetails(facts));
   }
+  for (const UnusableFirmwareFile& file : facts.unusableFiles.value_or(std::vector<UnusableFirmwareFile>{})) {
+    Note(context, UnusableFirmwareText({file}));
+  }
   if (device->Record().loader != LoaderState::kNone) {
     Note(context, FormatText(LoadText(text_ids::kRecoverHint), context.options.port->c_str()));
   }

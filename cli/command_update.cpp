@@ -17,7 +17,9 @@
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "session/update_run.h"
 #include "session/update_session.h"
+#include "cli/unusable_firmware_text.h"
 #include "cli/update_failure.h"
 
 namespace tavix::cli {
@@ -54,8 +56,11 @@ std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
     case UpdateRefusal::kNone: return {};
     case UpdateRefusal::kNotACableUpdate:
       return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
-    case UpdateRefusal::kNoUsableFirmware:
-      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
+    case UpdateRefusal::kNoUsableFirmware: {
+      const std::string unusable = UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()));
+      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str()) +
+             (unusable.empty() ? "" : ": " + unusable);
+    }
     case UpdateRefusal::kAlreadyCurrent:
       return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
                         device.GetAvailableVersionText().c_str());
@@ -89,18 +94,20 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // close during an update either.
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
   CTerminalProgress& progress = context.progress;
-  UpdateOutcome outcome;
-  std::string historyProblem;
+  FleetItem item;
+  item.device = &device;
+  CUpdateRun run({item}, mode, progress, false, {});
   {
     // On a terminal the line takes the place of the bar, which is drawn again below it.
     const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
-    outcome = RunDeviceUpdate(device, mode, progress, &historyProblem);
+    run.RunHere();
   }
-  if (!historyProblem.empty()) {
-    Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
+  const FleetItem& done = run.Items().front();
+  if (!done.historyProblem.empty()) {
+    Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), done.historyProblem.c_str()));
   }
-  return outcome;
+  return done.outcome;
 }
 
 }  // namespace
@@ -114,6 +121,9 @@ int RunUpdate(const CliContext& context) {
   ResolvedPort resolved;
   std::unique_ptr<CDevice> device;
   if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
+  // From here to the end a closed output pipe fails only the writes: an update that
+  // succeeded stays a success even where its result line can no longer be read.
+  CClosedOutputIgnored closedOutput;
   if (int failed = ApplyKindOption(context, resolved, &device)) return failed;
 
   const std::string from = device->GetVersionText();

@@ -79,7 +79,10 @@ DeviceReport ReportOf(CDevice& device, bool withBootId) {
   facts.state = loader == LoaderState::kNone ? "firmware" : "loader";
   facts.loader = words.json;
   facts.stateText = LoadText(words.textId);
-  if (withBootId) facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
+  if (withBootId) {
+    facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
+    facts.unusableFiles = UnusableFirmwareFiles(device.GetKind());
+  }
   return facts;
 }
 
@@ -97,6 +100,7 @@ void WriteDeviceJson(CJsonWriter& json, const DeviceReport& facts) {
       .Member("state", facts.state);
   if (!facts.loader.empty()) json.Member("loader", facts.loader);
   if (facts.bootId) json.Member("bootId", *facts.bootId);
+  if (facts.unusableFiles) WriteUnusableFirmwareJson(json, *facts.unusableFiles);
   json.EndObject();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/unusable_firmware_text.h"
+
 namespace tavix {
 class CDevice;
 }
@@ -29,13 +31,15 @@ struct DeviceReport {
   std::string loader;                 // which loader: "boot", "stub", "ram", "block"; empty for none
   std::string stateText;              // the state in the user's language
   std::optional<std::string> bootId;  // 16 descrambled bytes as hex, for identify
+  // For identify: the kind's firmware files that cannot be used.
+  std::optional<std::vector<UnusableFirmwareFile>> unusableFiles;
 };
 
 DeviceReport ReportOf(CDevice& device, bool withBootId);
 
 // One JSON object with the keys kind, kindName, name, access, serial, version,
 // available, updateAvailable, path, state, loader (only while a loader waits) and,
-// when present, bootId.
+// when present, bootId and unusableFiles.
 void WriteDeviceJson(CJsonWriter& json, const DeviceReport& facts);
 
 // The devices as a table with the device list's column titles, one row each.

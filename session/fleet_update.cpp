@@ -1,7 +1,5 @@
 #include "session/fleet_update.h"
 
-#include <chrono>
-
 #include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/texts.h"
@@ -46,16 +44,6 @@ void CFleetProgress::SetDevice(std::size_t i, std::size_t n) {
   prefix_ = FormatText(LoadText(text_ids::kFleetDeviceOf), static_cast<int>(i), static_cast<int>(n)) + ": ";
 }
 
-void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFleetProgress& progress) {
-  progress.SetDevice(i, n);
-  const auto started = std::chrono::steady_clock::now();
-  item.outcome = RunDeviceUpdate(*item.device, mode, progress, &item.historyProblem);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-  item.seconds = took.count();
-  item.result = item.outcome.Succeeded() ? FleetResult::kOk : FleetResult::kFailed;
-  if (item.outcome.Succeeded()) item.to = item.device->GetVersionText();
-}
-
 std::string FleetSkipReason(const FleetItem& item, const std::string& port) {
   if (item.outsideSubnet) return FormatText(LoadText(text_ids::kFleetOutsideSubnet), item.kindName.c_str(), port.c_str());
   switch (item.refusal) {
@@ -76,6 +64,7 @@ const char* FleetResultName(FleetResult result) {
     case FleetResult::kOk: return "ok";
     case FleetResult::kFailed: return "failed";
     case FleetResult::kSkipped: return "skipped";
+    case FleetResult::kNotAttempted: return "not-attempted";
   }
   return "";
 }

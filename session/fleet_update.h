@@ -16,7 +16,8 @@ namespace tavix {
 class CDevice;
 class CDeviceListModel;
 
-enum class FleetResult { kPlanned, kOk, kFailed, kSkipped };
+// kNotAttempted: planned, but the run was stopped before the device's turn.
+enum class FleetResult { kPlanned, kOk, kFailed, kSkipped, kNotAttempted };
 
 struct FleetItem {
   CDevice* device = nullptr;  // owned by the list the plan was made of
@@ -67,14 +68,10 @@ class CFleetProgress : public IProgressDisplay {
   std::string prefix_;
 };
 
-// Runs item (one planned for update) on the calling thread with the bar showing which
-// of the n it is, and keeps what happened in it.
-void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFleetProgress& progress);
-
 // Why a skipped item is skipped, in the user's language; port as ShortPortName gives it.
 std::string FleetSkipReason(const FleetItem& item, const std::string& port);
 
-// "ok", "failed", "skipped" (and "planned" before the run).
+// "ok", "failed", "skipped", "not-attempted" (and "planned" before the run).
 const char* FleetResultName(FleetResult result);
 
 }  // namespace tavix

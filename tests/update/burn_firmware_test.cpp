@@ -9,6 +9,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "tests/support/recorders.h"
+#include "tests/support/wire.h"
 #include "tests/update/expected_burn.h"
 #include "tests/update/loader_peer.h"
 #include "tests/update/observed_channel.h"
@@ -27,7 +28,8 @@ using testing::Regions;
 using testing::SPeerAnswer;
 using testing::SPeerFrame;
 
-constexpr std::uint8_t kAck = 0x06;
+using testing::Com1;
+using testing::kAck;
 constexpr std::size_t kSmallFlash = 0x40000;
 constexpr std::size_t kLargeFlash = 0x80000;
 constexpr std::uint32_t kRamFirstKind2 = 0xF80200;
@@ -39,14 +41,6 @@ Bytes SerialParams19200() {
   Bytes params(22, 0);
   params[20] = 29;
   return params;
-}
-
-CPortInfo Com1(std::int32_t portKind = kPortCom) {
-  CPortInfo port;
-  port.portKind = portKind;
-  port.comIndex = 0;
-  port.baudRate = 19200;
-  return port;
 }
 
 class BurnFirmware : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "sim/sim_cable.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wire.h"
 #include "tests/update/expected_burn.h"
 #include "tests/update/progress_log.h"
 #include "firmware/device_update.h"
@@ -85,9 +86,7 @@ class SimUpdate : public ::testing::Test {
     TheApp().SetSerialPorts(CSerialPortTable({{0, cable_->DevicePath()}}, {}));
     list_.DeleteAllRows();
     CDevice prober;
-    prober.Record().port.portKind = kPortCom;
-    prober.Record().port.comIndex = 0;
-    prober.Record().port.baudRate = 19200;
+    prober.Record().port = testing::Com1();
     EXPECT_EQ(prober.Identify(list_), 1);
     CDevice* row = list_.DeviceAt(0);
     EXPECT_NE(row, nullptr);
