@@ -43,7 +43,7 @@ class CRecordingMainDlg : public CMainDlg {
   std::vector<int> updates;
 
  protected:
-  void RunUpdate(int mode) override { updates.push_back(mode); }
+  void RunUpdate(UpdateMode mode) override { updates.push_back(mode); }
 };
 
 template <typename T>
