@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "session/bus_settings_commands.h"
+#include "session/settings_read_back.h"
 
 namespace tavix::cli {
 namespace {
@@ -90,6 +91,14 @@ int RunBusSet(const CliContext& context) {
   change->ApplyTo(model);
   if (SaveBusSettings(found.device->Record().port, model) != BusSettingsOutcome::kDone) {
     return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kBusNotWritten));
+  }
+  const SReadBack back = ReadBackBusSettings(found.device->Record().port, model.Record());
+  if (!back.read) return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kReadBackBusNotRead));
+  if (!back.Same()) {
+    return FailServiceCommand(context, kExitFailed,
+                              FormatText(LoadText(text_ids::kReadBackBusDiffers), found.device->GetKindName().c_str(),
+                                         found.resolved.comName.c_str(), found.resolved.path.c_str(),
+                                         JoinNames(back.differ).c_str()));
   }
   PrintOkResult(context);
   return kExitSuccess;

@@ -16,6 +16,7 @@
 #include "param/page_models.h"
 #include "session/modem_queries.h"
 #include "session/param_page_session.h"
+#include "session/settings_read_back.h"
 
 namespace tavix::cli {
 namespace {
@@ -151,6 +152,19 @@ int FailParamsSet(const CliContext& context, int exitCode, const std::string& me
   return Fail(context, exitCode, message);
 }
 
+// Saves the page and reads it back: the adapter answers a frame it threw away as if it
+// had stored it. Empty when the page holds what was sent; otherwise the failure.
+std::string SaveAndReadBack(const ServiceDevice& found, const IPageModel& model, const SPageContext& pageContext) {
+  const CPortInfo& port = found.device->Record().port;
+  if (SavePageOf(port, model) != PageExchange::kDone) return SayPage(text_ids::kParamsPageNotSaved, model, found);
+  const SReadBack back = ReadBackPage(port, model, pageContext);
+  if (!back.read) return SayPage(text_ids::kReadBackPageNotRead, model, found);
+  if (back.Same()) return {};
+  return FormatText(LoadText(text_ids::kReadBackPageDiffers), std::string(model.Name()).c_str(),
+                    found.device->GetKindName().c_str(), found.resolved.comName.c_str(), found.resolved.path.c_str(),
+                    JoinNames(back.differ).c_str());
+}
+
 }  // namespace
 
 int RunParamsSet(const CliContext& context) {
@@ -197,10 +211,9 @@ int RunParamsSet(const CliContext& context) {
   std::vector<std::string> failed;
   std::string failures;
   for (const std::unique_ptr<IPageModel>& model : models) {
-    const bool done = SavePageOf(found.device->Record().port, *model) == PageExchange::kDone;
-    (done ? saved : failed).push_back(std::string(model->Name()));
-    if (done) continue;
-    const std::string failure = SayPage(text_ids::kParamsPageNotSaved, *model, found);
+    const std::string failure = SaveAndReadBack(found, *model, pageContext);
+    (failure.empty() ? saved : failed).push_back(std::string(model->Name()));
+    if (failure.empty()) continue;
     failures += (failures.empty() ? "" : "; ") + failure;
     Note(context, failure);
   }

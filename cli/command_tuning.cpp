@@ -9,6 +9,7 @@
 #include "cli/terminal_text.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/settings_read_back.h"
 #include "session/tuning_commands.h"
 
 namespace tavix::cli {
@@ -48,6 +49,20 @@ void PrintTuning(const CliContext& context, const STuningValues& values, const S
   for (const std::string& line : errors) json.String(line);
   json.EndArray().EndObject();
   PrintResult(json.Text());
+}
+
+// The values read back after the write (and the restart that follows it).
+int ConfirmTuning(const CliContext& context, const ServiceDevice& found, const STuningValues& written) {
+  const SReadBack back = ReadBackTuning(*found.device, written);
+  if (!back.read) return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kReadBackTuningNotRead));
+  if (!back.Same()) {
+    return FailServiceCommand(context, kExitFailed,
+                              FormatText(LoadText(text_ids::kReadBackTuningDiffers),
+                                         found.device->GetKindName().c_str(), found.resolved.comName.c_str(),
+                                         found.resolved.path.c_str(), JoinNames(back.differ).c_str()));
+  }
+  PrintOkResult(context);
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -91,7 +106,7 @@ int RunTuningSet(const CliContext& context) {
   }
   change->ApplyTo(*values);
   switch (WriteTuningParameters(found.device.get(), *values)) {
-    case TuningWriteOutcome::kWritten: PrintOkResult(context); return kExitSuccess;
+    case TuningWriteOutcome::kWritten: return ConfirmTuning(context, found, *values);
     case TuningWriteOutcome::kNotOpened:
       return FailServiceCommand(context, kExitNothing,
                                 FormatText(LoadText(text_ids::kNoDeviceAnswers), found.resolved.comName.c_str(),
