@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/password_confirm_dlg.h"
 #include "app/qt_text.h"
@@ -115,21 +116,45 @@ bool CAccessPage::eventFilter(QObject* watched, QEvent* event) {
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
       auto* edit = static_cast<QLineEdit*>(watched);
       // After the focus has settled: a modal dialog inside a focus change would
-      // interrupt it halfway.
-      QTimer::singleShot(0, this, [this, edit] { ConfirmPassword(edit); });
+      // interrupt it halfway. OK may come first and ask it itself.
+      if (std::find(pendingChecks_.begin(), pendingChecks_.end(), edit) == pendingChecks_.end()) {
+        pendingChecks_.push_back(edit);
+      }
+      QTimer::singleShot(0, this, [this, edit] {
+        const auto pending = std::find(pendingChecks_.begin(), pendingChecks_.end(), edit);
+        if (pending == pendingChecks_.end()) return;
+        pendingChecks_.erase(pending);
+        ConfirmPassword(edit);
+      });
     }
   }
   return CTextFieldsPage::eventFilter(watched, event);
 }
 
-void CAccessPage::ConfirmPassword(QLineEdit* edit) {
+bool CAccessPage::ConfirmPendingInput() {
+  std::vector<QLineEdit*> checks;
+  checks.swap(pendingChecks_);
+  // OK by the Enter key leaves the focus where the password was typed.
+  for (QLineEdit* password : passwords_) {
+    if (password->hasFocus() && std::find(checks.begin(), checks.end(), password) == checks.end()) {
+      checks.push_back(password);
+    }
+  }
+  bool confirmed = true;
+  for (QLineEdit* edit : checks) confirmed = ConfirmPassword(edit) && confirmed;
+  return confirmed;
+}
+
+bool CAccessPage::ConfirmPassword(QLineEdit* edit) {
   // The dialog may have switched pages meanwhile.
-  if (!repeatCheck_ || !isVisible()) return;
+  if (!repeatCheck_ || !isVisible()) return true;
   ReadControls();
   const std::string key = edit->objectName().toStdString();
   CPasswordConfirmDlg dialog(this);
-  if (dialog.Ask(model_.Value(key)) != QDialog::Accepted) model_.SetField(key, "");
+  const bool confirmed = dialog.Ask(model_.Value(key)) == QDialog::Accepted;
+  if (!confirmed) model_.SetField(key, "");
   ShowValues();
+  return confirmed;
 }
 
 }  // namespace tavix

@@ -4,6 +4,7 @@
 // the user leaves while the page is shown is asked for once more; cancelling that
 // empties the field.
 #include <array>
+#include <vector>
 
 #include "app/text_fields_page.h"
 #include "param/access_page_model.h"
@@ -23,6 +24,7 @@ class CAccessPage : public CTextFieldsPage {
   bool Save() override;
   IPageModel& Model() override { return model_; }
   void SetRepeatCheck(bool on) override { repeatCheck_ = on; }
+  bool ConfirmPendingInput() override;
   bool RepeatCheck() const { return repeatCheck_; }
 
  protected:
@@ -32,10 +34,13 @@ class CAccessPage : public CTextFieldsPage {
   void MakeControls();
   void SetTexts();
   void AddTips();
-  void ConfirmPassword(QLineEdit* edit);
+  // True when the repeat matched; otherwise the field is emptied.
+  bool ConfirmPassword(QLineEdit* edit);
 
   CAccessPageModel model_;
   bool repeatCheck_ = false;
+  // Password fields left whose repeat has not been asked yet.
+  std::vector<QLineEdit*> pendingChecks_;
   bool loaded_ = false;  // the area was read: only then may a save replace it
   std::array<QLineEdit*, 3> passwords_{};
   std::array<QLabel*, 5> headers_{};  // password, callback, user, password, callback

@@ -32,6 +32,10 @@ QLineEdit* MakeAddressField(QWidget* parent, const CDialogUnits& units, const ch
 
 QString AddressText(const Ipv4Address& address) { return ToQt(ToText(address)); }
 
+// The adapter's name bytes are no UTF-8: shown one character a byte (Latin-1), so that
+// every byte shows and comes back as it was.
+QString NameText(const std::string& name) { return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())); }
+
 Ipv4Address AddressOf(const QLineEdit& field) {
   Ipv4Address address{};
   const QStringList parts = field.text().split('.');
@@ -91,18 +95,20 @@ void CLanSettingsDlg::MakeControls() {
   name_ = new QLineEdit(this);
   name_->setObjectName("name");
   name_->setGeometry(units.Rect(90, 120, 80, 12));
+  // One character a byte: a name the field holds is never cut in the middle.
+  name_->setMaxLength(static_cast<int>(lan::request::kNameSize));
 
   QPushButton* apply = MakeButton(this, units, Txt(text_ids::kLanApply), 121, 145, 58, 14, true);
   apply->setObjectName("apply");
   connect(apply, &QPushButton::clicked, this, &CLanSettingsDlg::OnApply);
   QPushButton* cancel = MakeButton(this, units, Txt(text_ids::kLanAbort), 185, 145, 58, 14);
   cancel->setObjectName("cancel");
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cancel, &QPushButton::clicked, this, &CLanSettingsDlg::reject);
 }
 
 void CLanSettingsDlg::ShowModel() {
   currentDevice_->setText(ToQt(model_.CurrentDevice()));
-  currentName_->setText(ToQt(model_.CurrentName()));
+  currentName_->setText(NameText(model_.CurrentName()));
   currentIp_->setText(ToQt(model_.CurrentIp()));
   const LanSettings& settings = model_.Settings();
   dhcp_->setChecked(settings.dhcp);
@@ -111,8 +117,9 @@ void CLanSettingsDlg::ShowModel() {
     ipAddress_->setText(AddressText(settings.ipAddress));
     subnetMask_->setText(AddressText(settings.subnetMask));
     gateway_->setText(AddressText(settings.gateway));
-    name_->setText(ToQt(settings.name));
+    name_->setText(NameText(settings.name));
   }
+  shownName_ = name_->text();
   OnDhcpClicked();
 }
 
@@ -122,7 +129,8 @@ void CLanSettingsDlg::ReadFields() {
   settings.ipAddress = AddressOf(*ipAddress_);
   settings.subnetMask = AddressOf(*subnetMask_);
   settings.gateway = AddressOf(*gateway_);
-  settings.name = name_->text().toStdString();
+  // The adapter's bytes go back as they came unless the user changed the name.
+  if (name_->text() != shownName_) settings.name = name_->text().toLatin1().toStdString();
 }
 
 void CLanSettingsDlg::OnDhcpClicked() {
@@ -141,16 +149,14 @@ void CLanSettingsDlg::OnFactoryDefaults() {
 }
 
 void CLanSettingsDlg::EndWith(int result) {
-  if (result == kLanDialogSearchAgain) {
-    done(kLanDialogSearchAgain);
-  } else {
-    reject();
-  }
+  done(result == kLanDialogSearchAgain ? kLanDialogSearchAgain : kLanDialogCancelled);
 }
 
-bool RunLanSettingsDialog(QWidget* parent) {
+void CLanSettingsDlg::reject() { done(kLanDialogCancelled); }
+
+int RunLanSettingsDialog(QWidget* parent) {
   CLanSettingsDlg dialog(CurrentDevice(), SharedLanAnswers().All(), parent);
-  return dialog.exec() == kLanDialogSearchAgain;
+  return dialog.exec() == kLanDialogSearchAgain ? kLanDialogSearchAgain : kLanDialogCancelled;
 }
 
 }  // namespace tavix

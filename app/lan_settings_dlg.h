@@ -33,6 +33,8 @@ class CLanSettingsDlg : public QDialog {
   void OnFactoryDefaults();
   // kLanDialogSearchAgain ends with that code, anything else as cancelled.
   void EndWith(int result);
+  // Cancel and Escape end with the cancel result.
+  void reject() override;
 
   CLanSettingsModel model_;
   QLabel* currentDevice_ = nullptr;
@@ -43,11 +45,12 @@ class CLanSettingsDlg : public QDialog {
   QLineEdit* subnetMask_ = nullptr;
   QLineEdit* gateway_ = nullptr;
   QLineEdit* name_ = nullptr;
+  QString shownName_;  // the name as the dialog showed it
 };
 
 // Opens the dialog modally on the application's current device and its LAN answers;
-// true when settings or the factory reset were sent and the devices should be searched
-// again.
-bool RunLanSettingsDialog(QWidget* parent);
+// kLanDialogSearchAgain when settings or the factory reset were sent and the devices
+// should be searched again, else kLanDialogCancelled.
+int RunLanSettingsDialog(QWidget* parent);
 
 }  // namespace tavix

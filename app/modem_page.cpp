@@ -57,7 +57,9 @@ void CModemPage::MakeControls() {
 }
 
 void CModemPage::Create() {
-  if (LoadPageOf(device_.Record().port, model_) == PageExchange::kNotOpened) return;
+  const PageExchange loaded = LoadPageOf(device_.Record().port, model_);
+  if (loaded == PageExchange::kNotOpened) return;
+  loaded_ = loaded == PageExchange::kDone;
   // Whatever the query brought: the values, the tips and the texts.
   ShowValues();
   AddTips();
@@ -121,6 +123,9 @@ void CModemPage::TakeValues() {
 
 bool CModemPage::Save() {
   TakeValues();
+  // An area that was never read is not replaced: the page shows defaults, not the
+  // adapter's settings.
+  if (!loaded_) return false;
   const PageExchange saved = SavePageOf(device_.Record().port, model_);
   if (saved == PageExchange::kNotOpened) return false;
   ShowValues();

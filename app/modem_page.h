@@ -45,6 +45,7 @@ class CModemPage : public CParamPage {
   QLineEdit* redialDelay_ = nullptr;
   std::vector<std::pair<QLabel*, int>> labels_;
   std::vector<std::pair<QGroupBox*, int>> groups_;
+  bool loaded_ = false;  // the area was read: only then may a save replace it
 };
 
 }  // namespace tavix

@@ -99,6 +99,7 @@ void CNetPage::Create() {
   for (QLineEdit* edit : busParameters_) edit->setEnabled(false);
   const PageExchange loaded = LoadPageOf(device_.Record().port, model_);
   if (loaded == PageExchange::kNotOpened) return;
+  loaded_ = loaded == PageExchange::kDone;
   ShowValues();
   // A query that went wrong leaves the page without texts and tips.
   if (loaded == PageExchange::kSendFailed || loaded == PageExchange::kReceiveFailed) return;
@@ -170,6 +171,9 @@ void CNetPage::TakeValues() {
 
 bool CNetPage::Save() {
   TakeValues();
+  // An area that was never read is not replaced: the page shows defaults, not the
+  // adapter's settings.
+  if (!loaded_) return false;
   const PageExchange saved = SavePageOf(device_.Record().port, model_);
   if (saved == PageExchange::kNotOpened) return false;
   model_.ApplyTtrRule();

@@ -53,6 +53,7 @@ class CNetPage : public CParamPage {
   // Labels in the page's order, with their text ids (0: a fixed label).
   std::vector<std::pair<QLabel*, int>> labels_;
   std::vector<std::pair<QWidget*, int>> groups_;
+  bool loaded_ = false;  // the area was read: only then may a save replace it
 };
 
 }  // namespace tavix

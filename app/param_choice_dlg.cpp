@@ -50,7 +50,8 @@ void CParamChoiceDlg::OnSecondChoice() {
     RunTsSwitchDialog(device_, parentWidget());
     return;
   }
-  done(RunLanSettingsDialog(this) ? kSearchAgain : 0);
+  // The LAN settings dialog's result passes through: 100 for a new search, 2 cancelled.
+  done(RunLanSettingsDialog(this));
 }
 
 }  // namespace tavix

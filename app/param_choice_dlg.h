@@ -12,7 +12,7 @@ class CParamChoiceDlg : public QDialog {
 
  public:
   // Ends with kSearchAgain when the LAN settings were sent (the adapters are searched
-  // again), else 0.
+  // again), with the LAN settings dialog's cancel result 2 when it was cancelled, else 0.
   static constexpr int kSearchAgain = 100;
 
   CParamChoiceDlg(const CDevice& device, QWidget* parent = nullptr);

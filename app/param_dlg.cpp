@@ -56,6 +56,7 @@ CParamDlg::CParamDlg(const CDevice& device, QWidget* parent) : QDialog(parent), 
   if (context_.kind != kHeron) context_.modemType = IdentifyModem(device.Record().port);
   context_.tsSoftware = TheApp().TsSoftware();
   context_.languageOffset = CurrentLanguageOffset();
+  context_.passwordKeys = TheApp().PasswordKeys();
 
   CDialogUnits units = FixDialogSize(*this, 489, 369);
   tabs_ = new QTabWidget(this);
@@ -73,11 +74,19 @@ CParamDlg::CParamDlg(const CDevice& device, QWidget* parent) : QDialog(parent), 
   connect(tabs_, &QTabWidget::currentChanged, this, &CParamDlg::OnTabChanged);
   OnTabChanged(tabs_->currentIndex());
 
+  // The tab control's display area is smaller than the tallest page (the GSM page's
+  // error list would be cut off): the control and the dialog grow to show each page whole.
+  const QSize growth = (tabs_->minimumSizeHint().expandedTo(tabs_->size()) - tabs_->size());
+  tabs_->resize(tabs_->size() + growth);
+  setFixedSize(size() + growth);
+
   QPushButton* ok = MakeButton(this, units, Fixed(fixed::kOk), 427, 7, 55, 14, true);
   ok->setObjectName("ok");
+  ok->move(ok->pos() + QPoint(growth.width(), 0));
   connect(ok, &QPushButton::clicked, this, &CParamDlg::accept);
   QPushButton* cancel = MakeButton(this, units, Txt(text_ids::kDialogCancel), 427, 25, 55, 14);
   cancel->setObjectName("cancel");
+  cancel->move(cancel->pos() + QPoint(growth.width(), 0));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   setWindowTitle(Txt(text_ids::kParamDlgTitle));
 }
@@ -121,6 +130,11 @@ void CParamDlg::HandOverBusAddress() {
 }
 
 void CParamDlg::accept() {
+  // A password whose repeat did not match stays unsaved, and so does everything else:
+  // the dialog stays open for the user to type it again.
+  for (const std::unique_ptr<CParamPage>& page : pages_) {
+    if (!page->ConfirmPendingInput()) return;
+  }
   HandOverBusAddress();
   for (ParameterArea area : PageOrder()) {
     CParamPage* page = Page(area);

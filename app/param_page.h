@@ -34,6 +34,10 @@ class CParamPage : public QWidget {
   // change; only the access-protection page has a check to turn on (the repeat of a
   // password the user leaves).
   virtual void SetRepeatCheck(bool on) { (void)on; }
+  // Runs the checks the user's last input still waits for, before OK saves anything
+  // (the repeat of a password typed just before OK); false when the input was refused:
+  // then nothing may be saved.
+  virtual bool ConfirmPendingInput() { return true; }
 };
 
 }  // namespace tavix

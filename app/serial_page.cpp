@@ -37,7 +37,8 @@ void CSerialPage::MakeControls() {
 void CSerialPage::Create() {
   const PageExchange loaded = LoadPageOf(device_.Record().port, model_);
   if (loaded == PageExchange::kNotOpened) return;
-  if (loaded == PageExchange::kDone) ShowValues();
+  loaded_ = loaded == PageExchange::kDone;
+  if (loaded_) ShowValues();
   rate_->setToolTip(Txt(text_ids::kTipSerialRate));
   parity_->setToolTip(Txt(text_ids::kTipSerialParity));
   SetTexts();
@@ -57,6 +58,9 @@ void CSerialPage::TakeValues() { model_.SetValues({rate_->currentIndex(), parity
 
 bool CSerialPage::Save() {
   TakeValues();
+  // An area that was never read is not replaced: the page shows defaults, not the
+  // adapter's settings.
+  if (!loaded_) return false;
   const PageExchange saved = SavePageOf(device_.Record().port, model_);
   if (saved == PageExchange::kNotOpened) return false;
   ShowValues();

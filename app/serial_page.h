@@ -34,6 +34,7 @@ class CSerialPage : public CParamPage {
   QComboBox* parity_ = nullptr;
   QGroupBox* group_ = nullptr;
   std::vector<std::pair<QLabel*, int>> labels_;
+  bool loaded_ = false;  // the area was read: only then may a save replace it
 };
 
 }  // namespace tavix

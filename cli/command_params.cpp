@@ -42,6 +42,7 @@ SPageContext ContextOf(const ServiceDevice& found) {
   }
   context.tsSoftware = TheApp().TsSoftware();
   context.languageOffset = CurrentLanguageOffset();
+  context.passwordKeys = TheApp().PasswordKeys();
   return context;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The words of tavix-cli's command line in one table: its commands and subcommands,
 // the options each takes and what their values are. The parser takes the command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli-completion SHELL FILE: writes tavix-cli's completion script for bash, zsh or
 // fish into FILE. A tool of the build; it is not installed.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shell completions of tavix-cli, written from its table of commands and options
 // (cli/command_table.h) and the parameter pages' names and fields. The build runs

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/fixed_texts.h"
-#include "core/tavix_app.h"
 #include "param/password_scrambling.h"
 
 namespace tavix {
@@ -41,12 +40,13 @@ ScrambledPassword PasswordBytes(std::span<const std::uint8_t> payload, std::size
 }  // namespace
 
 CAccessPageModel::CAccessPageModel(const SPageContext& context)
-    : CAccessPageModel(context, TheApp().PasswordKeys()) {}
+    : CAccessPageModel(context, context.passwordKeys) {}
 
 CAccessPageModel::CAccessPageModel(const SPageContext& context, const SPasswordKeys& keys)
     : CTextFieldsModel(kFields, context), keys_(keys) {}
 
 void CAccessPageModel::Load(std::span<const std::uint8_t> payload) {
+  stored_.assign(kFields.size(), {});
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     const STextFieldSpec& field = kFields[i];
     std::string value = field.secret
@@ -54,6 +54,10 @@ void CAccessPageModel::Load(std::span<const std::uint8_t> payload) {
                             : PayloadText(payload, field.offset, field.width);
     // What the edits could not hold is cut as they would cut it.
     if (value.size() > field.limit) value.resize(field.limit);
+    if (field.offset + field.width <= payload.size()) {
+      const auto begin = payload.begin() + static_cast<std::ptrdiff_t>(field.offset);
+      stored_[i] = {value, std::vector<std::uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(field.width))};
+    }
     ValueAt(i) = std::move(value);
   }
 }
@@ -63,7 +67,10 @@ std::vector<std::uint8_t> CAccessPageModel::SavePayload() const {
   PutPayloadText(payload, 0, kNameWidth, kAdminName);
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     const STextFieldSpec& field = kFields[i];
-    if (field.secret) {
+    if (i < stored_.size() && !stored_[i].bytes.empty() && ValueAt(i) == stored_[i].shown) {
+      std::copy(stored_[i].bytes.begin(), stored_[i].bytes.end(),
+                payload.begin() + static_cast<std::ptrdiff_t>(field.offset));
+    } else if (field.secret) {
       const ScrambledPassword bytes = ScramblePassword(ValueAt(i), Context().tsSoftware, keys_);
       std::copy(bytes.begin(), bytes.end(), payload.begin() + static_cast<std::ptrdiff_t>(field.offset));
     } else {

@@ -1,9 +1,10 @@
 #pragma once
 // The access-protection page: who may dial into the TeleService adapter. The
 // administrator (named ADMIN for good) and two users, each with a password and a
-// callback number. The area keeps the passwords scrambled with the keys of the
-// settings (core/password_keys.h), the pair or the legacy key by the TeleService
-// software flag of the context.
+// callback number. The area keeps the passwords scrambled with the context's keys
+// (core/password_keys.h), the pair or the legacy key by the TeleService software flag.
+#include <vector>
+
 #include "core/password_keys.h"
 #include "param/text_fields_model.h"
 
@@ -17,7 +18,6 @@ inline constexpr std::size_t kCallbackLimit = 31;
 
 class CAccessPageModel : public CTextFieldsModel {
  public:
-  // The keys default to those of the program's settings.
   explicit CAccessPageModel(const SPageContext& context);
   CAccessPageModel(const SPageContext& context, const SPasswordKeys& keys);
 
@@ -28,6 +28,14 @@ class CAccessPageModel : public CTextFieldsModel {
 
  private:
   SPasswordKeys keys_;
+  // Each field as it was read: the value shown and the area's bytes. A value the user
+  // left as it was goes back as those bytes, also where the page could not show it
+  // whole (a callback number of the full width).
+  struct SStoredField {
+    std::string shown;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<SStoredField> stored_;
 };
 
 }  // namespace tavix

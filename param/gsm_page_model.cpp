@@ -279,7 +279,9 @@ void CGsmPageModel::Load(std::span<const std::uint8_t> reply) {
   if (v.country == kUnset) {
     v.country = CountryOfCode(static_cast<std::uint8_t>(payload[at::kCountryCode] + kCountryCodeBias));
   }
-  if (context_.kind == kModemAdapterKind) {
+  // Only the modem adapter's two-entry list stands for the two countries; the full list
+  // shows the stored country itself.
+  if (TwoCountries(context_)) {
     if (v.country == kGermanyIndex) v.country = 1;
     else if (v.country == kUnitedStatesIndex) v.country = 0;
   }
@@ -302,8 +304,9 @@ std::vector<std::uint8_t> CGsmPageModel::SavePayload() const {
 
   // The modem adapter knows two countries: the first entry of its list stands for the
   // United States, every other one for Germany. The page keeps showing what was chosen.
+  // A full list's index is a country of its own and is stored as it is.
   int country = v.country;
-  if (hardwareVariant_ == kVariantModemAdapter) country = country == 0 ? kUnitedStatesIndex : kGermanyIndex;
+  if (hardwareVariant_ == kVariantModemAdapter && TwoCountries(context_)) country = country == 0 ? kUnitedStatesIndex : kGermanyIndex;
 
   if (v.pin.empty()) {
     std::fill_n(payload.begin() + at::kPin, at::kPinWidth, kUnset);

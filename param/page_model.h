@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/password_keys.h"
 #include "param/parameter_area.h"
 
 namespace tavix {
@@ -31,6 +32,8 @@ struct SPageContext {
   int modemType = 0;         // the modem identification's result: 0, 1, 2 or 4
   bool tsSoftware = true;    // the user uses TeleService software V5.0 or later
   int languageOffset = 0;    // the texts' language
+  // What the adapters scramble their dial-in passwords with: the program's settings.
+  SPasswordKeys passwordKeys = DefaultPasswordKeys();
 };
 
 class IPageModel {

@@ -37,12 +37,18 @@ void CSerialPageModel::Load(std::span<const std::uint8_t> payload) {
   if (payload.size() < kPayloadSize) return;
   values_.baudIndex = ListIndex(payload[kBaud], BaudTexts());
   values_.parityIndex = ListIndex(payload[kParity] >> kParityShift, ParityTexts());
+  storedBaud_ = SStoredCode{payload[kBaud], values_.baudIndex};
+  storedParity_ = SStoredCode{payload[kParity], values_.parityIndex};
 }
 
 std::vector<std::uint8_t> CSerialPageModel::SavePayload() const {
   // No choice goes out as the low byte of -1 and of -8: 0xFF and 0xF8.
-  return {0x10, 0x27, 0x40, 0x1F, 0x02, static_cast<std::uint8_t>(values_.baudIndex),
-          static_cast<std::uint8_t>(values_.parityIndex * 8), 0x01};
+  auto code = [](int index, const std::optional<SStoredCode>& stored, int scale) {
+    if (stored && stored->index == index) return stored->byte;
+    return static_cast<std::uint8_t>(index * scale);
+  };
+  return {0x10, 0x27, 0x40, 0x1F, 0x02, code(values_.baudIndex, storedBaud_, 1),
+          code(values_.parityIndex, storedParity_, 1 << kParityShift), 0x01};
 }
 
 std::vector<SPageField> CSerialPageModel::Fields() const {

@@ -1,6 +1,8 @@
 #pragma once
 // The serial page's values over the serial area: rate and parity of the line between
 // the TeleService adapter and its modem.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,14 @@ class CSerialPageModel : public IPageModel {
  private:
   int languageOffset_;
   SSerialValues values_;
+  // The rate and parity bytes as read, with the choices they showed: a choice left as it
+  // was goes back as the byte it came from, also a code the lists do not have.
+  struct SStoredCode {
+    std::uint8_t byte;
+    int index;
+  };
+  std::optional<SStoredCode> storedBaud_;
+  std::optional<SStoredCode> storedParity_;
 };
 
 }  // namespace tavix

@@ -1,11 +1,15 @@
 #!/bin/sh
-# Builds the Debian packages (scripts/package.sh) and tries them on a fresh Debian 12:
-# a minimal root made by debootstrap (kept as a tarball in ~/.cache/tavix-package-root
-# after the first run, and unpacked afresh every time), where apt-get installs tavix
-# and tavix-lab with their dependencies. Then it checks the installed files and their
-# modes, the capability on the two programs, that a normal user in the groups dialout
-# and plugdev runs tavix-cli and finds simulated cables with it, and that purging the
-# packages (and the dependencies they pulled) leaves the root as it was.
+# Builds the Debian packages (scripts/package.sh), has lintian check them (any error or
+# warning fails), and tries them on a fresh Debian 12: a minimal root made by
+# debootstrap (kept as a tarball in ~/.cache/tavix-package-root after the first run,
+# and unpacked afresh every time), where apt-get installs tavix and tavix-lab with
+# their dependencies. Then it checks the installed files and their modes, the
+# capability on the two programs, the AppStream metadata (appstreamcli validate
+# --pedantic), tavix-cli's completions in bash, zsh and fish
+# (scripts/try-completions.sh), that a normal user in the groups dialout and plugdev
+# runs every program's --version and tavix-cli, finds simulated cables with it, and
+# that purging the packages (and the dependencies they pulled) leaves the root as it
+# was.
 #
 #   sh scripts/check-package.sh        (as root: chroot, mounts)
 #
@@ -17,6 +21,15 @@ repo="$PWD"
 [ "$(id -u)" -eq 0 ] || { echo "check-package: run as root (chroot)" >&2; exit 2; }
 
 sh scripts/package.sh
+begun=$(date +%s)
+
+# lintian as a packager runs it: every error and warning fails; an info does not.
+if ! lintian --fail-on error,warning build/package/*.deb >build/package/lintian.log 2>&1; then
+  cat build/package/lintian.log >&2
+  echo "check-package: lintian found errors or warnings" >&2
+  exit 1
+fi
+echo "check-package: lintian finds no error and no warning in either package"
 
 cache="$HOME/.cache/tavix-package-root"
 base="$cache/bookworm-minbase.tar.gz"
@@ -89,12 +102,22 @@ done <<FILES
 644 /usr/share/tavix/pictures/program.png
 644 /usr/share/tavix/pictures/kind2.bmp
 644 /usr/share/tavix/BS/README
-644 /usr/share/applications/tavix.desktop
+644 /usr/share/applications/org.tavix.tavix.desktop
+644 /usr/share/metainfo/org.tavix.tavix.metainfo.xml
 644 /usr/share/icons/hicolor/48x48/apps/tavix.png
 644 /usr/lib/udev/rules.d/60-tavix-usb-cable.rules
-644 /usr/share/man/man1/tavix.1
-644 /usr/share/man/man1/tavix-cli.1
-644 /usr/share/man/man1/tavix-sim.1
+644 /usr/share/man/man1/tavix.1.gz
+644 /usr/share/man/man1/tavix-cli.1.gz
+644 /usr/share/man/man1/tavix-sim.1.gz
+644 /usr/share/man/man1/tavix-sim-lan.1.gz
+644 /usr/share/man/man1/tavix-fwgen.1.gz
+644 /usr/share/doc/tavix/copyright
+644 /usr/share/doc/tavix/changelog.gz
+644 /usr/share/doc/tavix-lab/copyright
+644 /usr/share/doc/tavix-lab/changelog.gz
+644 /usr/share/bash-completion/completions/tavix-cli
+644 /usr/share/zsh/vendor-completions/_tavix-cli
+644 /usr/share/fish/vendor_completions.d/tavix-cli.fish
 FILES
 echo "check-package: every file is there with its mode"
 
@@ -104,11 +127,23 @@ for program in /usr/bin/tavix /usr/bin/tavix-cli; do
 done
 echo "check-package: tavix and tavix-cli have cap_net_bind_service"
 
+# What a software centre reads, and the completions where each shell finds them
+# (the shells of this machine, on the root's files).
+appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/org.tavix.tavix.metainfo.xml" ||
+  fail "the AppStream metadata does not validate"
+echo "check-package: the AppStream metadata validates (--pedantic)"
+sh scripts/try-completions.sh "$root/usr/share" || fail "the completions do not complete"
+
 # A normal user: tavix-cli's help, then a search that finds two simulated cables.
 in_root useradd --create-home --groups dialout,plugdev tester
 cat >"$root/tmp/as-user.sh" <<'USER'
 set -e
 cd "$HOME"
+# Every program names the version the packages carry.
+for program in tavix tavix-cli tavix-sim tavix-sim-lan tavix-fwgen; do
+  answer="$($program --version)"
+  [ "$answer" = "$program $VERSION" ] || { echo "$program --version says '$answer', not '$program $VERSION'" >&2; exit 1; }
+done
 tavix-cli --lang en --help >/dev/null
 tavix --help >/dev/null
 tavix-fwgen --out BS --kind 2=1.12 >/dev/null
@@ -128,8 +163,9 @@ wait "$sim" || true
 grep -q '"kind": 2' found.json && grep -q '"kind": 7' found.json ||
   { echo "the search did not list both cables:" >&2; cat found.json >&2; exit 1; }
 USER
-in_root runuser -u tester -- sh /tmp/as-user.sh || fail "the normal user could not use the programs"
-echo "check-package: a normal user ran tavix-cli and found both simulated cables"
+version="$(in_root dpkg-query -W -f '${Version}' tavix)"
+in_root runuser -u tester -- env VERSION="$version" sh /tmp/as-user.sh || fail "the normal user could not use the programs"
+echo "check-package: a normal user ran every program's --version ($version) and tavix-cli found both simulated cables"
 
 # Removal: the packages' files are gone, and with the dependencies they pulled the
 # root holds the same packages as before.
@@ -146,4 +182,4 @@ if ! cmp -s "$root/tmp/before" "$root/tmp/after"; then
   fail "the purge left the root with other packages than before"
 fi
 echo "check-package: purged; nothing of the packages is left"
-echo "check-package: ok ($repo/build/package)"
+echo "check-package: ok ($repo/build/package; checked in $(($(date +%s) - begun)) s after the build)"

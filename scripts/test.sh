@@ -8,7 +8,9 @@
 #         the LAN and socket tests);
 #   package  the Debian packages of the dev build, installed, used and purged on a
 #         fresh Debian root (scripts/check-package.sh);
-#   fuzz  every fuzz target for 30 s over its seed corpus (scripts/fuzz.sh).
+#   fuzz  every fuzz target for 30 s over its seed corpus (scripts/fuzz.sh);
+#   licence  every source, script and build file carries its SPDX line
+#         (scripts/spdx.sh check), once the tree carries the lines at all.
 # A stage that fails does not stop the ones after it. The script ends with the CTest
 # summary of each stage and exits non-zero when any stage failed.
 set -u
@@ -67,6 +69,14 @@ run() {
   fi
 }
 
+# The licence lines: `sh scripts/spdx.sh add` puts them into the tree, and from then on
+# (the top CMakeLists.txt carries one) a file without its line fails the stage.
+if grep -q "SPDX-License-Identifier" CMakeLists.txt; then
+  sh scripts/spdx.sh check >"$logs/licence.log" 2>&1 || failed="$failed licence"
+else
+  echo "the tree carries no licence lines yet (sh scripts/spdx.sh add): not checked" >"$logs/licence.log"
+fi
+
 build dev && run dev "$test_jobs" --timeout 600
 started=$(date +%s)
 if sh scripts/check-package.sh >"$logs/package.log" 2>&1; then
@@ -91,6 +101,8 @@ echo
 echo "all stages: $(elapsed "$begun")"
 echo "== package ($(sed 's/^[a-z]*: //' "$logs/package.times" 2>/dev/null))"
 tail -n 12 "$logs/package.log"
+echo "== licence"
+tail -n 20 "$logs/licence.log"
 echo "== fuzz"
 tail -n 45 "$logs/fuzz.log"
 for name in dev asan tsan; do

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Loads tavix-cli's completion scripts below SHARE, where a package installs them
 # (bash-completion/completions/tavix-cli, zsh/vendor-completions/_tavix-cli,
 # fish/vendor_completions.d/tavix-cli.fish), each in its shell, and completes the

@@ -30,10 +30,9 @@ std::optional<std::uint8_t> ReadHardwareTypeOfCopy1(const CPortInfo& port) {
   return block[kHardwareTypeInBlock];
 }
 
-void RunModemQueries(const CPortInfo& port, SGsmPageStart& start) {
+void RunSignalQuery(const CPortInfo& port, SGsmPageStart& start) {
   SSignalQuery signal = QuerySignal(port);
   if (signal.status == ModemQuery::kDone) start.signal = std::move(signal);
-  start.operatorQuery = QueryOperator(port);
 }
 
 }  // namespace
@@ -49,24 +48,33 @@ std::optional<std::vector<std::string>> GsmErrorLines(const CPortInfo& port) {
   return report.lines.All();
 }
 
+bool ReadGsmHardwareVariant(const CPortInfo& port, CGsmPageModel& model) {
+  const std::optional<std::uint8_t> type = ReadHardwareTypeOfCopy1(port);
+  if (!type) return true;
+  const std::optional<int> variant = HardwareVariantOf(*type);
+  if (!variant) return false;
+  model.SetHardwareVariant(*variant);
+  return true;
+}
+
 SGsmPageStart StartGsmPage(const CPortInfo& port, CGsmPageModel& model) {
   SGsmPageStart start;
   start.errorLines = GsmErrorLines(port);
   model.SetModemType(IdentifyModem(port));
-  RunModemQueries(port, start);
+  RunSignalQuery(port, start);
+  start.operatorQuery = QueryOperator(port);
 
   const PageExchange loaded = LoadPage(port, model, PageMessagesOf(ParameterArea::kGsm));
   if (loaded == PageExchange::kNotOpened) return start;
   model.SetAreaRefused(loaded != PageExchange::kDone);
   if (model.AreaRefused()) return start;
-  if (model.Context().modemType == kModemGsm) RunModemQueries(port, start);
-
-  if (const std::optional<std::uint8_t> type = ReadHardwareTypeOfCopy1(port)) {
-    const std::optional<int> variant = HardwareVariantOf(*type);
-    if (!variant) return start;
-    model.SetHardwareVariant(*variant);
+  // Once the area is read, the operator comes first.
+  if (model.Context().modemType == kModemGsm) {
+    start.operatorQuery = QueryOperator(port);
+    RunSignalQuery(port, start);
   }
-  start.complete = true;
+
+  start.complete = ReadGsmHardwareVariant(port, model);
   return start;
 }
 

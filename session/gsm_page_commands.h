@@ -29,9 +29,14 @@ std::optional<std::vector<std::string>> GsmErrorLines(const CPortInfo& port);
 
 // The page's creation: the error report, the modem identification (into the model's
 // context), the signal and operator queries, the area query (areaRefused, message 2012
-// when it could not be sent), the queries again for a GSM modem, and the hardware
+// when it could not be sent), the operator and signal queries again for a GSM modem, and the hardware
 // variant from configuration copy 1.
 SGsmPageStart StartGsmPage(const CPortInfo& port, CGsmPageModel& model);
+
+// The hardware variant from the hardware type byte of configuration copy 1, into the
+// model; a failed read leaves the variant as it was. False for a type the page does
+// not know (its creation then ends there).
+bool ReadGsmHardwareVariant(const CPortInfo& port, CGsmPageModel& model);
 
 enum class GsmSave { kSaved, kRefusedArea, kNotOpened, kFailed };
 // The page's save: nothing is sent while the area is refused; 2012 or 2031 when the

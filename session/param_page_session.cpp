@@ -4,7 +4,9 @@
 #include "core/ui.h"
 #include "generated/text_ids.h"
 #include "param/bus_rate.h"
+#include "param/gsm_page_model.h"
 #include "param/net_page_model.h"
+#include "session/gsm_page_commands.h"
 
 namespace tavix {
 
@@ -43,6 +45,9 @@ PageExchange LoadPageOf(const CPortInfo& port, IPageModel& model) {
     // A port gone meanwhile reads as the rate of a link that does not open.
     net->SetConfiguredRate(link.Attach(port) ? ReadConfiguredBusRate(link) : 0);
   }
+  // The country a modem adapter stores depends on its hardware variant: a save without
+  // it would store the list index instead.
+  if (auto* gsm = dynamic_cast<CGsmPageModel*>(&model)) ReadGsmHardwareVariant(port, *gsm);
   return loaded;
 }
 

@@ -10,7 +10,7 @@ namespace tavix {
 SPageMessages PageMessagesOf(ParameterArea area);
 
 // Loads the page's area into the model (its messages on failures); the network page
-// then reads the configured rate.
+// then reads the configured rate, the GSM page the hardware variant.
 PageExchange LoadPageOf(const CPortInfo& port, IPageModel& model);
 // Saves the model's area (its messages on failures).
 PageExchange SavePageOf(const CPortInfo& port, const IPageModel& model);

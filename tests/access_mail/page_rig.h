@@ -41,7 +41,7 @@ class PageRig : public ServiceRig {
   }
 
   std::unique_ptr<CParamPage> MakePage(ParameterArea area) {
-    const SPageContext context{cable->Config().kind, 0, true, TheApp().LanguageOffset()};
+    const SPageContext context{cable->Config().kind, 0, true, TheApp().LanguageOffset(), TheApp().PasswordKeys()};
     return MakeParamPage(area, *CurrentDevice(), context, nullptr);
   }
 

@@ -92,7 +92,7 @@ TEST(PasswordKeys, AKeyChangedInTheSettingsFileChangesTheBytesTheAccessPageSaves
   TheApp().ResetForTests();
   testing::CTempDir dir;
   auto savedPassword = [] {
-    std::unique_ptr<IPageModel> model = MakePageModel(ParameterArea::kAccess, SPageContext{3, 0, true, 0});
+    std::unique_ptr<IPageModel> model = MakePageModel(ParameterArea::kAccess, SPageContext{3, 0, true, 0, TheApp().PasswordKeys()});
     EXPECT_FALSE(model->SetField("admin_password", "abc"));
     const std::vector<std::uint8_t> payload = model->SavePayload();
     return std::vector<std::uint8_t>(payload.begin() + 9, payload.begin() + 17);

@@ -13,6 +13,8 @@
 #include "app/device_list_ctrl.h"
 #include "app/lan_settings_dlg.h"
 #include "app/main_window.h"
+#include "app/param_choice_dlg.h"
+#include "sim/lan/adapter_net_state.h"
 #include "app/qt_text.h"
 #include "cable/device.h"
 #include "cable/device_list.h"
@@ -208,12 +210,12 @@ TEST_F(LanSettingsDlgTest, ApplySendsTheEditedSettingsToTheAdapter) {
   struct Case {
     const char* what;
     bool takesSettings;
-    bool searchAgain;
+    int result;
     int shown;
     const char* nameAfter;
   } cases[] = {
-      {"taken and confirmed", true, true, text_ids::kLanSettingsConfirmed, "NEW-NAME"},
-      {"kept: three attempts, no confirmation", false, false, text_ids::kLanSettingsNotConfirmed, "OLD"},
+      {"taken and confirmed", true, kLanDialogSearchAgain, text_ids::kLanSettingsConfirmed, "NEW-NAME"},
+      {"kept: three attempts, no confirmation", false, kLanDialogCancelled, text_ids::kLanSettingsNotConfirmed, "OLD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,7 +233,7 @@ TEST_F(LanSettingsDlgTest, ApplySendsTheEditedSettingsToTheAdapter) {
         Child<QLineEdit>(dialog, "gateway")->setText("198.18.0.254");
         Click(dialog, "apply");
       });
-      EXPECT_EQ(RunLanSettingsDialog(nullptr), c.searchAgain);
+      EXPECT_EQ(RunLanSettingsDialog(nullptr), c.result);
       EXPECT_TRUE(testing::AllModalActionsRan());
       EXPECT_EQ(ShownIds(), std::vector<int>{c.shown});
       EXPECT_EQ(sim::NameOf(adapter->Settings().name), c.nameAfter);
@@ -243,6 +245,72 @@ TEST_F(LanSettingsDlgTest, ApplySendsTheEditedSettingsToTheAdapter) {
       }
     });
   }
+}
+
+// The adapter's name bytes are no text in any encoding: what the user leaves goes back
+// byte for byte, what the user types goes out one byte a character, never cut halfway.
+// Some seconds: each case waits for the discovery and the confirming answer.
+TEST_F(LanSettingsDlgTest, TheNameKeepsTheAdaptersBytes) {
+  struct Case {
+    const char* what;
+    std::uint8_t fill;
+    const char* typed;  // nothing: the name is left as it is
+    sim::NameField expected;
+  } cases[] = {
+      {"0xFF padding left alone", 0xFF, nullptr, sim::MakeNameField("ABC", 0xFF)},
+      {"0xCC padding left alone", 0xCC, nullptr, sim::MakeNameField("ABC", 0xCC)},
+      {"a name with an umlaut typed", 0xFF, "Z\u00e4h", sim::MakeNameField("Z\xe4h", 0x00)},
+      {"sixteen characters typed and a seventeenth", 0xFF, "ABCDEFGHIJKLMNOPQ",
+       sim::MakeNameField("ABCDEFGHIJKLMNOP", 0x00)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::CNetnsLab lab(1);
+    ASSERT_TRUE(lab.Ready());
+    testing::RunInNetns(lab.Pc(), [&] {
+      sim::LanAdapterConfig config = Adapter("ABC");
+      config.nameFill = c.fill;
+      auto adapter = testing::StartAdapterIn(lab.Device(1), lab.Pc(), config);
+      ASSERT_TRUE(adapter);
+      ASSERT_NE(DiscoverAndSelect(lab.DeviceAddress(1)), nullptr);
+      testing::WhenModal("tavix::CLanSettingsDlg", [&c](QWidget* dialog) {
+        auto* name = Child<QLineEdit>(dialog, "name");
+        // Every byte of the field shows as one character.
+        EXPECT_EQ(name->text().size(), 16);
+        EXPECT_TRUE(name->text().startsWith("ABC"));
+        if (c.typed) {
+          name->clear();
+          name->insert(QString::fromUtf8(c.typed));  // as typed: the field's length limit holds
+        }
+        Click(dialog, "apply");
+      });
+      EXPECT_EQ(RunLanSettingsDialog(nullptr), kLanDialogSearchAgain);
+      EXPECT_TRUE(testing::AllModalActionsRan());
+      EXPECT_EQ(adapter->Settings().name, c.expected);
+    });
+  }
+}
+
+// The parameterization choice hands the settings dialog's cancel result on.
+TEST_F(LanSettingsDlgTest, TheChoiceEndsWithTheSettingsDialogsCancelResult) {
+  AnsweredAdapter adapter("A", false);
+  SharedLanAnswers().Clear();
+  SetCurrentDevice(&adapter.device);
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "the cancel button");
+    CParamChoiceDlg choice(adapter.device);
+    testing::WhenModal("tavix::CLanSettingsDlg", [escape](QWidget* dialog) {
+      if (escape) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      } else {
+        Click(dialog, "cancel");
+      }
+    });
+    Click(&choice, "secondChoice");
+    EXPECT_TRUE(testing::AllModalActionsRan());
+    EXPECT_EQ(choice.result(), kLanDialogCancelled);
+  }
+  SetCurrentDevice(nullptr);
 }
 
 // The two questions: only Yes and then No sends the reset and ends the dialog; either

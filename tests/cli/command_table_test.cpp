@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of tavix-cli's commands and options that the shell completions are made
 // from, held against the parser: every command of the table is the command the parser
 // reads, every option the table gives a command is taken there and every other one is

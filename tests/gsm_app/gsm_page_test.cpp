@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <mutex>
 
 #include "app/gsm_page.h"
 #include "app/param_pages.h"
@@ -129,6 +130,21 @@ TEST_F(GsmPageTest, AGsmModemShowsSignalOperatorAndErrors) {
   QTest::mouseClick(Child<QPushButton>(*page, "provider"), Qt::LeftButton);
   EXPECT_EQ(offered, (QStringList{"Automatisch", "00026201:\t\tSIM-NET One"}));
   EXPECT_TRUE(messages.Texts().empty());
+}
+
+TEST_F(GsmPageTest, TheQueriesAfterTheAreaAskTheOperatorBeforeTheSignal) {
+  std::mutex mutex;
+  std::string order;  // S for a signal query, O for an operator query
+  StartCable(Adapter(4, sim::ModemType::Gsm), [&](const std::string& line) {
+    const std::lock_guard lock(mutex);
+    if (line.ends_with("'M' modem: AT+CSQ;+CREG?")) order += 'S';
+    if (line.ends_with("'M' modem: AT+COPS?")) order += 'O';
+  });
+  std::unique_ptr<CGsmPage> page = Page(4);
+  page->Create();
+  cable->Stop();
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(order, "SOOS");
 }
 
 TEST_F(GsmPageTest, SmscButtonsAndTheSaveOfWhatWasTyped) {

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_completions.sh BUILD_DIR SOURCE_DIR: installs the component tavix of BUILD_DIR
 # into a temporary prefix and has bash, zsh and fish complete tavix-cli's lines with
 # the installed scripts (scripts/try-completions.sh), --port from the built program's

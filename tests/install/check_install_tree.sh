@@ -34,12 +34,22 @@ done <<FILES
 644 share/tavix/pictures/flag_de.png
 644 share/tavix/pictures/flag_en.png
 644 share/tavix/BS/README
-644 share/applications/tavix.desktop
+644 share/applications/org.tavix.tavix.desktop
+644 share/metainfo/org.tavix.tavix.metainfo.xml
 644 share/icons/hicolor/48x48/apps/tavix.png
 644 lib/udev/rules.d/60-tavix-usb-cable.rules
-644 share/man/man1/tavix.1
-644 share/man/man1/tavix-cli.1
-644 share/man/man1/tavix-sim.1
+644 share/man/man1/tavix.1.gz
+644 share/man/man1/tavix-cli.1.gz
+644 share/man/man1/tavix-sim.1.gz
+644 share/man/man1/tavix-sim-lan.1.gz
+644 share/man/man1/tavix-fwgen.1.gz
+644 share/doc/tavix/copyright
+644 share/doc/tavix/changelog.gz
+644 share/doc/tavix-lab/copyright
+644 share/doc/tavix-lab/changelog.gz
+644 share/bash-completion/completions/tavix-cli
+644 share/zsh/vendor-completions/_tavix-cli
+644 share/fish/vendor_completions.d/tavix-cli.fish
 FILES
 
 # The firmware folder holds only its README: the maker's files are the user's to add.
@@ -57,16 +67,38 @@ for program in tavix tavix-cli tavix-sim tavix-sim-lan tavix-fwgen; do
 done
 [ "$("$prefix/bin/tavix-cli" -V)" = "tavix-cli $version" ] || fail "tavix-cli -V does not give the version"
 
-# Man pages: man formats each one without a warning.
-for page in "$prefix"/share/man/man1/*.1; do
+# Man pages: one for every program, compressed as Debian keeps them (gzip -9n: no
+# name or time inside), and man formats each one without a warning.
+for program in "$prefix"/bin/*; do
+  [ -f "$prefix/share/man/man1/$(basename "$program").1.gz" ] || fail "no man page for $(basename "$program")"
+done
+for page in "$prefix"/share/man/man1/*.1.gz "$prefix"/share/doc/*/changelog.gz; do
+  gzip -t "$page" || fail "$page is not gzip"
+  [ "$(od -An -j4 -N4 -tx1 "$page" | tr -d ' ')" = 00000000 ] || fail "$page carries a time stamp"
+  [ "$(od -An -j3 -N1 -tx1 "$page" | tr -d ' ')" = 00 ] || fail "$page carries a file name"
+done
+for page in "$prefix"/share/man/man1/*.1.gz; do
   warnings="$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "man warns about $(basename "$page"): $warnings"
   MANWIDTH=80 man -E UTF-8 -l "$page" | grep -q "SYNOPSIS" || fail "$(basename "$page") has no synopsis"
 done
 
-desktop-file-validate "$prefix/share/applications/tavix.desktop" || fail "the desktop entry does not validate"
-grep -q '^Name\[de\]=\|^GenericName\[de\]=' "$prefix/share/applications/tavix.desktop" ||
+desktop="$prefix/share/applications/org.tavix.tavix.desktop"
+desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
+grep -q '^Name\[de\]=\|^GenericName\[de\]=' "$desktop" ||
   fail "the desktop entry has no German name"
+
+# The AppStream metadata: valid for software centres, named like the desktop entry,
+# with the project's version and the USB cable's modalias.
+metainfo="$prefix/share/metainfo/org.tavix.tavix.metainfo.xml"
+appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null || {
+  appstreamcli validate --pedantic --no-net "$metainfo" >&2
+  fail "the AppStream metadata does not validate"
+}
+grep -q '<launchable type="desktop-id">org.tavix.tavix.desktop</launchable>' "$metainfo" ||
+  fail "the AppStream metadata does not launch the desktop entry"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream release is not $version"
+grep -q '<modalias>usb:v0403pECA8d\*</modalias>' "$metainfo" || fail "the AppStream metadata lacks the cable's modalias"
 
 # The udev rule: every line a comment or comma-separated KEY{attr}OP"value" pairs with
 # keys udev knows, and the rule names the cable, the group and the seat's user.

@@ -31,6 +31,7 @@ namespace {
 constexpr std::uint8_t kModemArea = 0x02;
 constexpr std::uint8_t kSerialArea = 0x04;
 constexpr std::uint8_t kNetworkArea = 0x06;
+constexpr std::uint8_t kAccessArea = 0x08;
 constexpr std::uint8_t kMailArea = 0x7C;
 
 class ParamWindowTest : public testing::TWindowTest<> {
@@ -168,6 +169,32 @@ TEST_F(ParamWindowTest, AKind4WithoutModemSavesNoMailPage) {
   EXPECT_EQ(Saves(kMailArea), 0);
 }
 
+TEST_F(ParamWindowTest, EveryPageShowsWhole) {
+  Start(Adapter(4));
+  CParamDlg dialog(*device);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTabWidget& tabs = dialog.Tabs();
+  bool sawGsm = false;
+  for (int i = 0; i < tabs.count(); ++i) {
+    SCOPED_TRACE(tabs.tabText(i).toStdString());
+    tabs.setCurrentIndex(i);
+    QWidget* page = tabs.currentWidget();
+    // What the tab control lets through of the page is all of it.
+    EXPECT_EQ(page->visibleRegion().boundingRect(), page->rect());
+    if (auto* errors = page->findChild<QWidget*>("errorGroup")) {
+      sawGsm = true;
+      EXPECT_TRUE(page->visibleRegion().boundingRect().contains(errors->geometry()));
+    }
+  }
+  EXPECT_TRUE(sawGsm);
+  for (const char* button : {"ok", "cancel"}) {
+    auto* b = dialog.findChild<QPushButton*>(button);
+    EXPECT_TRUE(dialog.rect().contains(QRect(b->mapTo(&dialog, QPoint(0, 0)), b->size()))) << button;
+    EXPECT_FALSE(QRect(tabs.pos(), tabs.size()).intersects(QRect(b->pos(), b->size()))) << button;
+  }
+}
+
 TEST_F(ParamWindowTest, AFailedSaveDoesNotStopTheOthers) {
   sim::CSimCable& adapter = Start(Adapter(3));
   CParamDlg dialog(*device);
@@ -177,6 +204,101 @@ TEST_F(ParamWindowTest, AFailedSaveDoesNotStopTheOthers) {
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Fehler beim Netzbereich speichern"});
   EXPECT_EQ(Saves(kModemArea), 1);
   EXPECT_EQ(Saves(kSerialArea), 1);
+}
+
+// Some seconds: each unanswered query waits out the link's time-out.
+TEST_F(ParamWindowTest, AnAreaThatWasNotReadIsNotSaved) {
+  struct Case {
+    const char* name;
+    std::uint8_t area;
+    bool refused;  // the adapter refused the area; otherwise its query went unanswered
+  } cases[] = {{"network unanswered", kNetworkArea, false},
+               {"modem refused", kModemArea, true},
+               {"modem unanswered", kModemArea, false},
+               {"serial unanswered", kSerialArea, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(Adapter(3));
+    sim::AreaRecords failing;
+    if (c.refused) {
+      failing.status[c.area] = 0x01;
+    } else {
+      failing.unanswered[c.area] = true;
+    }
+    cable->SetAreas(failing);
+    const std::vector<std::uint8_t> before = cable->AreaPayload(c.area);
+    CParamDlg dialog(*device);
+    cable->SetAreas(sim::AreaRecords{});
+    messages.Clear();
+    Click(&dialog, "ok");
+    EXPECT_EQ(Saves(c.area), 0);
+    EXPECT_EQ(cable->AreaPayload(c.area), before);
+    for (std::uint8_t other : {kNetworkArea, kModemArea, kSerialArea}) {
+      if (other != c.area) {
+        EXPECT_EQ(Saves(other), 1) << int{other};
+      }
+    }
+    EXPECT_TRUE(messages.Texts().empty());
+    cable->Stop();
+  }
+}
+
+TEST_F(ParamWindowTest, APasswordTypedJustBeforeOkIsRepeatedBeforeAnythingIsSaved) {
+  struct Case {
+    const char* name;
+    bool enterKey;       // OK by the Enter key (the focus stays in the field) or by the mouse
+    const char* repeat;  // what the user types into the repeat dialog
+    bool saved;
+  } cases[] = {{"mouse, repeated right", false, "neu1", true},
+               {"mouse, a typo", false, "neu2", false},
+               {"Enter, repeated right", true, "neu1", true},
+               {"Enter, a typo", true, "neu2", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(Adapter(3));
+    messages.Clear();
+    CParamDlg dialog(*device);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTabWidget& tabs = dialog.Tabs();
+    for (int i = 0; i < tabs.count(); ++i) {
+      if (tabs.tabText(i) == "Zugriffsschutz") tabs.setCurrentIndex(i);
+    }
+    auto* password = tabs.currentWidget()->findChild<QLineEdit*>("admin_password");
+    ASSERT_NE(password, nullptr);
+    password->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(password->hasFocus());
+    password->clear();
+    QTest::keyClicks(password, "neu1");
+
+    bool asked = false;
+    testing::WhenModal("tavix::CPasswordConfirmDlg", [&](QWidget* repeat) {
+      asked = true;
+      QTest::keyClicks(repeat->findChild<QLineEdit*>("password"), c.repeat);
+      QTest::mouseClick(repeat->findChild<QPushButton*>("ok"), Qt::LeftButton);
+      // A typo is said and the repeat stays open: the user gives up.
+      if (repeat->isVisible()) QTest::keyClick(repeat, Qt::Key_Escape);
+    });
+    if (c.enterKey) {
+      QTest::keyClick(password, Qt::Key_Return);
+    } else {
+      Click(&dialog, "ok");
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(messages.Texts(), c.saved ? std::vector<std::string>{}
+                                        : std::vector<std::string>{LoadText(text_ids::kPasswordsDiffer)});
+    EXPECT_EQ(Saves(kAccessArea), c.saved ? 1 : 0);
+    EXPECT_EQ(Saves(kNetworkArea), c.saved ? 1 : 0);
+    // A typo keeps the dialog open with the field emptied, for the password to be typed again.
+    EXPECT_EQ(dialog.isVisible(), !c.saved);
+    EXPECT_EQ(password->text(), c.saved ? "neu1" : "");
+    dialog.reject();
+    QApplication::processEvents();
+    EXPECT_EQ(Saves(kAccessArea), c.saved ? 1 : 0);
+    testing::ForgetModalActions();
+    cable->Stop();
+  }
 }
 
 TEST_F(ParamWindowTest, TheNetworkPageFollowsItsListsAndRefusesABadAddress) {

@@ -2,8 +2,12 @@
 // words, the page's refusals before anything is written, and pages that cannot be read.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 
+#include "param/modem_answers.h"
+#include "param/page_models.h"
+#include "sim/parameter_areas.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/cli/json_document.h"
@@ -190,6 +194,92 @@ TEST(CliParams, APageThatCannotBeReadIsNamed) {
   EXPECT_EQ(Saves(cable), 0);
 }
 
+// Bytes of an area as the adapter keeps them: in both configuration copies.
+void PutInCopies(sim::CSimCable& cable, std::size_t offset, const std::vector<std::uint8_t>& bytes) {
+  for (int n : {1, 2}) {
+    sim::ConfigCopy copy = cable.GetConfigCopy(n);
+    std::copy(bytes.begin(), bytes.end(), copy.begin() + static_cast<std::ptrdiff_t>(offset));
+    cable.SetConfigCopy(n, copy);
+  }
+}
+
+void StoreCountry(sim::CSimCable& cable, std::uint8_t country) {
+  constexpr std::size_t kGsmCountryInCopy = 0x599 + 10;
+  PutInCopies(cable, kGsmCountryInCopy, {country});
+}
+
+TEST(CliParams, WhatTheChangeLeavesAloneStaysByteForByte) {
+  constexpr std::size_t kSerialInCopy = 0x12C;
+  constexpr std::size_t kAccessInCopy = 0x010;
+  constexpr std::uint8_t kAccessArea = 0x08;
+  const std::string fullCallback(32, '7');
+  struct Case {
+    const char* name;
+    std::size_t at;  // in the configuration copies
+    std::vector<std::uint8_t> stored;
+    std::string word;
+    std::uint8_t area;
+    std::size_t keptFrom, keptCount;  // the bytes of the area's payload that must stay
+  } cases[] = {
+      {"a rate outside the list", kSerialInCopy + 5, {0x09}, "serial.parity=gerade", kSerialArea, 5, 1},
+      {"a parity outside the list", kSerialInCopy + 6, {0x05}, "serial.rate=9600 Baud", kSerialArea, 6, 1},
+      {"a parity code the list shows otherwise", kSerialInCopy + 6, {0x09}, "serial.rate=9600 Baud", kSerialArea, 6, 1},
+      {"a callback number of the full width", kAccessInCopy + 17,
+       std::vector<std::uint8_t>(fullCallback.begin(), fullCallback.end()), "access.user1_name=meier", kAccessArea,
+       17, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCliRig rig;
+    sim::CSimCable& cable = rig.AddCable(Adapter(4), 4);
+    rig.WriteSettings();
+    PutInCopies(cable, c.at, c.stored);
+    const std::vector<std::uint8_t> before = cable.AreaPayload(c.area);
+    CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM4", c.word}));
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    ASSERT_EQ(Saves(cable), 1);
+    const std::vector<std::uint8_t> after = cable.AreaPayload(c.area);
+    ASSERT_EQ(after.size(), before.size());
+    const auto from = static_cast<std::ptrdiff_t>(c.keptFrom);
+    const auto to = static_cast<std::ptrdiff_t>(c.keptFrom + c.keptCount);
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + from, after.begin() + to),
+              std::vector<std::uint8_t>(before.begin() + from, before.begin() + to));
+  }
+}
+
+TEST(CliParams, TheModemAdapterKeepsItsCountry) {
+  struct Case {
+    sim::ModemType modem;
+    std::uint8_t stored;
+    const char* shown;
+  } cases[] = {{sim::ModemType::Analog, 80, "Germany(DE)"},
+               {sim::ModemType::Analog, 222, "United States of America(US)"},
+               {sim::ModemType::Gsm, 80, "Germany(DE)"},
+               {sim::ModemType::Gsm, 222, "United States(US)"},
+               {sim::ModemType::Gsm, 13, "Austria(AT)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.modem) * 1000 + c.stored);
+    CCliRig rig;
+    sim::CableConfig config = Adapter(3);
+    config.modem = c.modem;
+    sim::CSimCable& cable = rig.AddCable(config, 3);
+    rig.WriteSettings();
+    StoreCountry(cable, c.stored);
+
+    CliResult get = RunCli(rig.Args({"--json", "params", "get", "--port", "COM3", "gsm"}));
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    std::optional<Json> doc = ParseJson(get.out);
+    ASSERT_TRUE(doc) << get.out;
+    EXPECT_EQ((*doc)["gsm"]["country"], c.shown);
+
+    CliResult set = RunCli(rig.Args({"params", "set", "--port", "COM3", "gsm.ntp_server=ntp.example"}));
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const std::vector<std::uint8_t> stored = cable.AreaPayload(sim::area_code::kGsm);
+    ASSERT_GT(stored.size(), 10u);
+    EXPECT_EQ(stored[10], c.stored);
+  }
+}
+
 TEST(CliParams, ACableWithoutParameterPagesIsRefused) {
   CCliRig rig;
   sim::CSimCable& cable = rig.AddCable(Adapter(8), 8);
@@ -210,6 +300,40 @@ TEST(CliParams, TheHelpNamesThePagesAndTheSecretsFlag) {
   CliResult bare = RunCli({"--lang", "en", "params"});
   EXPECT_EQ(bare.exitCode, 2);
   EXPECT_EQ(bare.LastErrLine(), "tavix-cli: params: params needs get or set");
+}
+
+TEST(CliParams, TheHelpNamesEveryFieldOfEveryPage) {
+  // A TeleService device with a GSM modem shows all six pages.
+  SPageContext context;
+  context.kind = 4;
+  context.modemType = kModemGsm;
+  for (const char* language : {"de", "en"}) {
+    SCOPED_TRACE(language);
+    CliResult help = RunCli({"--lang", language, "params", "--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string secretsLine = std::string(language) == "de" ? "Passwortfelder:" : "Password fields:";
+    const std::size_t secrets = help.out.find(secretsLine);
+    ASSERT_NE(secrets, std::string::npos);
+    int pages = 0;
+    for (ParameterArea area : PageOrder()) {
+      std::unique_ptr<IPageModel> model = MakePageModel(area, context);
+      ASSERT_NE(model, nullptr);
+      ++pages;
+      EXPECT_NE(help.out.find(std::string(model->Name()) + ":"), std::string::npos) << model->Name();
+      for (const SPageField& field : model->Fields()) {
+        // The providers' rows are named once, with N for their number.
+        std::string key = field.key;
+        if (key.rfind("provider", 0) == 0 && key.size() > 8 && std::isdigit(static_cast<unsigned char>(key[8]))) {
+          key[8] = 'N';
+        }
+        EXPECT_NE(help.out.find(key), std::string::npos) << field.key;
+        if (field.secret) {
+          EXPECT_NE(help.out.find(key, secrets), std::string::npos) << field.key;
+        }
+      }
+    }
+    EXPECT_EQ(pages, 6);
+  }
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ void ServiceRig::TearDown() {
   TheApp().ResetForTests();
 }
 
-sim::CSimCable& ServiceRig::StartCable(sim::CableConfig config) {
+sim::CSimCable& ServiceRig::StartCable(sim::CableConfig config, std::function<void(const std::string&)> trace) {
   cable = std::make_unique<sim::CSimCable>(config);
+  if (trace) cable->SetTrace(std::move(trace));
   std::string error;
   EXPECT_TRUE(cable->Start(&error)) << error;
   TheApp().SetSerialPorts(CSerialPortTable({{0, cable->DevicePath()}}, {}));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
 #include <cstdint>
 #include <memory>
 
@@ -19,7 +21,8 @@ class ServiceRig : public ::testing::Test {
   void TearDown() override;
 
   // Starts the cable and gives it COM1; the device stands for it as a search found it.
-  sim::CSimCable& StartCable(sim::CableConfig config);
+  // trace receives the cable's events on its own thread (CSimCable::SetTrace).
+  sim::CSimCable& StartCable(sim::CableConfig config, std::function<void(const std::string&)> trace = {});
   CDevice& Device() { return *device_; }
   // A device of the kind reached over the LAN at the address.
   static std::unique_ptr<CDevice> LanDevice(int kind, std::array<std::uint8_t, 4> ip);
