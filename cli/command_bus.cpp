@@ -2,6 +2,7 @@
 // before it reads the cable, and writes only after a read: an old firmware or a cable
 // that does not answer keeps its settings.
 #include "cable/kind_profiles.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -89,6 +90,7 @@ int RunBusSet(const CliContext& context) {
   CBusSettingsModel model;
   if (int failed = ReadSettings(context, found, &model)) return failed;
   change->ApplyTo(model);
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOf(*found.device), {.pages = {}, .bus = true, .tuning = false})) return failed;
   if (SaveBusSettings(found.device->Record().port, model) != BusSettingsOutcome::kDone) {
     return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kBusNotWritten));
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cable/kind_profiles.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -30,20 +31,6 @@ int FindParamsDevice(const CliContext& context, ServiceDevice* found) {
     return FailServiceCommand(context, kExitFailed, found->Say(text_ids::kNoParamPages));
   }
   return kExitSuccess;
-}
-
-// What the parameter dialog knows of the device when it opens: the modem behind a
-// modem adapter or TeleService device decides whether the GSM page is there.
-SPageContext ContextOf(const ServiceDevice& found) {
-  SPageContext context;
-  context.kind = found.device->GetKind();
-  if (ProfileOf(context.kind).modem) {
-    context.modemType = IdentifyModem(found.device->Record().port);
-  }
-  context.tsSoftware = TheApp().TsSoftware();
-  context.languageOffset = CurrentLanguageOffset();
-  context.passwordKeys = TheApp().PasswordKeys();
-  return context;
 }
 
 // "... page %s of %s on %s (%s) ...".
@@ -97,7 +84,7 @@ int RunParamsGet(const CliContext& context) {
   if (!pages) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
   if (int failed = FindParamsDevice(context, &found)) return failed;
-  const SPageContext pageContext = ContextOf(found);
+  const SPageContext pageContext = PageContextOf(*found.device);
   const bool named = !context.options.settings.empty();
   for (ParameterArea area : *pages) {
     if (named && !PageShown(area, pageContext)) {
@@ -176,7 +163,7 @@ int RunParamsSet(const CliContext& context) {
   if (!values) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
   if (int failed = FindParamsDevice(context, &found)) return failed;
-  const SPageContext pageContext = ContextOf(found);
+  const SPageContext pageContext = PageContextOf(*found.device);
 
   // Every page concerned, loaded and changed, before anything is written.
   std::vector<std::unique_ptr<IPageModel>> models;
@@ -207,6 +194,10 @@ int RunParamsSet(const CliContext& context) {
     }
     models.push_back(std::move(model));
   }
+
+  SBackupScope scope;
+  for (const std::unique_ptr<IPageModel>& model : models) scope.pages.push_back(model->Area());
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, pageContext, scope)) return failed;
 
   std::vector<std::string> saved;
   std::vector<std::string> failed;

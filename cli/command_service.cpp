@@ -3,6 +3,7 @@
 // exchange and shows the program's own messages (on stderr here); this adds the exit
 // code, the one failure line and the JSON result.
 #include "cable/kind_profiles.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -44,9 +45,17 @@ int RunFactoryDefaults(const CliContext& context) {
   if (!ProfileOf(found.device->GetKind()).factoryDefaults) {
     return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kNoFactoryDefaults));
   }
-  switch (LoadFactoryDefaults(*found.device, !context.options.yes)) {
+  int backupFailed = kExitSuccess;
+  auto backUp = [&] {
+    const SPageContext pageContext = PageContextOf(*found.device);
+    backupFailed = BackUpFirst(context, *found.device, found.resolved, pageContext, EverySettingOf(pageContext));
+    return backupFailed == kExitSuccess;
+  };
+  switch (LoadFactoryDefaults(*found.device, !context.options.yes, backUp)) {
     case FactoryDefaultsOutcome::kLoaded: PrintOkResult(context); return kExitSuccess;
-    case FactoryDefaultsOutcome::kDeclined: return Cancelled(context, found, text_ids::kServiceFactoryDefaults);
+    case FactoryDefaultsOutcome::kDeclined:
+      if (backupFailed) return backupFailed;
+      return Cancelled(context, found, text_ids::kServiceFactoryDefaults);
     case FactoryDefaultsOutcome::kNotLoaded:
       return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kFactoryDefaultsRefused));
     case FactoryDefaultsOutcome::kOutsideSubnet:
@@ -111,6 +120,8 @@ int RunWrenOff(const CliContext& context) {
                           MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     return Cancelled(context, found, text_ids::kServiceWrenOff);
   }
+  const SPageContext pageContext = PageContextOf(*found.device);
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, pageContext, EverySettingOf(pageContext))) return failed;
   switch (SwitchWrenModeOff(found.device.get())) {
     case WrenOffOutcome::kStarted: PrintOkResult(context); return kExitSuccess;
     case WrenOffOutcome::kNoSignOfLife:

@@ -1,6 +1,7 @@
 // tuning get and tuning set: the Tuning dialog from a terminal. set refuses, before
 // anything is written, what the cable's kind locks in the dialog; the write restarts
 // the cable as the dialog's OK does.
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -105,6 +106,7 @@ int RunTuningSet(const CliContext& context) {
     return FailServiceCommand(context, kExitUsage, found.Say(text_ids::kTuningA20Unavailable));
   }
   change->ApplyTo(*values);
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOf(*found.device), {.pages = {}, .bus = false, .tuning = true})) return failed;
   switch (WriteTuningParameters(found.device.get(), *values)) {
     case TuningWriteOutcome::kWritten: return ConfirmTuning(context, found, *values);
     case TuningWriteOutcome::kNotOpened:

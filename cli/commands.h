@@ -35,5 +35,10 @@ int RunModemSignal(const CliContext& context);
 int RunModemOperator(const CliContext& context);
 int RunModemSmsc(const CliContext& context);
 int RunModemNetworks(const CliContext& context);
+// The settings backups.
+int RunBackupList(const CliContext& context);
+int RunBackupShow(const CliContext& context);
+int RunBackupRestore(const CliContext& context);
+int RunBackupPrune(const CliContext& context);
 
 }  // namespace tavix::cli

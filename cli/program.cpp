@@ -54,8 +54,12 @@ int Dispatch(const CliContext& context) {
     case Command::kModemOperator: return RunModemOperator(context);
     case Command::kModemSmsc: return RunModemSmsc(context);
     case Command::kModemNetworks: return RunModemNetworks(context);
+    case Command::kBackupList: return RunBackupList(context);
+    case Command::kBackupShow: return RunBackupShow(context);
+    case Command::kBackupRestore: return RunBackupRestore(context);
+    case Command::kBackupPrune: return RunBackupPrune(context);
     case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams:
-    case Command::kModem: break;
+    case Command::kModem: case Command::kBackup: break;
   }
   return kExitUsage;
 }

@@ -32,23 +32,40 @@ std::vector<std::string> DifferingFields(const std::vector<SPageField>& meant, c
 }
 
 SReadBack ReadBackPage(const CPortInfo& port, const IPageModel& saved, const SPageContext& context) {
-  std::unique_ptr<IPageModel> read = MakePageModel(saved.Area(), context);
-  if (!read || LoadPage(port, *read, {}) != PageExchange::kDone) return {};
-  if (read->SavePayload() == saved.SavePayload()) return {true, {}};
-  SReadBack result = Compare(saved.Fields(), read->Fields());
-  if (result.differ.empty()) result.differ.push_back("bytes");
-  return result;
+  return ReadBackAreaBytes(port, saved.Area(), saved.SavePayload(), context);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadAreaBytes(const CPortInfo& port, ParameterArea area) {
+  CCableLink link;
+  if (!link.Attach(port)) return std::nullopt;
+  COpenLink open(link);
+  if (!open) return std::nullopt;
+  std::array<std::uint8_t, area_frame::kReplyBufferSize> buffer{};
+  const int stored = QueryArea(link, area, buffer);
+  if (stored <= 0) return std::nullopt;
+  const CAreaReply reply(area, std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(stored)));
+  if (!reply.Accepted()) return std::nullopt;
+  const std::span<const std::uint8_t> payload = reply.Payload();
+  return std::vector<std::uint8_t>(payload.begin(), payload.end());
 }
 
 SReadBack ReadBackAreaBytes(const CPortInfo& port, ParameterArea area, const std::vector<std::uint8_t>& written,
                             const SPageContext& context) {
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadAreaBytes(port, area);
+  if (!bytes) return {};
+  if (*bytes == written) return {true, {}};
   std::unique_ptr<IPageModel> read = MakePageModel(area, context);
-  if (!read || LoadPage(port, *read, {}) != PageExchange::kDone) return {};
-  if (read->SavePayload() == written) return {true, {}};
   std::unique_ptr<IPageModel> meant = MakePageModel(area, context);
+  read->Load(*bytes);
   meant->Load(written);
   SReadBack result = Compare(meant->Fields(), read->Fields());
-  if (result.differ.empty()) result.differ.push_back("bytes");
+  // Bytes no field shows (kept for the firmware, carried through) are named by offset.
+  if (result.differ.empty()) {
+    for (std::size_t i = 0; i < written.size() && i < bytes->size(); ++i) {
+      if (written[i] != (*bytes)[i]) result.differ.push_back("byte " + std::to_string(i));
+    }
+  }
+  if (result.differ.empty()) result.differ.push_back("length");
   return result;
 }
 

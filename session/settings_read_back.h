@@ -24,10 +24,13 @@ struct SReadBack {
 // The keys of the fields whose values differ, in the order of meant.
 std::vector<std::string> DifferingFields(const std::vector<SPageField>& meant, const std::vector<SPageField>& read);
 
-// Reads the page's area into a fresh model of the same page and compares the payloads
-// both build; the fields that differ are named ("bytes" when the difference shows in
-// no field).
+// Reads the page's area again and compares it byte for byte with the payload the page
+// saved; the fields that differ are named ("bytes" when the difference shows in no
+// field).
 SReadBack ReadBackPage(const CPortInfo& port, const IPageModel& saved, const SPageContext& context);
+// The area's payload as the adapter gives it; none when it cannot be read or the
+// reply is not one the page takes.
+std::optional<std::vector<std::uint8_t>> ReadAreaBytes(const CPortInfo& port, ParameterArea area);
 // Reads the area's payload again and compares it byte for byte with the one written.
 SReadBack ReadBackAreaBytes(const CPortInfo& port, ParameterArea area, const std::vector<std::uint8_t>& written,
                             const SPageContext& context);
