@@ -41,6 +41,7 @@
 #include "lan/lan_subnet.h"
 #include "session/emergency_command.h"
 #include "session/emergency_listeners.h"
+#include "session/program_history.h"
 #include "session/search_session.h"
 #include "session/update_history.h"
 #include "session/update_session.h"
@@ -142,6 +143,7 @@ void CMainDlg::CreateMenu() {
   helpAction_ = helpMenu_->addAction(QString());
   connect(helpAction_, &QAction::triggered, this, &CMainDlg::OnHelp);
   aboutAction_ = helpMenu_->addAction(QString());
+  aboutAction_->setObjectName("about");
   connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
   historyAction_ = helpMenu_->addAction(QString());
   historyAction_->setObjectName("updateHistory");
@@ -556,7 +558,7 @@ void CMainDlg::OnUpdateHistory() {
 }
 
 void CMainDlg::OnAbout() {
-  CAboutDlg about(logo_, programHistory_, this);
+  CAboutDlg about(logo_, ProgramHistoryText, this);
   about.exec();
 }
 

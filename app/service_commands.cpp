@@ -65,12 +65,14 @@ void RunPpiBootOffCommand(QWidget* parent) {
     return;
   }
   if (choice < kFirstComChoice || choice > kLastComChoice) return;
-  const std::string path = TheApp().SerialPorts()->DevicePath(choice - 1);
-  if (path.empty()) return;
+  CPortInfo com;
+  com.portKind = kPortCom;
+  com.comIndex = choice - 1;
+  std::unique_ptr<ISerialLine> line = CreateSerialLine(com);
+  if (!line) return;
   SPpiBootOffReport report;
   {
     CWaitCursorScope wait;
-    std::unique_ptr<ISerialLine> line = MakeTtyLine(path);
     report = RunSerialPpiBootOff(*line);
   }
   ShowPpiBootOffReport(report);

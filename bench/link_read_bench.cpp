@@ -27,9 +27,9 @@ constexpr double kBitsPerCharacter = 11.0;  // start, 8 data, parity, stop
 class CByteCountingChannel : public CComChannel {
  public:
   long long bytes = 0;
-  int ReadByte(std::uint8_t* byte) override {
-    int got = CComChannel::ReadByte(byte);
-    if (got > 0) ++bytes;
+  ReadResult Read(ReadDeadline deadline) override {
+    const ReadResult got = CComChannel::Read(deadline);
+    if (got.status == ReadStatus::kByte) ++bytes;
     return got;
   }
   bool Write(const std::uint8_t* buffer, std::size_t length) override {

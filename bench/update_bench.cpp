@@ -147,15 +147,11 @@ SDeviceTimes g_device;
 // The serial channel, counting. The program's own channel class does all the work.
 class CCountingComChannel : public CComChannel {
  public:
-  int SetTimeouts(int ms) override {
-    timeoutMs_ = ms;
-    return CComChannel::SetTimeouts(ms);
-  }
-  int ReadByte(std::uint8_t* byte) override {
+  ReadResult Read(ReadDeadline deadline) override {
     const Clock::time_point start = Clock::now();
-    const int got = CComChannel::ReadByte(byte);
+    const ReadResult got = CComChannel::Read(deadline);
     const Clock::time_point end = Clock::now();
-    if (got > 0) {
+    if (got.status == ReadStatus::kByte) {
       const Clock::duration c = CharacterTime();
       if (g_count.lastWasWrite) {
         ++g_count.exchanges;
@@ -172,7 +168,7 @@ class CCountingComChannel : public CComChannel {
     } else {
       g_count.silentWaitSeconds += std::chrono::duration<double>(end - start).count();
       g_count.lastReadEnd.reset();
-      g_count.prescribed.push_back({start, std::min(end, start + std::chrono::milliseconds(timeoutMs_))});
+      g_count.prescribed.push_back({start, std::min(end, deadline)});
     }
     return got;
   }
@@ -213,7 +209,6 @@ class CCountingComChannel : public CComChannel {
     (GetLoaderMode() ? g_count.bytesAtLoaderRate : g_count.bytesAtPortRate) += n;
     g_count.wireSeconds += static_cast<double>(n) * kBitsPerCharacter / std::max(1u, Rate());
   }
-  int timeoutMs_ = 0;
 };
 
 // Mean and median in milliseconds.

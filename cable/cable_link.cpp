@@ -274,6 +274,46 @@ void CCableLink::DrainAfterFailedLoaderAttempt() {
   }
 }
 
+CCableLink::LoaderExchange CCableLink::ExchangeLoaderFrame(std::span<const std::uint8_t> frame, std::uint8_t code,
+                                                            std::uint8_t* data, int replyTimeoutMs) {
+  channel_->Purge();
+  channel_->Write(frame.data(), frame.size());
+  SetTimeouts(replyTimeoutMs);
+  LoaderExchange exchange;
+  if (!ReadOne(&exchange.first)) return exchange;
+  SetTimeouts(kReplyByteTimeoutMs);
+  const std::uint8_t first = exchange.first;
+  exchange.answer = LoaderAnswer::kGarbled;
+  if (first == kLoaderNak) {
+    exchange.answer = LoaderAnswer::kRefused;
+    return exchange;
+  }
+  std::optional<std::uint8_t> replyCode;
+  if (first == kLoaderRead) {
+    replyCode = kLoaderRead;
+  } else if (first == kLoaderAck || code == kLoaderCode20) {
+    if (AckEndsLoaderCommand(code)) {
+      exchange.answer = LoaderAnswer::kAcknowledged;
+      return exchange;
+    }
+    std::uint8_t c = 0;
+    if (!ReadOne(&c)) {
+      exchange.replyCutShort = true;
+      return exchange;
+    }
+    replyCode = c;
+  }
+  if (!replyCode) return exchange;
+  if (ReadLoaderReply(*replyCode, data)) {
+    channel_->WriteByte(kLoaderAck);
+    Pause(kLoaderAnswerPauseMs);
+    exchange.answer = LoaderAnswer::kReply;
+    return exchange;
+  }
+  channel_->WriteByte(kLoaderNak);
+  return exchange;
+}
+
 bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::uint8_t* data,
                                 int replyTimeoutMs) {
   loaderRefused_ = false;
@@ -282,43 +322,23 @@ bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::u
   const std::vector<std::uint8_t> frame = BuildLoaderFrame(code, address, data);
   SetTimeouts(kLoaderSetupTimeoutMs);
   bool nakSeen = false;
-  for (int attempt = 0; attempt < kLoaderAttempts; ++attempt) {
-    channel_->Purge();
-    channel_->Write(frame.data(), frame.size());
-    SetTimeouts(replyTimeoutMs);
-    std::uint8_t first = 0;
-    if (!ReadOne(&first)) {
-      // A started program does not answer.
-      if (code == kLoaderStart) return true;
-      continue;
+  for (int attempt = 0; attempt < kLoaderAttempts && !PortGone(); ++attempt) {
+    const LoaderExchange exchange = ExchangeLoaderFrame(frame, code, data, replyTimeoutMs);
+    switch (exchange.answer) {
+      case LoaderAnswer::kSilent:
+        // A started program does not answer.
+        if (code == kLoaderStart) return true;
+        // A port that went away answers no later attempt either (the loop ends).
+        continue;
+      case LoaderAnswer::kAcknowledged:
+      case LoaderAnswer::kReply: return true;
+      case LoaderAnswer::kRefused: nakSeen = true; break;
+      case LoaderAnswer::kGarbled:
+        // An acknowledgement without the reply it announced is refused like a bad one.
+        if (exchange.replyCutShort) channel_->WriteByte(kLoaderNak);
+        break;
     }
-    SetTimeouts(kReplyByteTimeoutMs);
-
-    std::optional<std::uint8_t> replyCode;
-    bool refuse = false;
-    if (first == kLoaderRead) {
-      replyCode = kLoaderRead;
-    } else if (first == kLoaderAck || (code == kLoaderCode20 && first != kLoaderNak)) {
-      if (AckEndsLoaderCommand(code)) return true;
-      std::uint8_t c = 0;
-      if (ReadOne(&c)) {
-        replyCode = c;
-      } else {
-        refuse = true;
-      }
-    }
-    if (replyCode) {
-      if (ReadLoaderReply(*replyCode, data)) {
-        channel_->WriteByte(kLoaderAck);
-        Pause(kLoaderAnswerPauseMs);
-        return true;
-      }
-      refuse = true;
-    }
-    if (refuse) channel_->WriteByte(kLoaderNak);
-
-    if (first == kLoaderNak) nakSeen = true;
-    if (first == kLoaderRestartGreeting) {
+    if (exchange.first == kLoaderRestartGreeting) {
       // The device restarted: drop the rest of its greeting and keep it in the loader.
       SetTimeouts(kLoaderDrainTimeoutMs);
       for (int i = 0; i < kRestartGreetingTailBytes; ++i) {
@@ -336,30 +356,7 @@ bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::u
 CCableLink::LoaderAnswer CCableLink::LoaderProbe(std::uint8_t code, std::uint32_t address, std::uint8_t* data,
                                                  int replyTimeoutMs) {
   if (!channel_ || (data == nullptr && code != kLoaderStart)) return LoaderAnswer::kSilent;
-  const std::vector<std::uint8_t> frame = BuildLoaderFrame(code, address, data);
-  channel_->Purge();
-  channel_->Write(frame.data(), frame.size());
-  SetTimeouts(replyTimeoutMs);
-  std::uint8_t first = 0;
-  if (!ReadOne(&first)) return LoaderAnswer::kSilent;
-  SetTimeouts(kReplyByteTimeoutMs);
-  if (first == kLoaderNak) return LoaderAnswer::kRefused;
-  std::optional<std::uint8_t> replyCode;
-  if (first == kLoaderRead) {
-    replyCode = kLoaderRead;
-  } else if (first == kLoaderAck) {
-    if (AckEndsLoaderCommand(code)) return LoaderAnswer::kAcknowledged;
-    std::uint8_t c = 0;
-    if (ReadOne(&c)) replyCode = c;
-  }
-  if (!replyCode) return LoaderAnswer::kGarbled;
-  if (ReadLoaderReply(*replyCode, data)) {
-    channel_->WriteByte(kLoaderAck);
-    Pause(kLoaderAnswerPauseMs);
-    return LoaderAnswer::kReply;
-  }
-  channel_->WriteByte(kLoaderNak);
-  return LoaderAnswer::kGarbled;
+  return ExchangeLoaderFrame(BuildLoaderFrame(code, address, data), code, data, replyTimeoutMs).answer;
 }
 
 bool CCableLink::LoaderSend(std::uint8_t code, std::uint32_t address, const std::uint8_t* data, int imageKind) {

@@ -84,7 +84,7 @@ class CCableLink {
   // True when the last LoaderTransact counted as done only because the device refused
   // it with '!': the device never confirmed that it carried the command out.
   bool LoaderRefused() const { return loaderRefused_; }
-  // How a loader answered one frame of LoaderProbe.
+  // How a loader answered one frame.
   enum class LoaderAnswer { kSilent, kRefused, kAcknowledged, kReply, kGarbled };
   // One loader frame, one attempt, nothing drained or repeated: what a probe needs to
   // tell the loaders apart. data as for LoaderTransact; a read reply fills it only
@@ -97,7 +97,18 @@ class CCableLink {
   // empty one.
   bool WaitForAnyByte(int seconds, int tries);
 
+  // True when the channel's port went away (unplugged, hung up): no answer can come.
+  bool PortGone() const { return channel_ && channel_->IsGone(); }
+
  private:
+  struct LoaderExchange {
+    LoaderAnswer answer = LoaderAnswer::kSilent;
+    std::uint8_t first = 0;      // the first byte of the answer, when one came
+    bool replyCutShort = false;  // an acknowledgement came, the reply code did not
+  };
+  // One loader frame out, its answer in: what both loader exchanges are made of.
+  LoaderExchange ExchangeLoaderFrame(std::span<const std::uint8_t> frame, std::uint8_t code, std::uint8_t* data,
+                                     int replyTimeoutMs);
   bool ReadLoaderReply(std::uint8_t replyCode, std::uint8_t* data);
   void DrainAfterFailedLoaderAttempt();
 

@@ -70,8 +70,7 @@ int RunPpiBootOff(const CliContext& context) {
   SPpiBootOffReport report;
   {
     CWaitCursorScope wait;
-    std::unique_ptr<ISerialLine> line = MakeTtyLine(resolved.path);
-    report = RunSerialPpiBootOff(*line);
+    if (std::unique_ptr<ISerialLine> line = CreateSerialLine(resolved.port)) report = RunSerialPpiBootOff(*line);
   }
   ShowPpiBootOffReport(report);
   const bool answered = report.result != PpiBootOffResult::kNoAnswer;

@@ -136,7 +136,7 @@ int RunUpdate(const CliContext& context) {
     return FailWithOutcome(context, from, to,
                            FormatText(LoadText(text_ids::kUpdateFailed), kind.c_str(), resolved.comName.c_str(),
                                       resolved.path.c_str()) +
-                               UpdateFailureDetail(outcome, PortIsGone(resolved)));
+                               UpdateFailureDetail(outcome));
   }
   PrintOutcome(context, true, from, device->GetVersionText());
   return kExitSuccess;

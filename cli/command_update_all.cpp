@@ -150,13 +150,9 @@ int RunUpdateAll(const CliContext& context) {
       Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), item.historyProblem.c_str()));
     }
     if (item.result == FleetResult::kFailed) {
-      ResolvedPort resolved;
-      resolved.port = item.device->Record().port;
-      resolved.comName = line.port;
-      resolved.path = line.path;
       line.error = FormatText(LoadText(text_ids::kUpdateFailed), item.kindName.c_str(), line.port.c_str(),
                               line.path.c_str()) +
-                   UpdateFailureDetail(item.outcome, PortIsGone(resolved));
+                   UpdateFailureDetail(item.outcome);
       Note(context, line.error);
     }
   }

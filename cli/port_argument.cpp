@@ -107,10 +107,9 @@ bool CheckUsbCableOpens(const ResolvedPort& resolved, PortProblem* problem) {
   std::unique_ptr<CUsbCableHandle> cable;
   if (CUsbCableHandle::Open(&cable) == UsbOpenResult::kAccessDenied) return fail(LoadText(text_ids::kUsbNoAccessReason));
   cable.reset();
-  CUsbChannel channel;
-  channel.SetPortInfo(resolved.port);
-  if (!channel.Open()) return fail(LoadText(text_ids::kNoUsbCable));
-  channel.Close();
+  std::unique_ptr<CChannel> channel = CreateChannel(resolved.port);
+  if (!channel || !channel->Open()) return fail(LoadText(text_ids::kNoUsbCable));
+  channel->Close();
   return true;
 }
 
@@ -153,12 +152,6 @@ bool ResolvePort(const std::string& text, ResolvedPort* resolved, PortProblem* p
   return true;
 }
 
-bool PortIsGone(const ResolvedPort& resolved) {
-  if (resolved.IsUsb()) return !UsbCableOnBus();
-  struct stat info {};
-  return !resolved.IsLan() && !resolved.IsUsb() && ::stat(resolved.path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENODEV);
-}
-
 bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
   auto fail = [&](const std::string& reason) {
     *problem = Problem(kExitNothing, FormatText(LoadText(text_ids::kCannotOpenPort), resolved.comName.c_str(),
@@ -170,11 +163,11 @@ bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
   if (::stat(resolved.path.c_str(), &info) != 0) return fail(std::strerror(errno));
   if (!S_ISCHR(info.st_mode)) return fail(LoadText(text_ids::kNotASerialPort));
 
-  CComChannel channel;
-  channel.SetPortInfo(resolved.port);
+  std::unique_ptr<CChannel> channel = CreateChannel(resolved.port);
+  if (!channel) return fail(LoadText(text_ids::kNotASerialPort));
   errno = 0;
-  if (channel.Open()) {
-    channel.Close();
+  if (channel->Open()) {
+    channel->Close();
     return true;
   }
   const int error = errno;

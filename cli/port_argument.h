@@ -32,8 +32,4 @@ bool IsLanPortText(const std::string& text);
 // does not open (missing, not a serial port, in use, no permission).
 bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem);
 
-// True when the device path of a serial port no longer exists, or the USB cable left
-// the bus: the port went away.
-bool PortIsGone(const ResolvedPort& resolved);
-
 }  // namespace tavix::cli

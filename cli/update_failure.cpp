@@ -28,20 +28,21 @@ int CauseTextId(UpdateCause cause) {
     case UpdateCause::kNoAnswer: return text_ids::kCauseNoAnswer;
     case UpdateCause::kRefused: return text_ids::kCauseRefused;
     case UpdateCause::kImageUnusable: return text_ids::kCauseImageUnusable;
+    case UpdateCause::kPortGone: return text_ids::kCausePortGone;
   }
   return 0;
 }
 
 }  // namespace
 
-std::string UpdateFailureDetail(const UpdateOutcome& outcome, bool portGone) {
+std::string UpdateFailureDetail(const UpdateOutcome& outcome) {
   const int step = StepTextId(outcome.step);
   if (step == 0) return {};
   std::string detail = ": " + LoadText(step);
   if (outcome.address) {
     detail += " " + FormatText(LoadText(text_ids::kStoppedAtAddress), static_cast<unsigned>(*outcome.address));
   }
-  if (const int cause = portGone ? text_ids::kCausePortGone : CauseTextId(outcome.cause)) {
+  if (const int cause = CauseTextId(outcome.cause)) {
     detail += " (" + LoadText(cause) + ")";
   }
   return detail;

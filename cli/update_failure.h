@@ -6,9 +6,8 @@
 
 namespace tavix::cli {
 
-// ": <step>[ at address 0x...][ (<cause>)]"; empty for an update that succeeded. When
-// the port's device node went away meanwhile (a USB cable pulled), that is the cause:
-// the device could not answer any more.
-std::string UpdateFailureDetail(const UpdateOutcome& outcome, bool portGone = false);
+// ": <step>[ at address 0x...][ (<cause>)]"; empty for an update that succeeded. A port
+// that went away meanwhile (a USB cable pulled) is the cause the update itself reports.
+std::string UpdateFailureDetail(const UpdateOutcome& outcome);
 
 }  // namespace tavix::cli

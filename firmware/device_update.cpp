@@ -118,9 +118,24 @@ bool RegisterUpdatePreparation(UpdatePreparation preparation) {
   return true;
 }
 
+namespace {
+
+UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when);
+
+}  // namespace
+
 UpdateOutcome UpdateDevice(CDevice& device, int mode) { return UpdateDevice(device, mode, LocalBuildTime()); }
 
 UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when) {
+  UpdateOutcome outcome = UpdateOnItsPath(device, mode, when);
+  // Whatever step failed, a port that went away is why: no answer could come.
+  if (!outcome.Succeeded() && device.Link().PortGone()) outcome.cause = UpdateCause::kPortGone;
+  return outcome;
+}
+
+namespace {
+
+UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   const CFirmwareEntry* entry = FirmwareEntryOf(device);
@@ -138,5 +153,7 @@ UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when) {
     default: return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   }
 }
+
+}  // namespace
 
 }  // namespace tavix

@@ -26,6 +26,7 @@ enum class UpdateCause {
   kNoAnswer,       // the device stayed silent or answered something else
   kRefused,        // the device only ever refused the frame
   kImageUnusable,  // the image does not hold what this kind and mode need
+  kPortGone,       // the port went away (unplugged, hung up): nothing could answer
 };
 
 struct UpdateOutcome {

@@ -31,12 +31,11 @@ class CFuzzLine : public CChannel {
   int SetTimeouts(int) override { return 1; }
   // The bytes are still on their way when the program purges: nothing to drop.
   int Purge() override { return 1; }
-  int ReadByte(std::uint8_t* byte) override {
-    if (next_ >= line_.size()) return 0;
+  ReadResult Read(ReadDeadline) override {
+    if (next_ >= line_.size()) return {};
     const std::uint8_t b = line_[next_++];
-    if (b == silence_) return 0;
-    *byte = b;
-    return 1;
+    if (b == silence_) return {};
+    return {ReadStatus::kByte, b};
   }
   bool Write(const std::uint8_t* buffer, std::size_t length) override {
     written_ += length;

@@ -65,6 +65,7 @@ int CLanChannel::Close() {
 }
 
 int CLanChannel::SetTimeouts(int ms) {
+  CChannel::SetTimeouts(ms);
   stream_.SetReceiveTimeout(ms);
   datagrams_.SetReceiveTimeout(ms);
   return 1;
@@ -85,13 +86,13 @@ int CLanChannel::ReadDatagramByte(std::uint8_t* byte) {
   return 1;
 }
 
-int CLanChannel::ReadByte(std::uint8_t* byte) {
-  if (!byte) return 0;
-  if (loaderMode_ == 1) return ReadDatagramByte(byte);
-  const int received = stream_.Receive(byte, 1);
-  if (received == 1) return 1;
-  if (received == CTCPClient::kReceiveFailed) return CTCPClient::kReceiveFailed;
-  return 0;  // time-out, no stream, or the adapter closed it
+ReadResult CLanChannel::Read(ReadDeadline) {
+  std::uint8_t byte = 0;
+  if (loaderMode_ == 1) return ReadDatagramByte(&byte) == 1 ? ReadResult{ReadStatus::kByte, byte} : ReadResult{};
+  const int received = stream_.Receive(&byte, 1);
+  if (received == 1) return {ReadStatus::kByte, byte};
+  if (received == CTCPClient::kReceiveFailed) return {ReadStatus::kGone, 0};
+  return {};  // time-out, no stream, or the adapter closed it
 }
 
 bool CLanChannel::Write(const std::uint8_t* buffer, std::size_t length) {

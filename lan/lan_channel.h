@@ -39,9 +39,9 @@ class CLanChannel : public CChannel {
   int Close() override;
   // Receive time-out of the stream and of the datagram socket. Returns 1.
   int SetTimeouts(int ms) override;
-  // 1 with a byte; 0 on time-out or when the adapter closed the stream; -99 on another
-  // stream failure.
-  int ReadByte(std::uint8_t* byte) override;
+  // A byte; a time-out (also when the adapter closed the stream); "gone" on another
+  // stream failure. The sockets wait by the receive time-out SetTimeouts gave them.
+  ReadResult Read(ReadDeadline deadline) override;
   // At most 1024 bytes; true when the whole record or datagram went out.
   bool Write(const std::uint8_t* buffer, std::size_t length) override;
   // Forgets received datagram bytes not yet read; the stream is not touched. Returns 1.

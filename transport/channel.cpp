@@ -1,7 +1,10 @@
 #include "transport/channel.h"
 
 #include "transport/exchange_trace.h"
+#include "transport/port_name.h"
+#include "transport/serial_line.h"
 #include "transport/traced_channel.h"
+#include "transport/traced_serial_line.h"
 
 #include <algorithm>
 #include <map>
@@ -12,14 +15,27 @@ namespace tavix {
 CChannel::CChannel(std::int32_t portKind) { portInfo_.portKind = portKind; }
 CChannel::~CChannel() = default;
 
-int CChannel::SetTimeouts(int) { return 0; }
+int CChannel::SetTimeouts(int ms) {
+  readTimeoutMs_ = std::max(ms, 0);
+  return 0;  // the base class has no transport to wait on
+}
 bool CChannel::IsOpen() const { return false; }
 int CChannel::Enumerate(CChannelList& list) {
   list.RemoveAll();
   return 1;
 }
 int CChannel::Purge() { return 0; }
-int CChannel::ReadByte(std::uint8_t*) { return 0; }
+ReadResult CChannel::Read(ReadDeadline) { return {}; }
+int CChannel::ReadByte(std::uint8_t* byte) {
+  if (byte == nullptr) return 0;
+  const ReadResult r = Read(std::chrono::steady_clock::now() + std::chrono::milliseconds(readTimeoutMs_));
+  switch (r.status) {
+    case ReadStatus::kByte: *byte = r.byte; return 1;
+    case ReadStatus::kTimedOut: return 0;
+    case ReadStatus::kGone: return kReadGone;
+  }
+  return 0;
+}
 bool CChannel::WriteByte(int b) {
   std::uint8_t low = static_cast<std::uint8_t>(b & 0xFF);
   return Write(&low, 1);
@@ -97,6 +113,24 @@ std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor, const PortE
     channel = std::make_unique<CTracedChannel>(std::move(channel), std::move(trace), environment);
   }
   return channel;
+}
+
+std::unique_ptr<ISerialLine> CreateSerialLine(const CPortInfo& descriptor) {
+  return CreateSerialLine(descriptor, DefaultPortEnvironment());
+}
+
+std::unique_ptr<ISerialLine> CreateSerialLine(const CPortInfo& descriptor, const PortEnvironment& environment) {
+  if (descriptor.portKind != kPortCom) return nullptr;
+  // The Portix product's port is never touched, so the product keeps it.
+  const int guarded = environment.GuardedComIndex();
+  if (guarded >= 0 && descriptor.comIndex == guarded) return nullptr;
+  const std::string path = environment.DevicePath(descriptor.comIndex);
+  if (path.empty()) return nullptr;
+  std::unique_ptr<ISerialLine> line = MakeTtyLine(path);
+  if (std::shared_ptr<CExchangeTrace> trace = InstalledExchangeTrace()) {
+    line = std::make_unique<CTracedSerialLine>(std::move(line), std::move(trace), ShortPortName(descriptor), path);
+  }
+  return line;
 }
 
 }  // namespace tavix

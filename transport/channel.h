@@ -2,6 +2,7 @@
 // The byte channel every upper layer talks through: a pipe with a read time-out.
 // Framing is the business of the cable link above it.
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,19 @@ inline constexpr std::size_t kInterfaceMac = 14; // 6 bytes, LAN
 inline constexpr std::size_t kBaudSetting = 20;  // 2 bytes little-endian, serial
 }  // namespace loader_params
 
+// What one read brought: a byte, nothing before the deadline, or the news that the
+// port went away (unplugged, hung up, the far end closed). A gone port stays gone
+// until it is opened again, and every later read says so at once.
+enum class ReadStatus { kByte, kTimedOut, kGone };
+struct ReadResult {
+  ReadStatus status = ReadStatus::kTimedOut;
+  std::uint8_t byte = 0;
+};
+using ReadDeadline = std::chrono::steady_clock::time_point;
+
+// ReadByte's result for a port that went away (the LAN stream's socket failure).
+inline constexpr int kReadGone = -99;
+
 class CChannel {
  public:
   explicit CChannel(std::int32_t portKind = kPortUnknown);
@@ -34,15 +48,21 @@ class CChannel {
   CChannel(const CChannel&) = delete;
   CChannel& operator=(const CChannel&) = delete;
 
-  // Longest wait of one ReadByte in milliseconds; stays until the next call.
+  // Longest wait of one ReadByte in milliseconds; stays until the next call. A channel
+  // class whose transport keeps its own wait (a socket's receive time-out) follows it.
   virtual int SetTimeouts(int ms);
+  int ReadTimeoutMs() const { return readTimeoutMs_; }
   virtual bool IsOpen() const;
   // Empties list and appends this transport's candidates, new and closed.
   virtual int Enumerate(CChannelList& list);
   // Drops received bytes not yet read.
   virtual int Purge();
-  // 1 with a byte, 0 on time-out (the LAN stream also gives -99 on a socket failure).
-  virtual int ReadByte(std::uint8_t* byte);
+  // The one read every other read is made of: a byte, a time-out at the deadline, or
+  // "gone".
+  virtual ReadResult Read(ReadDeadline deadline);
+  // Read with the time-out of SetTimeouts: 1 with a byte, 0 on time-out, kReadGone
+  // when the port went away.
+  int ReadByte(std::uint8_t* byte);
   // Sends the low byte of b.
   bool WriteByte(int b);
   // True only when every byte was handed to the transport.
@@ -50,6 +70,9 @@ class CChannel {
   virtual int Close();
   // Closes first if open; opening sends nothing to the device.
   virtual bool Open();
+  // True when the port went away while open, or was missing at the last Open; a
+  // successful Open clears it.
+  bool IsGone() const { return gone_; }
   virtual int FillLoaderParams(LoaderParams block);
 
   CPortInfo GetPortInfo() const { return portInfo_; }
@@ -65,8 +88,15 @@ class CChannel {
   std::int32_t GetPortKind() const { return portInfo_.portKind; }
 
  protected:
+  // For the channel classes: what their reads, writes and opens found.
+  void SetGone(bool gone) { gone_ = gone; }
+
   CPortInfo portInfo_;
   int loaderMode_ = 0;
+
+ private:
+  int readTimeoutMs_ = 0;
+  bool gone_ = false;
 };
 
 // An ordered list of channels. The list shares ownership: taking a channel out of
@@ -96,5 +126,11 @@ bool RegisterChannelClass(std::int32_t portKind, ChannelMaker maker);
 // environment the channel gets the installed default.
 std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor);
 std::unique_ptr<CChannel> CreateChannel(const CPortInfo& descriptor, const PortEnvironment& environment);
+
+class ISerialLine;
+// The line-by-line serial port of a COM descriptor (PPI boot off), traced like the
+// channels; the port is looked up and refused by the same rules as the COM channel's.
+std::unique_ptr<ISerialLine> CreateSerialLine(const CPortInfo& descriptor);
+std::unique_ptr<ISerialLine> CreateSerialLine(const CPortInfo& descriptor, const PortEnvironment& environment);
 
 }  // namespace tavix

@@ -33,23 +33,30 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
-// Waits until fd is ready for events or the deadline passes. False when the time
-// is up or the descriptor reports a state in which waiting longer is pointless.
-bool WaitFor(int fd, short events, Clock::time_point deadline) {
+enum class Readiness { kReady, kReadyHungUp, kTimedOut, kGone };
+
+// Waits until fd is ready for events or the deadline passes. A hang-up or an error
+// without the wanted event means nothing more will come: the port is gone.
+Readiness WaitFor(int fd, short events, Clock::time_point deadline) {
   for (;;) {
     int left = MillisecondsLeft(deadline);
-    if (left == 0) return false;
+    if (left == 0) return Readiness::kTimedOut;
     pollfd p{fd, events, 0};
     int r = ::poll(&p, 1, left);
     if (r < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return Readiness::kGone;
     }
-    if (r == 0) return false;
-    // A hang-up or an error without the wanted event: nothing more will come.
-    return (p.revents & events) != 0;
+    if (r == 0) return Readiness::kTimedOut;
+    const bool hungUp = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    // Bytes left before a hang-up are still taken; the read after them says "gone".
+    if ((p.revents & events) != 0) return hungUp ? Readiness::kReadyHungUp : Readiness::kReady;
+    return Readiness::kGone;
   }
 }
+
+// Errors of a read or write that say the device behind the descriptor went away.
+bool MeansGone(int error) { return error == EIO || error == ENXIO || error == ENODEV || error == EBADF; }
 
 }  // namespace
 
@@ -79,7 +86,11 @@ bool CComChannel::Open() {
   std::string path = DevicePath();
   if (path.empty()) return false;
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A node that is not there (or has no device behind it) is a port that went away.
+    SetGone(errno == ENOENT || errno == ENODEV || errno == ENXIO);
+    return false;
+  }
   // A path that is not a terminal (a mistyped settings entry naming a file) is
   // not a port: writing cable frames into it would only do harm.
   if (!::isatty(fd)) {
@@ -94,6 +105,7 @@ bool CComChannel::Open() {
   }
   ::ioctl(fd, TIOCEXCL);
   fd_ = fd;
+  SetGone(false);
 
   ApplyLineSettings();
   // DTR and RTS held asserted power some cables. A pseudo-terminal has no modem
@@ -129,37 +141,55 @@ void CComChannel::ApplyLineSettings() {
   }
 }
 
+int CComChannel::SetTimeouts(int ms) {
+  CChannel::SetTimeouts(ms);
+  return 1;
+}
+
 bool CComChannel::IsOpen() const { return fd_ >= 0; }
 
 int CComChannel::Close() {
   if (!IsOpen()) return 1;
-  DrainOutput();
-  std::this_thread::sleep_for(milliseconds(com_channel::kCloseSettleMs));
+  // A port that went away takes nothing more: draining would only wait.
+  if (!IsGone()) {
+    DrainOutput();
+    std::this_thread::sleep_for(milliseconds(com_channel::kCloseSettleMs));
+  }
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
   return 1;
 }
 
-int CComChannel::SetTimeouts(int ms) {
-  readTimeoutMs_ = std::max(ms, 0);
-  return 1;
-}
-
-int CComChannel::ReadByte(std::uint8_t* byte) {
-  if (!IsOpen() || byte == nullptr) return 0;
-  const Clock::time_point deadline = Clock::now() + milliseconds(readTimeoutMs_);
+ReadResult CComChannel::Read(ReadDeadline deadline) {
+  if (IsGone()) return {ReadStatus::kGone, 0};
+  if (!IsOpen()) return {};
+  bool hungUp = false;
   for (;;) {
-    ssize_t n = ::read(fd_, byte, 1);
-    if (n == 1) return 1;
-    // EIO: the line is gone (the other side of a pseudo-terminal closed).
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return 0;
-    if (!WaitFor(fd_, POLLIN, deadline)) return 0;
+    std::uint8_t byte = 0;
+    const ssize_t n = ::read(fd_, &byte, 1);
+    if (n == 1) return {ReadStatus::kByte, byte};
+    // EIO is the far end of a pseudo-terminal closed; nothing to read from a port
+    // that reported a hang-up is a USB-serial adapter pulled (a hung-up tty reads as
+    // empty for ever). Either way nothing more will come, and asking again would
+    // only spin. (Without a hang-up an empty read is just no byte yet: VMIN is 0.)
+    if ((n < 0 && MeansGone(errno)) || (hungUp && n <= 0)) {
+      SetGone(true);
+      return {ReadStatus::kGone, 0};
+    }
+    switch (WaitFor(fd_, POLLIN, deadline)) {
+      case Readiness::kReady: continue;
+      case Readiness::kReadyHungUp: hungUp = true; continue;
+      case Readiness::kTimedOut: return {};
+      case Readiness::kGone:
+        SetGone(true);
+        return {ReadStatus::kGone, 0};
+    }
   }
 }
 
 bool CComChannel::Write(const std::uint8_t* buffer, std::size_t length) {
-  if (!IsOpen()) return false;
+  if (!IsOpen() || IsGone()) return false;
   if (length == 0) return true;
   if (buffer == nullptr) return false;
   const Clock::time_point deadline = Clock::now() + milliseconds(com_channel::kWriteTimeoutMs);
@@ -170,8 +200,14 @@ bool CComChannel::Write(const std::uint8_t* buffer, std::size_t length) {
       done += static_cast<std::size_t>(n);
       continue;
     }
+    if (n < 0 && MeansGone(errno)) {
+      SetGone(true);
+      return false;
+    }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-    if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+    const Readiness ready = WaitFor(fd_, POLLOUT, deadline);
+    if (ready == Readiness::kGone) SetGone(true);
+    if (ready != Readiness::kReady && ready != Readiness::kReadyHungUp) return false;
   }
   return true;
 }
@@ -196,7 +232,7 @@ void CComChannel::DrainOutput() {
 }
 
 int CComChannel::Purge() {
-  if (!IsOpen()) return 1;
+  if (!IsOpen() || IsGone()) return 1;
   // Every exchange starts with a purge, and almost always nothing is waiting: asking
   // costs one call, where draining and flushing cost three, and on a pseudo-terminal
   // a flush also made the next answer arrive about 10 us later. Bytes still on their
@@ -216,11 +252,12 @@ int CComChannel::Purge() {
 int CComChannel::Enumerate(CChannelList& list) {
   list.RemoveAll();
   for (int i = 0; i < kMaxComPorts; ++i) {
-    auto candidate = std::make_shared<CComChannel>(environment_);
-    CPortInfo info = candidate->GetPortInfo();
+    CPortInfo info = portInfo_;
+    info.portKind = kPortCom;
     info.comIndex = i;
     info.baudRate = com_channel::kEnumerateBaud;
-    candidate->SetPortInfo(info);
+    std::shared_ptr<CChannel> candidate = CreateChannel(info, environment_);
+    if (!candidate) return 1;
     if (candidate->Open()) {
       candidate->Close();
       list.Add(candidate);

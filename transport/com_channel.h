@@ -24,7 +24,6 @@ class CComChannel : public CChannel {
   explicit CComChannel(PortEnvironment environment = DefaultPortEnvironment());
   ~CComChannel() override;
 
-  // Longest wait of one ReadByte; 0 returns at once when nothing was received.
   int SetTimeouts(int ms) override;
   bool IsOpen() const override;
   // Every COM1..COM256 that opens now, at 19200 baud, except the Portix guard's port.
@@ -32,7 +31,8 @@ class CComChannel : public CChannel {
   // Drops received bytes not yet read. Bytes this program wrote are never dropped:
   // they are drained to the line first.
   int Purge() override;
-  int ReadByte(std::uint8_t* byte) override;
+  // A time-out of 0 returns at once when nothing was received.
+  ReadResult Read(ReadDeadline deadline) override;
   // True only when every byte was handed to the port within 500 ms.
   bool Write(const std::uint8_t* buffer, std::size_t length) override;
   // Drains the output, waits 10 ms and closes; nothing happens when closed.
@@ -53,7 +53,6 @@ class CComChannel : public CChannel {
 
   PortEnvironment environment_;
   int fd_ = -1;
-  int readTimeoutMs_ = 0;
   std::optional<termios> requested_;
 };
 

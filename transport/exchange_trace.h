@@ -9,6 +9,7 @@
 //   tx CH HEX       bytes written to the device
 //   rx CH HEX       bytes read from the device
 //   timeout CH MS   a read waited MS milliseconds for a byte that did not come
+//   gone CH         the port went away: reads end at once until it is opened again
 //   tx-withheld CH N, rx-withheld CH N
 //                   N bytes went out or came in while their thread withheld them
 //                   (CWithheldBytesScope): exchanges that carry passwords

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "transport/channel.h"
+
 namespace tavix {
 
 enum class LineParity { kEven, kOdd };
@@ -25,8 +27,11 @@ class ISerialLine {
   virtual void Purge() = 0;
   virtual void SetControlLines(bool dtr, bool rts) = 0;
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
-  // Up to count bytes, within the read time-out of the opening.
+  // Up to count bytes, within the read time-out of the opening; a port that went away
+  // ends the read at once.
   virtual std::vector<std::uint8_t> Read(std::size_t count) = 0;
+  // How the last Read ended: kByte when it got every byte asked for.
+  virtual ReadStatus LastReadStatus() const { return ReadStatus::kByte; }
   virtual void Pause(int ms) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "transport/traced_channel.h"
 
+#include <cerrno>
+
 #include "transport/port_name.h"
 
 namespace tavix {
@@ -12,6 +14,7 @@ CTracedChannel::CTracedChannel(std::unique_ptr<CChannel> inner, std::shared_ptr<
       environment_(std::move(environment)) {
   portInfo_ = inner_->GetPortInfo();
   name_ = ShortPortName(portInfo_);
+  CChannel::SetTimeouts(inner_->ReadTimeoutMs());
 }
 
 CTracedChannel::~CTracedChannel() {
@@ -36,7 +39,7 @@ void CTracedChannel::FlushReceived() {
 }
 
 int CTracedChannel::SetTimeouts(int ms) {
-  timeoutMs_ = ms;
+  CChannel::SetTimeouts(ms);
   return inner_->SetTimeouts(ms);
 }
 
@@ -54,17 +57,25 @@ int CTracedChannel::Purge() {
   return result;
 }
 
-int CTracedChannel::ReadByte(std::uint8_t* byte) {
+ReadResult CTracedChannel::Read(ReadDeadline deadline) {
   inner_->SetLoaderMode(loaderMode_);
   const std::int64_t asked = received_.empty() ? trace_->Now() : 0;
-  const int result = inner_->ReadByte(byte);
-  if (result == 1) {
-    if (received_.empty()) receivedSince_ = asked;
-    received_.push_back(*byte);
-    if (CWithheldBytesScope::Active()) receivedWithheld_ = true;
-  } else {
-    FlushReceived();
-    trace_->Record(trace_->Now(), "timeout", name_, std::to_string(timeoutMs_));
+  const ReadResult result = inner_->Read(deadline);
+  SetGone(inner_->IsGone());
+  switch (result.status) {
+    case ReadStatus::kByte:
+      if (received_.empty()) receivedSince_ = asked;
+      received_.push_back(result.byte);
+      if (CWithheldBytesScope::Active()) receivedWithheld_ = true;
+      break;
+    case ReadStatus::kTimedOut:
+      FlushReceived();
+      trace_->Record(trace_->Now(), "timeout", name_, std::to_string(ReadTimeoutMs()));
+      break;
+    case ReadStatus::kGone:
+      FlushReceived();
+      trace_->Record(trace_->Now(), "gone", name_, {});
+      break;
   }
   return result;
 }
@@ -74,6 +85,7 @@ bool CTracedChannel::Write(const std::uint8_t* buffer, std::size_t length) {
   FlushReceived();
   const std::int64_t at = trace_->Now();
   const bool ok = inner_->Write(buffer, length);
+  SetGone(inner_->IsGone());
   if (CWithheldBytesScope::Active()) {
     trace_->Record(at, ok ? "tx-withheld" : "tx-failed", name_, std::to_string(length));
   } else {
@@ -101,7 +113,13 @@ bool CTracedChannel::Open() {
   const std::string path = portInfo_.portKind == kPortCom ? environment_.DevicePath(portInfo_.comIndex) : std::string();
   const std::int64_t at = trace_->Now();
   const bool ok = inner_->Open();
+  const int openError = errno;
+  SetGone(inner_->IsGone());
+  // An open may set the wait of the next read (the COM channel returns at once).
+  CChannel::SetTimeouts(inner_->ReadTimeoutMs());
   trace_->Record(at, ok ? "open" : "open-failed", name_, path);
+  // The caller may still want to know why the port did not open.
+  errno = openError;
   return ok;
 }
 

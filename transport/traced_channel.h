@@ -17,11 +17,11 @@ class CTracedChannel : public CChannel {
   CTracedChannel(std::unique_ptr<CChannel> inner, std::shared_ptr<CExchangeTrace> trace, PortEnvironment environment);
   ~CTracedChannel() override;
 
-  int SetTimeouts(int ms) override;
   bool IsOpen() const override;
   int Enumerate(CChannelList& list) override;
   int Purge() override;
-  int ReadByte(std::uint8_t* byte) override;
+  int SetTimeouts(int ms) override;
+  ReadResult Read(ReadDeadline deadline) override;
   bool Write(const std::uint8_t* buffer, std::size_t length) override;
   int Close() override;
   bool Open() override;
@@ -36,7 +36,6 @@ class CTracedChannel : public CChannel {
   std::shared_ptr<CExchangeTrace> trace_;
   PortEnvironment environment_;
   std::string name_;  // of the port at the last open
-  int timeoutMs_ = 0;
   std::vector<std::uint8_t> received_;
   bool receivedWithheld_ = false;  // a byte of the run came in while withheld
   std::int64_t receivedSince_ = 0;

@@ -81,13 +81,14 @@ class CTtyLine : public ISerialLine {
         continue;
       }
       if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-      if (!WaitFor(POLLOUT, until)) return false;
+      if (WaitFor(POLLOUT, until) != Ready::kReady) return false;
     }
     return true;
   }
 
   std::vector<std::uint8_t> Read(std::size_t count) override {
     std::vector<std::uint8_t> bytes;
+    lastRead_ = ReadStatus::kTimedOut;
     if (fd_ < 0) return bytes;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(serial_line::kReadTimeoutMs);
     while (bytes.size() < count) {
@@ -97,20 +98,43 @@ class CTtyLine : public ISerialLine {
         bytes.insert(bytes.end(), buffer, buffer + n);
         continue;
       }
-      if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-      if (!WaitFor(POLLIN, until)) break;
+      // End of file or EIO: the port hung up or went away. Nothing more will come,
+      // and polling again would only spin until the time is up.
+      if (n == 0 || (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV))) {
+        lastRead_ = ReadStatus::kGone;
+        return bytes;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return bytes;
+      const Ready ready = WaitFor(POLLIN, until);
+      if (ready == Ready::kGone) {
+        lastRead_ = ReadStatus::kGone;
+        return bytes;
+      }
+      if (ready == Ready::kTimedOut) return bytes;
     }
+    lastRead_ = ReadStatus::kByte;
     return bytes;
   }
+
+  ReadStatus LastReadStatus() const override { return lastRead_; }
 
   void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
  private:
-  bool WaitFor(short events, std::chrono::steady_clock::time_point until) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd_, events, 0};
-    return ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+  enum class Ready { kReady, kTimedOut, kGone };
+
+  Ready WaitFor(short events, std::chrono::steady_clock::time_point until) {
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Ready::kTimedOut;
+      pollfd p{fd_, events, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return Ready::kGone;
+      if (r == 0) return Ready::kTimedOut;
+      // Bytes left before a hang-up are still taken; the read after them says "gone".
+      return (p.revents & events) != 0 ? Ready::kReady : Ready::kGone;
+    }
   }
 
   void ApplySettings(int baud, LineParity parity) {
@@ -136,6 +160,7 @@ class CTtyLine : public ISerialLine {
 
   std::string path_;
   int fd_ = -1;
+  ReadStatus lastRead_ = ReadStatus::kByte;
 };
 
 }  // namespace

@@ -16,7 +16,9 @@ void Tell(IUsbNotices::RestartStep step) {
 
 }  // namespace
 
-CUsbChannel::CUsbChannel(PortEnvironment environment) : CChannel(kPortUsb), environment_(std::move(environment)) {}
+CUsbChannel::CUsbChannel(PortEnvironment environment) : CChannel(kPortUsb), environment_(std::move(environment)) {
+  SetTimeouts(usb_channel::kDefaultReadTimeoutMs);
+}
 
 CUsbChannel::~CUsbChannel() { Close(); }
 
@@ -36,9 +38,14 @@ bool CUsbChannel::Open() {
     if (IUsbNotices* notices = UsbNotices()) notices->AccessDenied();
     return false;
   }
-  if (result != UsbOpenResult::kOpened) return false;
+  if (result != UsbOpenResult::kOpened) {
+    SetGone(result == UsbOpenResult::kNotFound);
+    return false;
+  }
   cable_ = std::move(cable);
+  SetGone(false);
   ring_.Clear();
+  ring_.BeginInput();
   running_ = true;
   reader_ = std::thread([this] { ReadLoop(); });
   return true;
@@ -66,13 +73,22 @@ void CUsbChannel::ReadLoop() {
     const UsbTransferResult result = cable_->ReadPacket(packet, sizeof packet, &got, usb_channel::kReaderTransferMs);
     // A transfer whose time ran out may still have brought a packet.
     if (got > 0 && ring_.AddPacket(packet, got) == CUsbInputRing::Verdict::kStopReader) return;
-    if (result == UsbTransferResult::kGone) return;  // unplugged: nothing more will come
+    if (result == UsbTransferResult::kGone) {
+      // Unplugged: nothing more will come, and a reader waiting for a byte is told now.
+      ring_.EndInput();
+      return;
+    }
     if (result == UsbTransferResult::kFailed) {
       // A stalled or broken pipe answers at once; trying again at full speed would
       // only burn the processor.
       std::this_thread::sleep_for(std::chrono::milliseconds(usb_channel::kReaderTransferMs));
     }
   }
+}
+
+int CUsbChannel::SetTimeouts(int ms) {
+  CChannel::SetTimeouts(ms);
+  return 1;
 }
 
 bool CUsbChannel::IsOpen() const { return cable_ != nullptr; }
@@ -86,18 +102,20 @@ int CUsbChannel::Close() {
   return 1;
 }
 
-int CUsbChannel::SetTimeouts(int ms) {
-  readTimeoutMs_ = std::max(ms, 0);
-  return 1;
-}
-
-int CUsbChannel::ReadByte(std::uint8_t* byte) {
-  if (!IsOpen() || byte == nullptr) return 0;
-  return ring_.TakeByte(byte, std::chrono::milliseconds(readTimeoutMs_)) ? 1 : 0;
+ReadResult CUsbChannel::Read(ReadDeadline deadline) {
+  if (IsGone()) return {ReadStatus::kGone, 0};
+  if (!IsOpen()) return {};
+  std::uint8_t byte = 0;
+  if (ring_.TakeByteUntil(&byte, deadline)) return {ReadStatus::kByte, byte};
+  if (ring_.InputEnded()) {
+    SetGone(true);
+    return {ReadStatus::kGone, 0};
+  }
+  return {};
 }
 
 bool CUsbChannel::Write(const std::uint8_t* buffer, std::size_t length) {
-  if (!IsOpen()) return false;
+  if (!IsOpen() || IsGone()) return false;
   if (length == 0) return true;
   if (buffer == nullptr) return false;
   std::lock_guard lock(writeLock_);
@@ -105,9 +123,9 @@ bool CUsbChannel::Write(const std::uint8_t* buffer, std::size_t length) {
   while (sent < length) {
     const std::size_t piece = std::min(usb_channel::kOutputPiece, length - sent);
     std::size_t moved = 0;
-    if (cable_->WritePiece(buffer + sent, piece, &moved, usb_channel::kWriteTimeoutMs) != UsbTransferResult::kDone) {
-      return false;
-    }
+    const UsbTransferResult result = cable_->WritePiece(buffer + sent, piece, &moved, usb_channel::kWriteTimeoutMs);
+    if (result == UsbTransferResult::kGone) SetGone(true);
+    if (result != UsbTransferResult::kDone) return false;
     sent += moved;
     if (moved != piece) return false;
   }
@@ -121,8 +139,10 @@ int CUsbChannel::Purge() {
 
 int CUsbChannel::Enumerate(CChannelList& list) {
   list.RemoveAll();
-  auto candidate = std::make_shared<CUsbChannel>(environment_);
-  if (candidate->Open()) {
+  CPortInfo info = portInfo_;
+  info.portKind = kPortUsb;
+  std::shared_ptr<CChannel> candidate = CreateChannel(info, environment_);
+  if (candidate && candidate->Open()) {
     candidate->Close();
     list.Add(candidate);
   }

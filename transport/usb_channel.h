@@ -36,7 +36,7 @@ class CUsbChannel : public CChannel {
   int Enumerate(CChannelList& list) override;
   // Empties the ring; output is never pending (every Write waits for its pieces).
   int Purge() override;
-  int ReadByte(std::uint8_t* byte) override;
+  ReadResult Read(ReadDeadline deadline) override;
   bool Write(const std::uint8_t* buffer, std::size_t length) override;
   // Ends and joins the reader; always returns promptly.
   int Close() override;
@@ -58,7 +58,6 @@ class CUsbChannel : public CChannel {
   CUsbInputRing ring_;
   std::atomic<bool> running_{false};
   std::thread reader_;
-  int readTimeoutMs_ = usb_channel::kDefaultReadTimeoutMs;
 };
 
 }  // namespace tavix

@@ -53,9 +53,13 @@ void CUsbInputRing::Append(std::uint8_t byte, std::unique_lock<std::mutex>& lock
 }
 
 bool CUsbInputRing::TakeByte(std::uint8_t* byte, std::chrono::milliseconds timeout) {
+  return TakeByteUntil(byte, std::chrono::steady_clock::now() + timeout);
+}
+
+bool CUsbInputRing::TakeByteUntil(std::uint8_t* byte, std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   if (read_ == write_) {
-    dataArrived_.wait_for(lock, timeout, [&] { return read_ != write_; });
+    dataArrived_.wait_until(lock, deadline, [&] { return read_ != write_ || ended_; });
     if (read_ == write_) return false;
   }
   *byte = ring_[read_];
@@ -76,6 +80,24 @@ void CUsbInputRing::Clear() {
 }
 
 void CUsbInputRing::Wake() { dataArrived_.notify_all(); }
+
+void CUsbInputRing::BeginInput() {
+  std::lock_guard lock(mutex_);
+  ended_ = false;
+}
+
+void CUsbInputRing::EndInput() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  dataArrived_.notify_all();
+}
+
+bool CUsbInputRing::InputEnded() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
 
 std::size_t CUsbInputRing::Count() const {
   std::lock_guard lock(mutex_);

@@ -26,6 +26,13 @@ class CUsbInputRing {
   Verdict AddPacket(const std::uint8_t* packet, std::size_t length);
   // One byte, waiting at most `timeout` for one to arrive. False when none came.
   bool TakeByte(std::uint8_t* byte, std::chrono::milliseconds timeout);
+  // One byte, waiting until the deadline; once the input ended, only what is left.
+  bool TakeByteUntil(std::uint8_t* byte, std::chrono::steady_clock::time_point deadline);
+  // Nothing more will be added (the cable left the bus): a wait for a byte ends at
+  // once, until BeginInput.
+  void EndInput();
+  void BeginInput();
+  bool InputEnded() const;
   // Throws away every byte not yet taken.
   void Clear();
   // Wakes a TakeByte that waits, so that it looks again.
@@ -43,6 +50,7 @@ class CUsbInputRing {
   std::size_t read_ = 0;
   std::size_t write_ = 0;
   bool overrun_ = false;  // the pause is over and nobody took a byte since
+  bool ended_ = false;
 };
 
 }  // namespace tavix

@@ -26,13 +26,16 @@ class CRecordingLine : public CChannel {
   }
   int Close() override { return inner_.Close(); }
   bool IsOpen() const override { return inner_.IsOpen(); }
-  int SetTimeouts(int ms) override { return inner_.SetTimeouts(ms); }
+  int SetTimeouts(int ms) override {
+    CChannel::SetTimeouts(ms);
+    return inner_.SetTimeouts(ms);
+  }
   int Purge() override { return inner_.Purge(); }
   bool Write(const std::uint8_t* buffer, std::size_t length) override { return inner_.Write(buffer, length); }
   int FillLoaderParams(LoaderParams block) override { return inner_.FillLoaderParams(block); }
-  int ReadByte(std::uint8_t* byte) override {
-    const int got = inner_.ReadByte(byte);
-    events_.push_back(got == 1 ? LineEvent(*byte) : std::nullopt);
+  ReadResult Read(ReadDeadline deadline) override {
+    const ReadResult got = inner_.Read(deadline);
+    events_.push_back(got.status == ReadStatus::kByte ? LineEvent(got.byte) : std::nullopt);
     return got;
   }
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -22,9 +23,11 @@
 #include "core/service_password.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "firmware/firmware_folder.h"
 #include "tests/app/qt_environment.h"
 #include "tests/app/window_test.h"
 #include "tests/support/recorders.h"
+#include "tests/support/temp_dir.h"
 #include "lan/lan_answer.h"
 #include "session/current_device.h"
 
@@ -55,6 +58,33 @@ QString Caption(QWidget* control) {
 }
 
 class MainWindowTest : public testing::TWindowTest<> {};
+
+// The about box's Info: the program's own version file, one folder above the firmware.
+TEST_F(MainWindowTest, TheAboutBoxInfoShowsTheProgramsVersionHistory) {
+  testing::CTempDir dir;
+  dir.Write("BS/README", "");
+  dir.Write("Version.txt", "Version 1.12\nDatum: 01.02.2024\n=====\n- neu\n=====\n");
+  SetFirmwareDirectory(dir.File("BS"));
+  CMainDlg window;
+  QStringList shown;
+  testing::WhenModal("tavix::CAboutDlg", [](QWidget* about) {
+    QTest::mouseClick(about->findChild<QPushButton*>("info"), Qt::LeftButton);
+  });
+  testing::WhenModal("tavix::CVersionTextDlg", [&shown](QWidget* viewer) {
+    auto* list = viewer->findChild<QListWidget*>("lines");
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    QTest::mouseClick(viewer->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  testing::WhenModal("tavix::CAboutDlg", [](QWidget* about) {
+    QTest::mouseClick(about->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  auto* about = window.findChild<QAction*>("about");
+  ASSERT_NE(about, nullptr);
+  about->trigger();
+  SetFirmwareDirectory("");
+  EXPECT_TRUE(shown.contains("V 1.12 - 01.02.2024")) << shown.join("|").toStdString();
+  EXPECT_TRUE(shown.contains("- neu")) << shown.join("|").toStdString();
+}
 
 struct ControlCase {
   const char* name;

@@ -110,6 +110,21 @@ TEST(CliCommands, FailuresGiveTheirExitCodeAndOneLineSayingWhatAndWhere) {
   }
 }
 
+// A hand-edited LANGUAGE that names no language of the texts reads as German.
+TEST(CliCommands, ALanguageValueOtherThanTheTwoIsGerman) {
+  CTempDir dir;
+  auto helpWith = [&dir](const std::string& language) {
+    const std::string settings = dir.Write("TAVIX.INI", "[Settings]\nLANGUAGE=" + language + "\n");
+    CliResult r = RunCli({"--config", settings, "lan", "--help"});
+    EXPECT_EQ(r.exitCode, 0) << language;
+    return r.out;
+  };
+  const std::string german = helpWith("0");
+  ASSERT_EQ(german.rfind("Aufruf: tavix-cli lan", 0), 0u) << german;
+  EXPECT_EQ(helpWith("2000").rfind("usage: tavix-cli lan", 0), 0u);
+  for (const char* other : {"1", "7", "-3", "1999", "2001", "4000"}) EXPECT_EQ(helpWith(other), german) << other;
+}
+
 TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
   CCliRig rig;
   struct Case {

@@ -37,15 +37,15 @@ class CScriptedChannel : public CChannel {
   bool IsOpen() const override { return open_; }
   int Purge() override { return ++purges; }
   int SetTimeouts(int) override { return 1; }
-  int ReadByte(std::uint8_t* byte) override {
+  ReadResult Read(ReadDeadline) override {
     loaderModesSeen.push_back(GetLoaderMode());
     if (answers.empty() || answers.front() < 0) {
       if (!answers.empty()) answers.pop_front();
-      return 0;
+      return {};
     }
-    *byte = static_cast<std::uint8_t>(answers.front());
+    const auto byte = static_cast<std::uint8_t>(answers.front());
     answers.pop_front();
-    return 1;
+    return {ReadStatus::kByte, byte};
   }
   bool Write(const std::uint8_t* buffer, std::size_t length) override {
     written.insert(written.end(), buffer, buffer + length);

@@ -12,6 +12,7 @@
 #include "tests/serial/pty_device.h"
 #include "tests/support/temp_dir.h"
 #include "transport/com_channel.h"
+#include "transport/serial_line.h"
 #include "transport/serial_line_settings.h"
 
 namespace tavix {
@@ -396,6 +397,64 @@ TEST_F(ComChannelTest, LoaderParamsCarryTheBaudSetting) {
     EXPECT_EQ(block[loader_params::kBaudSetting], c.setting & 0xFF);
     EXPECT_EQ(block[loader_params::kBaudSetting + 1], c.setting >> 8);
   }
+}
+
+// A port that goes away while open (here the far end of the pseudo-terminal closes)
+// ends every read with "gone" instead of a time-out, whether bytes were still waiting
+// or not, and the channel then takes no more writes. The long time-out is what a
+// read that failed to notice would wait out.
+TEST_F(ComChannelTest, AVanishedPortEndsEveryReadWithGone) {
+  struct Case {
+    const char* name;
+    Bytes waiting;  // sent before the far end closes
+  };
+  const Case cases[] = {{"nothing waiting", {}}, {"two bytes waiting", {0x10, 0x02}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtyDevice device;
+    MapComPorts({{0, device.SlavePath()}});
+    auto channel = ChannelFor(0);
+    ASSERT_TRUE(channel->Open());
+    channel->SetTimeouts(10000);
+    device.Send(c.waiting);
+    device.Vanish();
+    std::uint8_t b = 0;
+    for (std::uint8_t expected : c.waiting) {
+      int got = 0;
+      // A byte still in the line discipline's buffer may be lost with the master;
+      // what does arrive comes in order.
+      got = channel->ReadByte(&b);
+      if (got != 1) break;
+      EXPECT_EQ(b, expected);
+    }
+    EXPECT_EQ(channel->ReadByte(&b), kReadGone);
+    EXPECT_EQ(channel->ReadByte(&b), kReadGone) << "stays gone";
+    EXPECT_TRUE(channel->IsGone());
+    EXPECT_FALSE(channel->WriteByte(0x02));
+    channel->Close();
+    EXPECT_TRUE(channel->IsGone()) << "closing keeps what the reads found";
+  }
+}
+
+// The line of PPI boot off ends its read the same way.
+TEST_F(ComChannelTest, AVanishedPortEndsTheLineReadWithGone) {
+  CPtyDevice device;
+  std::unique_ptr<ISerialLine> line = MakeTtyLine(device.SlavePath());
+  ASSERT_TRUE(line->Open(19200, LineParity::kOdd));
+  device.Send({'S'});
+  device.Vanish();
+  const Bytes got = line->Read(2);
+  EXPECT_LE(got.size(), 1u);
+  EXPECT_EQ(line->LastReadStatus(), ReadStatus::kGone);
+}
+
+// A port whose node is not there any more is gone as well: its update says so.
+TEST_F(ComChannelTest, APortWithoutItsNodeIsGoneAtOpen) {
+  testing::CTempDir dir;
+  MapComPorts({{0, dir.File("ttyUSB9")}});
+  auto channel = ChannelFor(0);
+  EXPECT_FALSE(channel->Open());
+  EXPECT_TRUE(channel->IsGone());
 }
 
 }  // namespace

@@ -29,8 +29,11 @@ CPtyDevice::CPtyDevice() {
   ::tcsetattr(master_, TCSANOW, &t);
 }
 
-CPtyDevice::~CPtyDevice() {
+CPtyDevice::~CPtyDevice() { Vanish(); }
+
+void CPtyDevice::Vanish() {
   if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 void CPtyDevice::Send(const std::vector<std::uint8_t>& bytes) const {

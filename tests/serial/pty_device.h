@@ -17,6 +17,9 @@ class CPtyDevice {
   int MasterFd() const { return master_; }
   const std::string& SlavePath() const { return slavePath_; }
 
+  // Closes the master, as a pulled adapter or a hung-up line leaves the port.
+  void Vanish();
+
   void Send(const std::vector<std::uint8_t>& bytes) const;
   // Every byte that arrives within timeoutMs of the previous one (or of the call).
   std::vector<std::uint8_t> ReceiveUntilQuiet(int timeoutMs) const;

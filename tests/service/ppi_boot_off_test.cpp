@@ -145,10 +145,9 @@ class CScriptedChannel : public CChannel {
     for (std::size_t i = 0; i < length; ++i) log.push_back("write " + std::to_string(buffer[i]));
     return true;
   }
-  int ReadByte(std::uint8_t* byte) override {
-    if (!answer) return 0;
-    *byte = *answer;
-    return 1;
+  ReadResult Read(ReadDeadline) override {
+    if (!answer) return {};
+    return {ReadStatus::kByte, *answer};
   }
 
  private:

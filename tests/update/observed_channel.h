@@ -23,10 +23,13 @@ class CObservedChannel : public CChannel {
   int Opens() const { return opens_; }
   int RefusedOpens() const { return refused_; }
 
-  int SetTimeouts(int ms) override { return inner_.SetTimeouts(ms); }
+  int SetTimeouts(int ms) override {
+    CChannel::SetTimeouts(ms);
+    return inner_.SetTimeouts(ms);
+  }
   bool IsOpen() const override { return inner_.IsOpen(); }
   int Purge() override { return inner_.Purge(); }
-  int ReadByte(std::uint8_t* byte) override { return inner_.ReadByte(byte); }
+  ReadResult Read(ReadDeadline deadline) override { return inner_.Read(deadline); }
   bool Write(const std::uint8_t* buffer, std::size_t length) override { return inner_.Write(buffer, length); }
   int Close() override { return inner_.Close(); }
   bool Open() override;
