@@ -149,6 +149,8 @@ class CMainDlg : public QDialog {
   void OnSearchFinished(int generation);
   // On the UI thread, once the update's thread has torn it down.
   void OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome);
+  // The device list's menu for the row under the pointer: Restore settings...
+  void OnDeviceListMenu(const QPoint& at);
   // Keeps the probes of a running search away from the widgets and waits for them.
   void StopSearch();
   void StartEmergencyListener();
@@ -197,6 +199,9 @@ class CMainDlg : public QDialog {
   // of an earlier one changes nothing.
   std::unique_ptr<CSearchSession> searchSession_;
   std::unique_ptr<CUpdateJob> updateJob_;
+  // The backup written before the running update took the device's settings; empty
+  // when none was.
+  std::string updateBackup_;
   std::unique_ptr<CEmergencyListeners> listeners_;
   int searchGeneration_ = 0;
   bool searching_ = false;

@@ -1,26 +1,13 @@
 #include "cli/backup_guard.h"
 
-#include "cable/kind_profiles.h"
+#include <cstdio>
+
 #include "cli/exit_codes.h"
-#include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
-#include "session/modem_queries.h"
 #include "session/settings_backup.h"
 
 namespace tavix::cli {
-
-SPageContext PageContextOf(const CDevice& device) {
-  SPageContext context;
-  context.kind = device.GetKind();
-  if (ProfileOf(context.kind).modem) {
-    context.modemType = IdentifyModem(device.Record().port);
-  }
-  context.tsSoftware = TheApp().TsSoftware();
-  context.languageOffset = CurrentLanguageOffset();
-  context.passwordKeys = TheApp().PasswordKeys();
-  return context;
-}
 
 int BackUpFirst(const CliContext& context, const CDevice& device, const ResolvedPort& resolved,
                 const SPageContext& pageContext, const SBackupScope& scope) {
@@ -42,7 +29,8 @@ int BackUpFirst(const CliContext& context, const CDevice& device, const Resolved
   std::string path;
   std::string error;
   if (!CBackupStore(folder).Write(backup, &path, &error)) return stop(error);
-  Note(context, FormatText(LoadText(text_ids::kBackupWritten), path.c_str()));
+  // Not a failure line: a script that reads stderr for "tavix-cli:" lines finds none.
+  std::fprintf(stderr, "%s\n", FormatText(LoadText(text_ids::kBackupWritten), path.c_str()).c_str());
   return kExitSuccess;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// The backup a command writes before it changes a device's settings, and what the
-// parameter pages need to know of the device to read them.
+// The backup a command writes before it changes a device's settings.
 #include <string>
 
 #include "cli/service_device.h"
@@ -8,10 +7,6 @@
 #include "session/settings_capture.h"
 
 namespace tavix::cli {
-
-// What the parameter dialog knows of the device when it opens: the modem behind a
-// modem adapter or TeleService device decides whether the GSM page is there.
-SPageContext PageContextOf(const CDevice& device);
 
 // Reads the parts of the scope and writes them as a backup, unless --no-backup was
 // given or the scope is empty. 0, or the exit code after the reported failure: a part

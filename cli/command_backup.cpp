@@ -12,6 +12,7 @@
 #include "generated/text_ids.h"
 #include "session/settings_backup.h"
 #include "session/settings_capture.h"
+#include "session/settings_safeguard.h"
 
 namespace tavix::cli {
 namespace {
@@ -120,7 +121,7 @@ int RunBackupRestore(const CliContext& context) {
   }
 
   // What the restore writes over is backed up too: a wrong file is not the end.
-  const SPageContext pageContext = PageContextOf(device);
+  const SPageContext pageContext = PageContextOfDevice(device);
   SBackupScope scope;
   for (const BackupPart& part : backup->parts) {
     if (std::optional<ParameterArea> area = PageOfPart(part.name, pageContext)) {
@@ -132,16 +133,14 @@ int RunBackupRestore(const CliContext& context) {
   }
   if (int failed = BackUpFirst(context, device, found.resolved, pageContext, scope)) return failed;
 
-  std::vector<std::string> restored;
+  const SRestoreResult result = RestoreBackup(device, pageContext, *backup);
+  const std::vector<std::string>& restored = result.restored;
   std::vector<std::string> failed;
-  std::string failures;
   for (const BackupPart& part : backup->parts) {
-    const SReadBack back = RestorePart(device, pageContext, part);
-    (back.Same() ? restored : failed).push_back(part.name);
-    if (back.Same()) continue;
-    const std::string failure =
-        back.read ? FormatText(LoadText(text_ids::kBackupPartDiffers), part.name.c_str(), JoinNames(back.differ).c_str())
-                  : FormatText(LoadText(text_ids::kBackupPartNotRestored), part.name.c_str());
+    if (std::find(restored.begin(), restored.end(), part.name) == restored.end()) failed.push_back(part.name);
+  }
+  std::string failures;
+  for (const std::string& failure : result.failures) {
     failures += (failures.empty() ? "" : "; ") + failure;
     Note(context, failure);
   }

@@ -10,6 +10,7 @@
 #include "cli/service_settings.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
 #include "session/bus_settings_commands.h"
 #include "session/settings_read_back.h"
 
@@ -90,7 +91,7 @@ int RunBusSet(const CliContext& context) {
   CBusSettingsModel model;
   if (int failed = ReadSettings(context, found, &model)) return failed;
   change->ApplyTo(model);
-  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOf(*found.device), {.pages = {}, .bus = true, .tuning = false})) return failed;
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOfDevice(*found.device), {.pages = {}, .bus = true, .tuning = false})) return failed;
   if (SaveBusSettings(found.device->Record().port, model) != BusSettingsOutcome::kDone) {
     return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kBusNotWritten));
   }

@@ -15,6 +15,7 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "param/page_models.h"
+#include "session/settings_safeguard.h"
 #include "session/modem_queries.h"
 #include "session/param_page_session.h"
 #include "session/settings_read_back.h"
@@ -84,7 +85,7 @@ int RunParamsGet(const CliContext& context) {
   if (!pages) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
   if (int failed = FindParamsDevice(context, &found)) return failed;
-  const SPageContext pageContext = PageContextOf(*found.device);
+  const SPageContext pageContext = PageContextOfDevice(*found.device);
   const bool named = !context.options.settings.empty();
   for (ParameterArea area : *pages) {
     if (named && !PageShown(area, pageContext)) {
@@ -163,7 +164,7 @@ int RunParamsSet(const CliContext& context) {
   if (!values) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
   if (int failed = FindParamsDevice(context, &found)) return failed;
-  const SPageContext pageContext = PageContextOf(*found.device);
+  const SPageContext pageContext = PageContextOfDevice(*found.device);
 
   // Every page concerned, loaded and changed, before anything is written.
   std::vector<std::unique_ptr<IPageModel>> models;

@@ -12,6 +12,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
 #include "session/service_commands.h"
 #include "session/tuning_commands.h"
 
@@ -47,7 +48,7 @@ int RunFactoryDefaults(const CliContext& context) {
   }
   int backupFailed = kExitSuccess;
   auto backUp = [&] {
-    const SPageContext pageContext = PageContextOf(*found.device);
+    const SPageContext pageContext = PageContextOfDevice(*found.device);
     backupFailed = BackUpFirst(context, *found.device, found.resolved, pageContext, EverySettingOf(pageContext));
     return backupFailed == kExitSuccess;
   };
@@ -120,7 +121,7 @@ int RunWrenOff(const CliContext& context) {
                           MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     return Cancelled(context, found, text_ids::kServiceWrenOff);
   }
-  const SPageContext pageContext = PageContextOf(*found.device);
+  const SPageContext pageContext = PageContextOfDevice(*found.device);
   if (int failed = BackUpFirst(context, *found.device, found.resolved, pageContext, EverySettingOf(pageContext))) return failed;
   switch (SwitchWrenModeOff(found.device.get())) {
     case WrenOffOutcome::kStarted: PrintOkResult(context); return kExitSuccess;

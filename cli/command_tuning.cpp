@@ -10,6 +10,7 @@
 #include "cli/terminal_text.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
 #include "session/settings_read_back.h"
 #include "session/tuning_commands.h"
 
@@ -106,7 +107,7 @@ int RunTuningSet(const CliContext& context) {
     return FailServiceCommand(context, kExitUsage, found.Say(text_ids::kTuningA20Unavailable));
   }
   change->ApplyTo(*values);
-  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOf(*found.device), {.pages = {}, .bus = false, .tuning = true})) return failed;
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOfDevice(*found.device), {.pages = {}, .bus = false, .tuning = true})) return failed;
   switch (WriteTuningParameters(found.device.get(), *values)) {
     case TuningWriteOutcome::kWritten: return ConfirmTuning(context, found, *values);
     case TuningWriteOutcome::kNotOpened:

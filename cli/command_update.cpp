@@ -18,6 +18,7 @@
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
 #include "session/update_session.h"
 #include "cli/update_failure.h"
 
@@ -128,7 +129,7 @@ int RunUpdate(const CliContext& context) {
   }
   // The modes that load the factory configuration take the adapter's settings with them.
   if (mode == kUpdateFactoryDefaults || mode == kUpdateBootstrap) {
-    const SPageContext pageContext = PageContextOf(*device);
+    const SPageContext pageContext = PageContextOfDevice(*device);
     if (int failed = BackUpFirst(context, *device, resolved, pageContext, EverySettingOf(pageContext))) return failed;
   }
   const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context);
