@@ -83,8 +83,6 @@ CMainDlg::CMainDlg(const COemLogo* logo, QWidget* parent)
   progress_->hide();
   progress_->SetBarColour(CTextProgressCtrl::kBarColour);
   progress_->SetLabel("");
-  // The update and loader code report their progress here.
-  TheApp().SetProgress(progress_);
 
   searchLan_ = TheApp().lan;
   searchUsb_ = TheApp().usb;
@@ -118,7 +116,6 @@ CMainDlg::~CMainDlg() {
   fleetRun_ = nullptr;
   StopSearch();
   CQtMessageSink::ReleaseOtherThreads(false);
-  if (TheApp().Progress() == progress_) TheApp().SetProgress(nullptr);
   SetCurrentDevice(nullptr);
 }
 
@@ -386,9 +383,9 @@ void CMainDlg::OnSearchFinished(int generation) {
   // A report of an earlier search changes nothing.
   if (generation != searchGeneration_ || !searching_) return;
   searching_ = false;
-  std::optional<DeviceFacts> selected;
+  std::optional<DeviceRowState> selected;
   const int mark = deviceList_->SelectionMark();
-  if (mark >= 0) selected = deviceList_->FactsOfRow(mark);
+  if (mark >= 0) selected = deviceList_->StateOfRow(mark);
   commands_.SearchCompleted(selected, CurrentKind());
   ApplyCommandStates();
   busy = 0;
@@ -466,20 +463,20 @@ void CMainDlg::RunUpdate(int mode) {
 
 void CMainDlg::OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome) {
   updateJob_->Wait();
-  // The update itself went as it went; a history that could not be written is said
-  // where the program's other start-up and exit problems are.
-  if (!updateJob_->HistoryProblem().empty()) {
-    std::fprintf(stderr, "tavix: %s\n",
-                 FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), updateJob_->HistoryProblem().c_str()).c_str());
-  }
   if (outcome.Succeeded()) TheApp().MessageBoxId(text_ids::kUpdateDone);
+  // The update itself went as it went; a history that could not be written is said
+  // after it, in the window where the user looks.
+  if (!updateJob_->HistoryProblem().empty()) {
+    TheApp().MessageBox(FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), updateJob_->HistoryProblem().c_str()),
+                        MsgButtons::kOk, MsgIcon::kExclamation);
+  }
   if (outcome.Succeeded() && !updateBackup_.empty()) OfferRestore(*device, updateBackup_);
   updateBackup_.clear();
   // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.
   deviceList_->RefreshRow(deviceList_->RowOf(device));
   deviceList_->viewport()->repaint();
   busy = 0;
-  const DeviceFacts facts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
+  const DeviceRowState facts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
   commands_.UpdateEnds(facts, CurrentKind());
   ApplyCommandStates();
   // Last: a close asked for during the update takes effect here.
@@ -607,7 +604,7 @@ void CMainDlg::OnItemChanged(int row, bool selected) {
     // record until it ends: its facts are not read meanwhile.
     if (updateRunning_) return;
     // A row without a device is ignored by the button rules.
-    if (std::optional<DeviceFacts> facts = deviceList_->FactsOfRow(row)) {
+    if (std::optional<DeviceRowState> facts = deviceList_->StateOfRow(row)) {
       commands_.RowSelected(*facts, busy.load() != 0);
       ApplyCommandStates();
     }

@@ -192,7 +192,7 @@ class CParser {
       o.force = true;
     } else if (c == Command::kBackupPrune && name_ == "--keep") {
       if (auto v = Value()) TakeKeep(*v);
-    } else if (c == Command::kUpdate && name_ == "--password-file") {
+    } else if ((c == Command::kUpdate || c == Command::kServicePasswordSet) && name_ == "--password-file") {
       if (auto v = Value()) o.passwordFile = *v;
     } else {
       return false;
@@ -323,6 +323,8 @@ class CParser {
            o.settings.empty() ? o.commandName : o.settings[1]);
     } else if (o.command == Command::kBackupRestore && o.settings.size() > 1) {
       Fail(text_ids::kUnexpectedArgument, o.settings[1]);
+    } else if (o.command == Command::kServicePassword) {
+      Fail(text_ids::kServicePasswordNeedsSet, o.commandName);
     } else if (TakesSettings(o.command) && o.settings.empty()) {
       Fail(text_ids::kSettingsMissing, o.commandName);
     } else if (TakesSettings(o.command) && RepeatedKey()) {
@@ -336,7 +338,7 @@ class CParser {
       CheckFleetUpdate();
     } else if (TakesPort(o.command) && !o.port) {
       Fail(text_ids::kPortMissing, o.commandName);
-    } else if (o.passwordFile && o.mode != 5) {
+    } else if (o.passwordFile && o.command == Command::kUpdate && o.mode != 5) {
       Fail(text_ids::kPasswordFileWithoutBootstrap, {});
     }
   }

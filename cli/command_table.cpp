@@ -63,6 +63,7 @@ constexpr std::string_view kLanSetOptions[] = {"--mac", "--ip", "--mask", "--gat
 constexpr std::string_view kEmergencyOptions[] = {"--start-only", "--yes", "--wait"};
 constexpr std::string_view kParamsGetOptions[] = {"--port", "--show-secrets"};
 constexpr std::string_view kParamsSetOptions[] = {"--port", "--file", "--no-backup"};
+constexpr std::string_view kPasswordFileOnly[] = {"--password-file"};
 
 using C = Command;
 using W = CommandWords;
@@ -84,6 +85,7 @@ const CommandWord kCommandWords[] = {
     {"modem", C::kModem, C::kNone, kPortOnly},
     {"wren-off", C::kWrenOff, C::kNone, kErasingOptions},
     {"params", C::kParams, C::kNone, kNone},
+    {"service-password", C::kServicePassword, C::kNone, kNone},
     {"backup", C::kBackup, C::kNone, kNone},
 
     {"set", C::kLanSet, C::kLan, kLanSetOptions},
@@ -99,6 +101,7 @@ const CommandWord kCommandWords[] = {
     {"operator", C::kModemOperator, C::kModem, kPortOnly},
     {"smsc", C::kModemSmsc, C::kModem, kPortOnly},
     {"networks", C::kModemNetworks, C::kModem, kPortOnly},
+    {"set", C::kServicePasswordSet, C::kServicePassword, kPasswordFileOnly},
     {"list", C::kBackupList, C::kBackup, kPortOnly},
     {"show", C::kBackupShow, C::kBackup, kNone},
     {"restore", C::kBackupRestore, C::kBackup, kBackupRestoreOptions},

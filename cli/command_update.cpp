@@ -20,6 +20,7 @@
 #include "generated/text_ids.h"
 #include "session/settings_safeguard.h"
 #include "session/update_session.h"
+#include "cli/unusable_firmware_text.h"
 #include "cli/update_failure.h"
 
 namespace tavix::cli {
@@ -36,7 +37,10 @@ int CheckServicePassword(const CliContext& context) {
                   FormatText(LoadText(text_ids::kPasswordFileUnreadable), file->c_str(), reason.c_str()));
     }
   } else {
-    typed = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ").value_or(std::string());
+    std::optional<std::string> line = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ");
+    // Nothing to read from is no wrong password: the user never had the chance to type one.
+    if (!line) return Fail(context, kExitUsage, LoadText(text_ids::kServicePasswordNoInput));
+    typed = std::move(*line);
   }
   const bool matches = IsServicePassword(typed, TheApp().SettingsFile());
   WipeText(typed);
@@ -53,8 +57,11 @@ std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
     case UpdateRefusal::kNone: return {};
     case UpdateRefusal::kNotACableUpdate:
       return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
-    case UpdateRefusal::kNoUsableFirmware:
-      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
+    case UpdateRefusal::kNoUsableFirmware: {
+      const std::string unusable = UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()));
+      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str()) +
+             (unusable.empty() ? "" : ": " + unusable);
+    }
     case UpdateRefusal::kAlreadyCurrent:
       return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
                         device.GetAvailableVersionText().c_str());
@@ -88,7 +95,6 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // close during an update either.
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
   CTerminalProgress& progress = context.progress;
-  TheApp().SetProgress(&progress);
   UpdateOutcome outcome;
   std::string historyProblem;
   {
@@ -97,7 +103,6 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
     outcome = RunDeviceUpdate(device, mode, progress, &historyProblem);
   }
-  TheApp().SetProgress(nullptr);
   if (!historyProblem.empty()) {
     Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
   }

@@ -35,6 +35,7 @@ int RunModemSignal(const CliContext& context);
 int RunModemOperator(const CliContext& context);
 int RunModemSmsc(const CliContext& context);
 int RunModemNetworks(const CliContext& context);
+int RunServicePasswordSet(const CliContext& context);
 // The settings backups.
 int RunBackupList(const CliContext& context);
 int RunBackupShow(const CliContext& context);

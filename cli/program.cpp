@@ -54,12 +54,13 @@ int Dispatch(const CliContext& context) {
     case Command::kModemOperator: return RunModemOperator(context);
     case Command::kModemSmsc: return RunModemSmsc(context);
     case Command::kModemNetworks: return RunModemNetworks(context);
+    case Command::kServicePasswordSet: return RunServicePasswordSet(context);
     case Command::kBackupList: return RunBackupList(context);
     case Command::kBackupShow: return RunBackupShow(context);
     case Command::kBackupRestore: return RunBackupRestore(context);
     case Command::kBackupPrune: return RunBackupPrune(context);
     case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams:
-    case Command::kModem: case Command::kBackup: break;
+    case Command::kModem: case Command::kBackup: case Command::kServicePassword: break;
   }
   return kExitUsage;
 }
@@ -104,6 +105,7 @@ std::optional<int> PrepareServices(const CliContext& context, const std::optiona
     std::string error;
     std::shared_ptr<CExchangeTrace> trace = CExchangeTrace::Create(*options.tracePath, &error);
     if (!trace) return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kTraceNotWritable), error.c_str()));
+    WatchTrace(context, trace);
     InstallExchangeTrace(std::move(trace));
   }
   return std::nullopt;
@@ -127,6 +129,7 @@ int RunProgram(int argc, const char* const* argv) {
     TheApp().SetMessageSink(nullptr);
     // The channels are gone: what the trace holds is handed to the file now.
     InstallExchangeTrace(nullptr);
+    EndTraceWatch();
     return exitCode;
   } catch (const std::exception& e) {
     TheApp().SetMessageSink(nullptr);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cable/cable_link.h"
+#include "cable/command_frame.h"
 #include "cable/link_protocol.h"
 
 namespace tavix {
@@ -46,12 +47,8 @@ std::optional<std::vector<std::uint8_t>> AreaSaveFrame(ParameterArea area, std::
   // The adapter's receiver drops the byte after a lone DLE: any 0x10 of the payload
   // (a data block number 16, a bus address 16) would shorten the frame, and the
   // adapter throws a frame of the wrong length away.
-  for (std::uint8_t byte : payload) {
-    frame.push_back(byte);
-    if (byte == link::kDle) frame.push_back(link::kDle);
-  }
-  frame.push_back(link::kDle);
-  frame.push_back(link::kEtx);
+  for (std::uint8_t byte : payload) AppendDoubled(frame, byte);
+  AppendFrameEnd(frame);
   return frame;
 }
 

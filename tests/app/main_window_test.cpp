@@ -207,7 +207,6 @@ TEST_F(MainWindowTest, StartState) {
   EXPECT_FALSE(Child<QCheckBox>(&window, "serial")->isChecked());
   EXPECT_TRUE(window.ProgressBar().isHidden());
   EXPECT_EQ(window.ProgressBar().BarColour(), QColor(0, 255, 0));
-  EXPECT_EQ(TheApp().Progress(), &window.ProgressBar()) << "published for the update and loader code";
   EXPECT_EQ(window.DeviceList().columnCount(), 8);
   EXPECT_EQ(window.DeviceList().rowCount(), 0);
   EXPECT_EQ(window.DeviceList().iconSize(), QSize(48, 48));
@@ -215,14 +214,6 @@ TEST_F(MainWindowTest, StartState) {
   for (int i = 0; i < window.DeviceList().columnCount(); ++i) columns += window.DeviceList().columnWidth(i);
   EXPECT_LE(columns, window.DeviceList().viewport()->width()) << "the columns fit the list";
   EXPECT_GE(columns, window.DeviceList().viewport()->width() * 95 / 100) << "and fill it";
-}
-
-TEST_F(MainWindowTest, TheProgressBarIsUnpublishedWithTheWindow) {
-  {
-    CMainDlg window;
-    ASSERT_NE(TheApp().Progress(), nullptr);
-  }
-  EXPECT_EQ(TheApp().Progress(), nullptr);
 }
 
 TEST_F(MainWindowTest, TooltipsShowOnDisabledControls) {
