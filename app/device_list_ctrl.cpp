@@ -1,5 +1,7 @@
 #include "app/device_list_ctrl.h"
 
+#include "session/unusable_firmware_text.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -141,6 +143,8 @@ void CDeviceListCtrl::FillRow(int row, CDevice& device) {
   item(row, kSerial)->setText(ToQt(device.GetSerialText()));
   item(row, kVersion)->setText(ToQt(device.GetVersionText()));
   item(row, kAvailable)->setText(ToQt(device.GetAvailableVersionText()));
+  // A firmware file the user put there but that cannot be used says why.
+  item(row, kAvailable)->setToolTip(ToQt(UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()))));
   const QColor colour = RowColour(&device);
   for (int column = 0; column < kColumnCount; ++column) item(row, column)->setBackground(colour);
 }

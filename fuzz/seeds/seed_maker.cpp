@@ -298,7 +298,7 @@ void LoaderSeeds(const fs::path& firmware) {
   // A whole update of the firmware: the stub, the RAM loader, every section.
   CFirmwareEntry entry = LoadedEntry(2, firmware);
   CFirmwareImage image = entry.Image();
-  auto burn = bench.Record([&](CCableLink& link) { BurnFirmware(link, image, 3, false); });
+  auto burn = bench.Record([&](CCableLink& link) { BurnFirmware(link, image, kUpdatePlain, false); });
   WriteSeed(target, "burn", LineSeed({kBurn, 0, 0}, burn));
   auto finish = bench.Record([](CCableLink& link) { link.Finish(true); });
   WriteSeed(target, "finish", LineSeed({kFinish, 0}, finish));

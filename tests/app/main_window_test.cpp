@@ -41,7 +41,7 @@ class CRecordingMainDlg : public CMainDlg {
   std::vector<int> updates;
 
  protected:
-  void RunUpdate(int mode) override { updates.push_back(mode); }
+  void RunUpdate(UpdateMode mode) override { updates.push_back(mode); }
 };
 
 template <typename T>
