@@ -29,7 +29,7 @@
 #include "firmware/firmware_entry.h"
 #include "firmware/firmware_folder.h"
 #include "fuzz/seeds/recording_line.h"
-#include "param/bus_rate.h"
+#include "session/configured_bus_rate.h"
 #include "param/parameter_area.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/lan/adapter_net_state.h"
