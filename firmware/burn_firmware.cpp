@@ -9,8 +9,8 @@
 #include "cable/cable_link.h"
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
+#include "core/progress_steps.h"
 #include "firmware/burn_layout.h"
-#include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
 #include "firmware/ram_loader.h"
 #include "firmware/section_descriptor.h"
@@ -24,6 +24,11 @@ using namespace burn;
 using namespace link;
 
 constexpr std::uint32_t kAddressMask = 0xFFFFFF;  // loader frames carry 24 address bits
+
+// Every started block counts whole on the bar.
+std::int32_t BlockUnits(std::uint32_t length) {
+  return static_cast<std::int32_t>((length + kBlockSize - 1) / kBlockSize * kBlockSize);
+}
 
 bool Written(const SSection& section, UpdateMode mode) {
   return section.level != kLevelEmpty && section.level <= mode;
@@ -70,30 +75,33 @@ void Tell(IUpdatePhases* phases, UpdatePhase phase, int detail = -1) {
 
 // The RAM loader's line rate as the journal keeps it: the serial loader rate, none on
 // a line without one.
-int RamLoaderRate(const CChannel& channel) { return channel.GetPortKind() == kPortCom ? com_channel::kLoaderModeBaud : 0; }
+int RamLoaderRate(const CChannel& channel) {
+  return channel.GetPortKind() == kPortCom ? com_channel::kLoaderModeBaud : 0;
+}
 
 // The RAM loader into the stub's window, started, and the line reopened the loader's
-// way until the flash loader greets and is told to go on.
+// way until the RAM loader greets and is told to go on.
 UpdateOutcome SendRamLoader(CCableLink& link, CFirmwareImage& image, const SSection& ramLoader, std::uint32_t base,
-                            int kind, CBurnProgress& progress, std::uint32_t* done) {
+                            int kind, CProgressSteps& progress) {
   CChannel* channel = link.Channel();
   std::vector<std::uint8_t>& loader = image.LoaderImage();
   // The RAM loader goes below the kind's address base: the addresses wrap, and taken
   // as 24 bits they lie at the top of memory.
   const std::uint32_t ramFirst = ramLoader.address - base;
-  for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize, *done += kBlockSize) {
-    const std::uint32_t a = ramFirst + offset;
-    progress.SetBlock(*done, (a + kBlockSize) & kAddressMask);
-    const UpdateCause cause = Taken(link, kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + *done, kBlockReplyMs);
-    if (cause != UpdateCause::kNone) {
-      progress.Hide();
-      return UpdateOutcome::Failed(UpdateStep::kStub, cause, a & kAddressMask);
+  {
+    const std::int32_t units = BlockUnits(ramLoader.length);
+    CProgressSteps step = progress.Step(units, units);
+    for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize) {
+      const std::uint32_t a = ramFirst + offset;
+      step.SetPosition(static_cast<std::int32_t>(offset), (a + kBlockSize) & kAddressMask);
+      const UpdateCause cause = Taken(link, kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + offset, kBlockReplyMs);
+      if (cause != UpdateCause::kNone) return UpdateOutcome::Failed(UpdateStep::kStub, cause, a & kAddressMask);
     }
   }
 
   // The RAM loader restarts the line: reopen it the loader's way.
   progress.SetLabel(text_ids::kBurnStartLoader);
-  progress.SetValue(0);
+  progress.SetAddress(0);
   link.LoaderSend(kLoaderStart, kRamLoaderStart, nullptr, kind);
   link.Close();
   channel->SetLoaderMode(1);
@@ -108,10 +116,7 @@ UpdateOutcome SendRamLoader(CCableLink& link, CFirmwareImage& image, const SSect
     link.Pause(kReopenPauseMs);
     progress.SetLabel(text_ids::kBurnConnect);
   }
-  if (!link.WaitForGreeting()) {
-    progress.Hide();
-    return UpdateOutcome::Failed(UpdateStep::kReopen, UpdateCause::kNoAnswer);
-  }
+  if (!link.WaitForGreeting()) return UpdateOutcome::Failed(UpdateStep::kReopen, UpdateCause::kNoAnswer);
   channel->WriteByte(kRamLoaderGo);
   link.Pause(kRamLoaderGoPauseMs);
   return UpdateOutcome{};
@@ -134,7 +139,7 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, UpdateMode m
   const int kind = image.GetKind();
 
   const bool fromBootLoader = start.phase == UpdatePhase::kBootLoaderHeld;
-  const bool fromFlashLoader = start.phase == UpdatePhase::kRamLoaderRunning || start.phase == UpdatePhase::kBurning;
+  const bool fromRamLoader = start.phase == UpdatePhase::kRamLoaderRunning || start.phase == UpdatePhase::kBurning;
   if (fromBootLoader) {
     // The stub goes to RAM first and is started there; the RAM loader follows.
     channel->SetLoaderMode(0);
@@ -147,15 +152,17 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, UpdateMode m
     if (!link.LoaderRefused()) Tell(phases, UpdatePhase::kStubStarted);
   }
 
-  CBurnProgress progress(link.Progress());
-  progress.Start(image.GetTotalBytes(mode) + kBlockSize, text_ids::kBurnSendLoader);
-  std::uint32_t done = 0;
-  if (!fromFlashLoader) {
-    const UpdateOutcome sent = SendRamLoader(link, image, ramLoader, base, kind, progress, &done);
+  CProgressSteps progress(link.Progress(), static_cast<std::int32_t>(image.GetTotalBytes(mode) + kBlockSize),
+                          text_ids::kBurnSendLoader);
+  if (fromRamLoader) {
+    // The RAM loader runs already: its part of the bar is done.
+    const std::int32_t units = BlockUnits(ramLoader.length);
+    CProgressSteps step = progress.Step(units, units);
+    step.SetPosition(units - static_cast<std::int32_t>(kBlockSize), 0);
+  } else {
+    const UpdateOutcome sent = SendRamLoader(link, image, ramLoader, base, kind, progress);
     if (!sent.Succeeded()) return sent;
     Tell(phases, UpdatePhase::kRamLoaderRunning, RamLoaderRate(*channel));
-  } else {
-    done = ramLoader.length;
   }
   const std::span<const std::uint8_t> tag(main.data() + kMainImageTag, kDescriptorTagSize);
   progress.SetLabel(text_ids::kBurnAddress);
@@ -164,39 +171,32 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, UpdateMode m
     const SSection& section = table[static_cast<std::size_t>(i)];
     if (!Written(section, mode)) continue;
     const std::uint32_t end = section.address + section.length;
+    const std::int32_t units = BlockUnits(section.length);
+    CProgressSteps step = progress.Step(units, units);
+    auto blockOf = [&section](std::uint32_t a) { return static_cast<std::int32_t>(a - section.address); };
     // A section before the one an earlier burn was writing was burnt whole already.
     if (KeptBootLoader(section, mode, bootIdDiffers) || i < start.firstSection) {
-      for (std::uint32_t a = section.address; a < end; a += kBlockSize, done += kBlockSize) {
-        progress.SetBlock(done, a + kBlockSize);
-      }
+      for (std::uint32_t a = section.address; a < end; a += kBlockSize) step.SetPosition(blockOf(a), a + kBlockSize);
       continue;
     }
     Tell(phases, UpdatePhase::kBurning, i);
-
-    progress.SetValue(section.address);
+    progress.SetAddress(section.address);
     progress.SetLabel(text_ids::kBurnAddress);
     SectionDescriptor descriptor = BuildSectionDescriptor(section.address, section.length, tag);
     const UpdateCause begun = Taken(link, kLoaderBeginSection, kSectionDescriptorAddress, descriptor.data(), kBlockReplyMs);
-    if (begun != UpdateCause::kNone) {
-      progress.Hide();
-      return UpdateOutcome::Failed(UpdateStep::kSection, begun, section.address);
-    }
-    for (std::uint32_t a = section.address; a < end; a += kBlockSize, done += kBlockSize) {
+    if (begun != UpdateCause::kNone) return UpdateOutcome::Failed(UpdateStep::kSection, begun, section.address);
+    for (std::uint32_t a = section.address; a < end; a += kBlockSize) {
       int replyMs = kBlockReplyMs;
       if (a + kBlockSize == end) {
         // The device burns the whole section before it answers its last block.
         replyMs = kLastBlockReplyMs;
         progress.SetLabel(text_ids::kBurnBurning);
       }
-      progress.SetBlock(done, a + kBlockSize);
+      step.SetPosition(blockOf(a), a + kBlockSize);
       const UpdateCause cause = Taken(link, kLoaderProgramFlash, a, main.data() + a, replyMs);
-      if (cause != UpdateCause::kNone) {
-        progress.Hide();
-        return UpdateOutcome::Failed(UpdateStep::kBlock, cause, a);
-      }
+      if (cause != UpdateCause::kNone) return UpdateOutcome::Failed(UpdateStep::kBlock, cause, a);
     }
   }
-  progress.Hide();
   return UpdateOutcome{};
 }
 

@@ -6,8 +6,8 @@
 #include "firmware/burn.h"
 
 #include "cable/cable_link.h"
+#include "core/progress_steps.h"
 #include "firmware/burn_layout.h"
-#include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
 #include "generated/text_ids.h"
 
@@ -40,8 +40,7 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
   const std::uint8_t* main = image.MainImage().data();
   link.SetTimeouts(kKind1ReplyMs);
 
-  CBurnProgress progress(link.Progress());
-  progress.Start(kKind1FlashSize, text_ids::kUpdate);
+  CProgressSteps progress(link.Progress(), static_cast<std::int32_t>(kKind1FlashSize), text_ids::kUpdate);
 
   auto announceTransfer = [channel] {
     channel->WriteByte(kKind1LastBlockHigh);
@@ -52,7 +51,7 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
   if (phases) phases->Reached(UpdatePhase::kBurning, -1);
 
   for (std::uint32_t a = 0; a <= kKind1LastBlock; a += kBlockSize) {
-    progress.SetBlock(a, a);
+    progress.SetPosition(static_cast<std::int32_t>(a), a);
     if (Skipped(a)) continue;
     const bool last = a == kKind1LastBlock;
     const std::uint8_t* block = main + a;
@@ -83,14 +82,12 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
         continue;
       }
       if (failures >= kKind1Retries) {
-        progress.Hide();
         const bool refused = answered && answer == kLoaderNak;
         return UpdateOutcome::Failed(UpdateStep::kBlock, refused ? UpdateCause::kRefused : UpdateCause::kNoAnswer, a);
       }
       ++failures;
     }
   }
-  progress.Hide();
   return UpdateOutcome{};
 }
 
