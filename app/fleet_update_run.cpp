@@ -34,7 +34,7 @@ bool CFleetUpdateRun::Start() {
   CDeviceListCtrl& list = window_.DeviceList();
   std::vector<CDevice*> rows;
   for (int row = 0; row < list.rowCount(); ++row) rows.push_back(list.DeviceOfRow(row));
-  std::vector<FleetItem> plan = PlanFleetUpdate(rows, CMainDlg::kModeUpdate);
+  std::vector<FleetItem> plan = PlanFleetUpdate(rows, kUpdatePlain);
   const std::size_t count = FleetUpdateCount(plan);
   if (count == 0) {
     // Blue rows that this way cannot update are named with the reason.
@@ -64,7 +64,7 @@ bool CFleetUpdateRun::Start() {
     });
   };
   events.allDone = [this](std::vector<FleetItem>& items) { Finish(items); };
-  run_ = std::make_unique<CUpdateRun>(std::move(plan), CMainDlg::kModeUpdate, window_.ProgressBar(), true,
+  run_ = std::make_unique<CUpdateRun>(std::move(plan), kUpdatePlain, window_.ProgressBar(), true,
                                       std::move(events));
   run_->Start();
   return true;

@@ -395,11 +395,11 @@ std::optional<int> CMainDlg::CurrentKind() const {
   return current->GetKind();
 }
 
-void CMainDlg::OnUpdate() { RunUpdate(kModeUpdate); }
+void CMainDlg::OnUpdate() { RunUpdate(kUpdatePlain); }
 
 void CMainDlg::OnUpdateWithDefaults() {
-  if (!ConfirmUpdateMode(kModeUpdateWithDefaults)) return;
-  RunUpdate(kModeUpdateWithDefaults);
+  if (!ConfirmUpdateMode(kUpdateFactoryDefaults)) return;
+  RunUpdate(kUpdateFactoryDefaults);
 }
 
 void CMainDlg::OnBootstrap() {
@@ -412,13 +412,13 @@ void CMainDlg::OnBootstrap() {
   }
   // A wrong password ends the command without a word.
   if (!passwordOk) return;
-  if (!ConfirmUpdateMode(kModeBootstrap)) return;
-  RunUpdate(kModeBootstrap);
+  if (!ConfirmUpdateMode(kUpdateBootstrap)) return;
+  RunUpdate(kUpdateBootstrap);
 }
 
 bool CMainDlg::DeviceInLocalSubnet(const CDevice& device) { return IsInLocalSubnet(device) == kInLocalSubnet; }
 
-void CMainDlg::RunUpdate(int mode) {
+void CMainDlg::RunUpdate(UpdateMode mode) {
   if (updateRun_ && updateRun_->Running()) return;
   busy = 1;
   const int row = deviceList_->SelectionMark();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "cable/update_mode.h"
 #include "firmware/update_outcome.h"
 #include "session/command_states.h"
 
@@ -38,9 +39,6 @@ class CMainDlg : public QDialog {
 
  public:
   // Update modes of the firmware commands.
-  static constexpr int kModeUpdate = 3;
-  static constexpr int kModeUpdateWithDefaults = 4;
-  static constexpr int kModeBootstrap = 5;
 
   explicit CMainDlg(const COemLogo* logo = nullptr, QWidget* parent = nullptr);
   // Waits for the probes of a search that still runs; they touch no widget after
@@ -128,7 +126,7 @@ class CMainDlg : public QDialog {
   // Starts the selected device's firmware update in the given mode on a thread of its
   // own and returns; the window shows its progress, and its message and button states
   // when it ends. No second update starts meanwhile.
-  virtual void RunUpdate(int mode);
+  virtual void RunUpdate(UpdateMode mode);
   // Builds the candidates of the chosen transports and starts one probe thread each;
   // returns at once. The last probe to finish gives the controls back.
   virtual void StartSearch();

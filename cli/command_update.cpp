@@ -48,7 +48,7 @@ int CheckServicePassword(const CliContext& context) {
 }
 
 // Why this device cannot get this update, in the terminal's words; empty when it can.
-std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
+std::string RefusalText(CDevice& device, UpdateMode mode, const ResolvedPort& port) {
   const std::string kind = device.GetKindName();
   const char* com = port.comName.c_str();
   const char* path = port.path.c_str();
@@ -92,7 +92,7 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // The update as the desktop runs it, with the ending signals held off until it has
 // ended: a half-written device is left in its loader, and the desktop window does not
 // close during an update either.
-UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
+UpdateOutcome RunUpdateUninterrupted(CDevice& device, UpdateMode mode, const CliContext& context) {
   CTerminalProgress& progress = context.progress;
   FleetItem item;
   item.device = &device;
@@ -113,7 +113,7 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
 }  // namespace
 
 int RunUpdate(const CliContext& context) {
-  const int mode = context.options.mode;
+  const UpdateMode mode = context.options.mode;
   // Checked before the port is touched: a wrong password sends nothing.
   if (mode == kUpdateBootstrap) {
     if (int failed = CheckServicePassword(context)) return failed;

@@ -82,7 +82,7 @@ void PrintLines(const CliContext& context, const std::vector<FleetLine>& lines) 
 }
 
 // The question of the whole run, and that of the mode, each once; true to go on.
-bool ConfirmFleet(std::size_t count, int mode) {
+bool ConfirmFleet(std::size_t count, UpdateMode mode) {
   const std::string question = FormatText(LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestion, static_cast<long long>(count)), static_cast<int>(count));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     return false;
@@ -93,7 +93,7 @@ bool ConfirmFleet(std::size_t count, int mode) {
 }  // namespace
 
 int RunUpdateAll(const CliContext& context) {
-  const int mode = context.options.mode;
+  const UpdateMode mode = context.options.mode;
   const SearchTransports transports = ChosenTransports(context.options);
   if (!transports.Any()) {
     SharedLanAnswers().Clear();

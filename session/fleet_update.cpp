@@ -9,7 +9,7 @@
 
 namespace tavix {
 
-std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mode) {
+std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, UpdateMode mode) {
   std::vector<FleetItem> plan;
   for (CDevice* device : rows) {
     if (!device || !device->IsUpdateable()) continue;
@@ -28,7 +28,7 @@ std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mo
   return plan;
 }
 
-std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, int mode) {
+std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, UpdateMode mode) {
   std::vector<CDevice*> rows;
   for (std::size_t row = 0; row < list.Count(); ++row) rows.push_back(list.DeviceAt(row));
   return PlanFleetUpdate(rows, mode);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/update_mode.h"
 #include "core/ui.h"
 #include "firmware/update_outcome.h"
 #include "session/update_session.h"
@@ -37,8 +38,8 @@ struct FleetItem {
 
 // The devices whose row is blue, in the order of rows: the ones this mode can update
 // planned, the others marked skipped with the reason.
-std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mode);
-std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, int mode);
+std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, UpdateMode mode);
+std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, UpdateMode mode);
 
 // How many of the plan are to be updated.
 std::size_t FleetUpdateCount(const std::vector<FleetItem>& plan);

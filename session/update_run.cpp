@@ -6,7 +6,7 @@
 
 namespace tavix {
 
-CUpdateRun::CUpdateRun(std::vector<FleetItem> plan, int mode, IProgressDisplay& bar, bool numbered, Events events)
+CUpdateRun::CUpdateRun(std::vector<FleetItem> plan, UpdateMode mode, IProgressDisplay& bar, bool numbered, Events events)
     : plan_(std::move(plan)), mode_(mode), bar_(bar), events_(std::move(events)) {
   count_ = FleetUpdateCount(plan_);
   if (numbered) progress_ = std::make_unique<CFleetProgress>(bar_);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cable/update_mode.h"
 #include "session/fleet_update.h"
 
 namespace tavix {
@@ -37,7 +38,7 @@ class CUpdateRun {
   };
 
   // The bar shows "device i of n: " before its labels where `numbered`.
-  CUpdateRun(std::vector<FleetItem> plan, int mode, IProgressDisplay& bar, bool numbered, Events events);
+  CUpdateRun(std::vector<FleetItem> plan, UpdateMode mode, IProgressDisplay& bar, bool numbered, Events events);
   // Waits for the update that runs: a burn is never cut short.
   ~CUpdateRun();
   CUpdateRun(const CUpdateRun&) = delete;
@@ -57,7 +58,7 @@ class CUpdateRun {
   // True from Start (or RunHere) until allDone was reported.
   bool Running() const { return running_; }
   const std::vector<FleetItem>& Items() const { return plan_; }
-  int Mode() const { return mode_; }
+  UpdateMode Mode() const { return mode_; }
 
  private:
   // The next planned device, or null when none is left or a stop was asked for; then
@@ -69,7 +70,7 @@ class CUpdateRun {
   void Done();
 
   std::vector<FleetItem> plan_;
-  const int mode_;
+  const UpdateMode mode_;
   std::unique_ptr<CFleetProgress> progress_;
   IProgressDisplay& bar_;
   Events events_;

@@ -15,7 +15,7 @@
 
 namespace tavix {
 
-UpdateRefusal RefusalOf(const CDevice& device, int mode) {
+UpdateRefusal RefusalOf(const CDevice& device, UpdateMode mode) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateRefusal::kNotACableUpdate;
   // Burning an empty offer would destroy the firmware the device has.
@@ -27,7 +27,7 @@ UpdateRefusal RefusalOf(const CDevice& device, int mode) {
   return UpdateRefusal::kNone;
 }
 
-bool ConfirmUpdateMode(int mode) {
+bool ConfirmUpdateMode(UpdateMode mode) {
   int question = 0;
   if (mode == kUpdateFactoryDefaults) question = text_ids::kConfirmUpdateWithDefaults;
   if (mode == kUpdateBootstrap) question = text_ids::kConfirmBootstrap;
@@ -35,7 +35,7 @@ bool ConfirmUpdateMode(int mode) {
   return TheApp().MessageBoxId(question, MsgButtons::kYesNo) == MsgResult::kYes;
 }
 
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress, std::string* historyProblem,
+UpdateOutcome RunDeviceUpdate(CDevice& device, UpdateMode mode, IProgressDisplay& progress, std::string* historyProblem,
                               double* seconds) {
   const std::string from = device.GetVersionText();
   const std::string to = device.GetAvailableVersionText();

@@ -5,6 +5,7 @@
 // whatever happened in between.
 #include <string>
 
+#include "cable/update_mode.h"
 #include "firmware/update_outcome.h"
 
 namespace tavix {
@@ -21,17 +22,17 @@ enum class UpdateRefusal {
   kNoFactoryDefaults,   // the kind has no update with factory defaults
 };
 
-UpdateRefusal RefusalOf(const CDevice& device, int mode);
+UpdateRefusal RefusalOf(const CDevice& device, UpdateMode mode);
 
 // The question of modes 4 and 5, through the message box; true for mode 3.
-bool ConfirmUpdateMode(int mode);
+bool ConfirmUpdateMode(UpdateMode mode);
 
 // Runs the update on the calling thread: set-up, UpdateDevice, tear-down, and its line
 // in the update history. When that line could not be written, *historyProblem (if
 // given) receives the reason; the update's outcome stays what it was. *seconds (if
 // given) receives how long it took, as the history line says. An update run (see
 // update_run.h) is what the front ends use; this is its step for one device.
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress,
+UpdateOutcome RunDeviceUpdate(CDevice& device, UpdateMode mode, IProgressDisplay& progress,
                               std::string* historyProblem = nullptr, double* seconds = nullptr);
 
 }  // namespace tavix
