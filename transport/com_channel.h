@@ -53,6 +53,9 @@ class CComChannel : public CChannel {
 
   PortEnvironment environment_;
   int fd_ = -1;
+  // Whether a byte was written since the port opened: only then does a close have
+  // anything to wait for.
+  bool wrote_ = false;
   std::optional<termios> requested_;
 };
 
