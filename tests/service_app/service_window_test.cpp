@@ -83,11 +83,14 @@ TEST_F(ServiceWindowTest, EveryServiceButtonDoesItsJob) {
   ASSERT_TRUE(SearchToTheEnd(window));
   ASSERT_EQ(window.DeviceList().rowCount(), 2);
 
-  // Factory defaults: the question, 'E', the confirmation.
+  // Factory defaults: the question, 'E', the confirmation, and the offer to write the
+  // settings from before back (declined here).
   Select(window, 2);
+  for (MsgResult answer : {MsgResult::kYes, MsgResult::kOk, MsgResult::kNo}) messages.QueueAnswer(answer);
   Click(window, "factoryDefaults");
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Wollen Sie Werkseinstellungen laden?",
-                                                        "Werkseinstellungen wurden geladen"}));
+                                                        "Werkseinstellungen wurden geladen",
+                                                        "Die Einstellungen von vorher zurückschreiben?"}));
   EXPECT_EQ(heron.Stats().lastCommand, 'E');
 
   // Tuning: the dialog shows the error list and the options, OK writes them.
@@ -230,10 +233,12 @@ TEST_F(ServiceWindowTest, TheServiceDialogsSayWhatTheyRefuseAndKeepTheirControls
   window.show();
   ASSERT_TRUE(SearchToTheEnd(window));
 
-  // Factory defaults: the question and the confirmation with the program's own icon.
+  // Factory defaults: the question, the confirmation and the offer to restore, with the
+  // program's own icon.
   Select(window, 2);
+  for (MsgResult answer : {MsgResult::kYes, MsgResult::kOk, MsgResult::kNo}) messages.QueueAnswer(answer);
   Click(window, "factoryDefaults");
-  ASSERT_EQ(messages.Shown().size(), 2u);
+  ASSERT_EQ(messages.Shown().size(), 3u);
   for (const MessageBoxRequest& shown : messages.Shown()) EXPECT_EQ(shown.icon, MsgIcon::kExclamation) << shown.text;
 
   // Tuning after a failed parameter read: the A20 box stays as it was, enabled.
