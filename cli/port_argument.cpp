@@ -15,6 +15,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/port_states.h"
 #include "transport/com_channel.h"
 #include "transport/usb_channel.h"
 
@@ -162,6 +163,9 @@ bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
   struct stat info {};
   if (::stat(resolved.path.c_str(), &info) != 0) return fail(std::strerror(errno));
   if (!S_ISCHR(info.st_mode)) return fail(LoadText(text_ids::kNotASerialPort));
+  // A port the survey says to leave alone is not even opened: the reason is its state.
+  const PortStatus status = CPortSurvey::Take(DefaultPortEnvironment().places).StatusOf(resolved.path);
+  if (status.state != PortState::kFree && status.state != PortState::kNoDevice) return fail(PortStatusText(status));
 
   std::unique_ptr<CChannel> channel = CreateChannel(resolved.port);
   if (!channel) return fail(LoadText(text_ids::kNotASerialPort));
