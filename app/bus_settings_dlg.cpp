@@ -10,8 +10,10 @@
 #include "app/qt_text.h"
 #include "cable/device.h"
 #include "core/fixed_texts.h"
+#include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "param/field_checks.h"
 #include "session/bus_settings_commands.h"
 #include "session/current_device.h"
 
@@ -106,8 +108,12 @@ void CBusSettingsDlg::ReadControls() {
 }
 
 void CBusSettingsDlg::accept() {
-  // The validator lets only 0 to 126 in; an empty field is no address.
-  if (!localAddress_->hasAcceptableInput()) {
+  // The framework's range check: its message, and the field to put right.
+  int address = 0;
+  if (const std::optional<SFieldRefusal> refusal = CheckNumber(localAddress_->text().toStdString(), 0,
+                                                               bus_settings::kMaxLocalAddress,
+                                                               CurrentLanguageOffset(), &address)) {
+    TheApp().MessageBox(refusal->message);
     localAddress_->setFocus();
     return;
   }

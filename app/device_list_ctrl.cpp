@@ -175,10 +175,10 @@ CDevice* CDeviceListCtrl::DeviceOfRow(int row) const {
   return first ? reinterpret_cast<CDevice*>(first->data(kDeviceRole).value<quintptr>()) : nullptr;
 }
 
-std::optional<DeviceFacts> CDeviceListCtrl::FactsOfRow(int row) const {
+std::optional<DeviceRowState> CDeviceListCtrl::StateOfRow(int row) const {
   const CDevice* device = DeviceOfRow(row);
   if (!device) return std::nullopt;
-  return DeviceFacts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
+  return DeviceRowState{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
 }
 
 int CDeviceListCtrl::SelectionMark() const {

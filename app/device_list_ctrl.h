@@ -57,7 +57,7 @@ class CDeviceListCtrl : public QTableWidget, public IDeviceList {
   // The device a row owns; none for a row without one.
   CDevice* DeviceOfRow(int row) const;
   // What the button rules need of a row's device; none for a row without one.
-  std::optional<DeviceFacts> FactsOfRow(int row) const;
+  std::optional<DeviceRowState> StateOfRow(int row) const;
   // The selected row (the list allows one), -1 without one.
   int SelectionMark() const;
   // The row that owns a device, -1 for none. Rows move down when newer ones arrive.

@@ -129,9 +129,9 @@ void CFleetUpdateRun::Finish() {
     failed += item.result == FleetResult::kFailed ? 1 : 0;
   }
   window_.busy = 0;
-  std::optional<DeviceFacts> selected;
+  std::optional<DeviceRowState> selected;
   const int mark = window_.DeviceList().SelectionMark();
-  if (mark >= 0) selected = window_.DeviceList().FactsOfRow(mark);
+  if (mark >= 0) selected = window_.DeviceList().StateOfRow(mark);
   const CDevice* current = CurrentDevice();
   window_.Commands().UpdateEnds(selected, current ? std::optional<int>(current->GetKind()) : std::nullopt);
   window_.ApplyCommandStates();

@@ -5,7 +5,6 @@
 #include "app/qt_message_sink.h"
 #include "app/qt_services.h"
 #include "app/startup.h"
-#include "app/support_records.h"
 #include "core/command_line.h"
 #include "core/desktop_arguments.h"
 #include "core/oem_logo.h"
@@ -38,15 +37,10 @@ int main(int argc, char** argv) {
   app.SetMessageSink(&messages);
   app.SetBusyIndicator(&waitCursor);
 
-  int exitCode = 2;
-  if (tavix::CheckNamedPaths() && tavix::StartSupportRecords()) {
-    tavix::COemLogo logo;
-    if (tavix::InitInstance(logo)) {
-      tavix::CMainDlg window(&logo);
-      window.exec();
-    }
-    exitCode = tavix::ExitInstance() ? 0 : 1;
-  }
+  const int exitCode = tavix::RunProgram([](tavix::COemLogo& logo) {
+    tavix::CMainDlg window(&logo);
+    window.exec();
+  });
 
   app.SetBusyIndicator(nullptr);
   app.SetMessageSink(nullptr);

@@ -41,6 +41,7 @@
 #include "lan/lan_subnet.h"
 #include "session/emergency_command.h"
 #include "session/emergency_listeners.h"
+#include "session/program_history.h"
 #include "session/search_session.h"
 #include "session/update_history.h"
 #include "session/update_session.h"
@@ -81,8 +82,6 @@ CMainDlg::CMainDlg(const COemLogo* logo, QWidget* parent)
   progress_->hide();
   progress_->SetBarColour(CTextProgressCtrl::kBarColour);
   progress_->SetLabel("");
-  // The update and loader code report their progress here.
-  TheApp().SetProgress(progress_);
 
   searchLan_ = TheApp().lan;
   searchUsb_ = TheApp().usb;
@@ -116,7 +115,6 @@ CMainDlg::~CMainDlg() {
   fleetRun_ = nullptr;
   StopSearch();
   CQtMessageSink::ReleaseOtherThreads(false);
-  if (TheApp().Progress() == progress_) TheApp().SetProgress(nullptr);
   SetCurrentDevice(nullptr);
 }
 
@@ -142,6 +140,7 @@ void CMainDlg::CreateMenu() {
   helpAction_ = helpMenu_->addAction(QString());
   connect(helpAction_, &QAction::triggered, this, &CMainDlg::OnHelp);
   aboutAction_ = helpMenu_->addAction(QString());
+  aboutAction_->setObjectName("about");
   connect(aboutAction_, &QAction::triggered, this, &CMainDlg::OnAbout);
   historyAction_ = helpMenu_->addAction(QString());
   historyAction_->setObjectName("updateHistory");
@@ -381,9 +380,9 @@ void CMainDlg::OnSearchFinished(int generation) {
   // A report of an earlier search changes nothing.
   if (generation != searchGeneration_ || !searching_) return;
   searching_ = false;
-  std::optional<DeviceFacts> selected;
+  std::optional<DeviceRowState> selected;
   const int mark = deviceList_->SelectionMark();
-  if (mark >= 0) selected = deviceList_->FactsOfRow(mark);
+  if (mark >= 0) selected = deviceList_->StateOfRow(mark);
   commands_.SearchCompleted(selected, CurrentKind());
   ApplyCommandStates();
   busy = 0;
@@ -454,18 +453,18 @@ void CMainDlg::RunUpdate(int mode) {
 
 void CMainDlg::OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome) {
   updateJob_->Wait();
-  // The update itself went as it went; a history that could not be written is said
-  // where the program's other start-up and exit problems are.
-  if (!updateJob_->HistoryProblem().empty()) {
-    std::fprintf(stderr, "tavix: %s\n",
-                 FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), updateJob_->HistoryProblem().c_str()).c_str());
-  }
   if (outcome.Succeeded()) TheApp().MessageBoxId(text_ids::kUpdateDone);
+  // The update itself went as it went; a history that could not be written is said
+  // after it, in the window where the user looks.
+  if (!updateJob_->HistoryProblem().empty()) {
+    TheApp().MessageBox(FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), updateJob_->HistoryProblem().c_str()),
+                        MsgButtons::kOk, MsgIcon::kExclamation);
+  }
   // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.
   deviceList_->RefreshRow(deviceList_->RowOf(device));
   deviceList_->viewport()->repaint();
   busy = 0;
-  const DeviceFacts facts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
+  const DeviceRowState facts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
   commands_.UpdateEnds(facts, CurrentKind());
   ApplyCommandStates();
   // Last: a close asked for during the update takes effect here.
@@ -556,7 +555,7 @@ void CMainDlg::OnUpdateHistory() {
 }
 
 void CMainDlg::OnAbout() {
-  CAboutDlg about(logo_, programHistory_, this);
+  CAboutDlg about(logo_, ProgramHistoryText, this);
   about.exec();
 }
 
@@ -582,7 +581,7 @@ void CMainDlg::OnItemChanged(int row, bool selected) {
     // record until it ends: its facts are not read meanwhile.
     if (updateRunning_) return;
     // A row without a device is ignored by the button rules.
-    if (std::optional<DeviceFacts> facts = deviceList_->FactsOfRow(row)) {
+    if (std::optional<DeviceRowState> facts = deviceList_->StateOfRow(row)) {
       commands_.RowSelected(*facts, busy.load() != 0);
       ApplyCommandStates();
     }

@@ -49,7 +49,6 @@ class CMainDlg : public QDialog {
   // Opens a help page; the desktop's default viewer unless a test sets another.
   void SetUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
   // The program's own version history for the about box's Info button.
-  void SetProgramHistory(std::function<std::string()> history) { programHistory_ = std::move(history); }
 
   // Re-labels everything in the current language and rebuilds the list's columns
   // (which deletes its rows).
@@ -190,7 +189,6 @@ class CMainDlg : public QDialog {
   const COemLogo* logo_;
   CCommandStateModel commands_;
   std::function<bool(const QUrl&)> openUrl_;
-  std::function<std::string()> programHistory_;
   QString helpPath_;
   bool updateRunning_ = false;
   std::optional<int> pendingResult_;

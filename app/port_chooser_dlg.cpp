@@ -21,6 +21,9 @@ CPortChooserDlg::CPortChooserDlg(QWidget* parent) : QDialog(parent) {
   QRect place = units.Rect(7, 7, 86, 72);
   ports_->setGeometry(place.x(), place.y(), place.width(), ports_->sizeHint().height());
   ports_->setMaxVisibleItems(qMax(1, (place.height() - ports_->sizeHint().height()) / qMax(1, units.Y(8))));
+  // Styles that open the list over the chosen entry ignore the count above and may
+  // cover the whole screen: the plain drop-down list keeps it.
+  ports_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
   QPushButton* ok = MakeButton(this, units, Fixed(fixed::kOk), 129, 7, 50, 14, true);
   ok->setObjectName("ok");
   connect(ok, &QPushButton::clicked, this, &CPortChooserDlg::accept);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/oem_logo.h"
+#include "app/support_records.h"
 #include "core/paths.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
@@ -62,6 +63,9 @@ void TakeFirmwareDirectoryFromEnvironment() {
 bool InitInstance(COemLogo& logo) {
   CTavixApp& app = TheApp();
   TakeFirmwareDirectoryFromEnvironment();
+  // The logo comes before the settings: its messages are German, also when a named
+  // settings file was read already to check it.
+  app.SetLanguageOffset(kLanguageGerman);
   logo.Load(ProgramFilePath("OEM.BMP"));
   app.ReadSettings();
   // A running Portix holds a port or the cable; the user may rather end here. The
@@ -71,6 +75,13 @@ bool InitInstance(COemLogo& logo) {
     return false;
   }
   return true;
+}
+
+int RunProgram(const std::function<void(COemLogo& logo)>& runWindow) {
+  if (!CheckNamedPaths() || !StartSupportRecords()) return 2;
+  COemLogo logo;
+  if (InitInstance(logo)) runWindow(logo);
+  return ExitInstance() ? 0 : 1;
 }
 
 bool ExitInstance() {

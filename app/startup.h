@@ -1,5 +1,6 @@
 #pragma once
 // What the program does before its main window opens and after it has closed.
+#include <functional>
 #include <string>
 
 namespace tavix {
@@ -26,5 +27,10 @@ bool InitInstance(COemLogo& logo);
 
 // Writes the settings; false (with the reason on stderr) when that failed.
 bool ExitInstance();
+
+// The program's run from the named paths' check to the written settings, with the
+// main window in between: its exit code (2 when a named path or the support records
+// refused, else 0, or 1 when the settings were not written).
+int RunProgram(const std::function<void(COemLogo& logo)>& runWindow);
 
 }  // namespace tavix

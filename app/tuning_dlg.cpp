@@ -118,7 +118,8 @@ void CTuningDlg::Load() {
   }
   wrenOff_->setEnabled(start.controls.wrenOff);
   hmi_->setEnabled(start.controls.hmi);
-  a20_->setEnabled(start.controls.a20 && values_.a20Available);
+  // Only a record that was read says whether the TeleService function allows A20.
+  a20_->setEnabled(start.controls.a20 && (!start.values || values_.a20Available));
   showErrors_->setEnabled(start.controls.showErrors);
 }
 

@@ -263,7 +263,7 @@ int Run(int rounds) {
     // loader's greeting (200 ms) and the burn of each section (100 ms).
     const double sections = static_cast<double>(adapter->CommandProcessor().Burn().sections.size());
     const double prescribed = burn::kStubStartDelayMs + link::kBootRequestLeadMs + link::kBootRequestTrailMs +
-                              burn::kFlashLoaderGoPauseMs + 50 + 200 + sections * 100;
+                              burn::kRamLoaderGoPauseMs + 50 + 200 + sections * 100;
     PrintRow("kind-5 update", elapsed, trips, rtt, prescribed);
     std::printf("%-22s %10.3f ms per exchange beyond the floor (the simulated adapter's command processor\n"
                 "%-22s is a simulated cable behind a pseudo-terminal: every exchange crosses it twice)\n",

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "cable/command_frame.h"
+#include "cable/config_secrets.h"
 #include "cable/kind_profiles.h"
 #include "cable/loader_frame.h"
 #include "core/shared_values.h"
+#include "transport/exchange_trace.h"
 
 namespace tavix {
 namespace {
@@ -151,6 +153,7 @@ std::uint8_t CCableLink::ReadHardwareType() {
 }
 
 bool CCableLink::ReadConfigBlock(std::uint32_t address, std::span<std::uint8_t, kConfigBlockSize> out) {
+  CWithheldBytesScope withheld(config::BlockHoldsSecret(address));
   if (!SendFrame(ReadMemoryFrame(address))) return false;
   std::array<std::uint8_t, kReplyBufferSize> r{};
   if (ReceiveFrame(r) <= 0) return false;
@@ -316,6 +319,7 @@ CCableLink::LoaderExchange CCableLink::ExchangeLoaderFrame(std::span<const std::
 
 bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::uint8_t* data,
                                 int replyTimeoutMs) {
+  CWithheldBytesScope withheld(config::LoaderBlockHoldsSecret(code, address));
   loaderRefused_ = false;
   if (!channel_) return false;
   if (data == nullptr && code != kLoaderStart) return false;
@@ -355,11 +359,13 @@ bool CCableLink::LoaderTransact(std::uint8_t code, std::uint32_t address, std::u
 
 CCableLink::LoaderAnswer CCableLink::LoaderProbe(std::uint8_t code, std::uint32_t address, std::uint8_t* data,
                                                  int replyTimeoutMs) {
+  CWithheldBytesScope withheld(config::LoaderBlockHoldsSecret(code, address));
   if (!channel_ || (data == nullptr && code != kLoaderStart)) return LoaderAnswer::kSilent;
   return ExchangeLoaderFrame(BuildLoaderFrame(code, address, data), code, data, replyTimeoutMs).answer;
 }
 
 bool CCableLink::LoaderSend(std::uint8_t code, std::uint32_t address, const std::uint8_t* data, int imageKind) {
+  CWithheldBytesScope withheld(config::LoaderBlockHoldsSecret(code, address));
   if (!channel_) return false;
   if (data == nullptr && code != kLoaderStart) return false;
   const std::vector<std::uint8_t> frame = BuildLoaderFrame(code, address, data);

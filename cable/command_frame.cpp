@@ -20,16 +20,22 @@ std::uint8_t BlockCheck(std::span<const std::uint8_t> bytes) {
   return bcc;
 }
 
+void AppendDoubled(Frame& frame, std::uint8_t byte) {
+  frame.push_back(byte);
+  if (byte == link::kDle) frame.push_back(byte);
+}
+
+void AppendFrameEnd(Frame& frame) {
+  frame.push_back(link::kDle);
+  frame.push_back(link::kEtx);
+}
+
 Frame CommandFrame(std::uint8_t service, std::span<const std::uint8_t> body) {
   Frame frame;
   frame.reserve(body.size() + 3);
   frame.push_back(service);
-  for (std::uint8_t b : body) {
-    frame.push_back(b);
-    if (b == link::kDle) frame.push_back(b);
-  }
-  frame.push_back(link::kDle);
-  frame.push_back(link::kEtx);
+  for (std::uint8_t b : body) AppendDoubled(frame, b);
+  AppendFrameEnd(frame);
   return frame;
 }
 

@@ -18,6 +18,12 @@ std::uint8_t BlockCheck(std::span<const std::uint8_t> bytes);
 // service byte, body with its DLEs doubled, DLE ETX.
 Frame CommandFrame(std::uint8_t service, std::span<const std::uint8_t> body);
 
+// Appends one byte of a frame's body: a DLE goes in twice, so that only the closing
+// DLE ETX ends the frame.
+void AppendDoubled(Frame& frame, std::uint8_t byte);
+// Ends a frame with DLE ETX.
+void AppendFrameEnd(Frame& frame);
+
 // A 'U' cable command: 01 55 letter parameters 10 03.
 Frame CableCommandFrame(std::uint8_t letter, std::span<const std::uint8_t> parameters);
 

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cable/link_protocol.h"
+
 namespace tavix::config {
 
 inline constexpr std::size_t kCopySize = 0x1000;
-// Copies are read and written in blocks of this size, from the copy's base.
-inline constexpr std::size_t kBlockSize = 128;
+// Copies are read and written in configuration blocks, from the copy's base.
+inline constexpr std::size_t kBlockSize = link::kConfigBlockSize;
 
 // ---- Where the copies are ----
 

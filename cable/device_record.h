@@ -29,7 +29,7 @@ enum class LoaderState : std::int32_t {
   kNone = 0,     // the firmware runs (or nothing answers)
   kBootLoader,   // the boot loader, held: takes the stub and configuration reads
   kLoaderStub,   // the stub the boot loader started: takes the RAM loader
-  kFlashLoader,  // the RAM loader: takes flash sections and configuration reads
+  kRamLoader,    // the RAM loader: takes flash sections and configuration reads
   kBlockLoader,  // kind 1's loader: takes 128-byte blocks
 };
 

@@ -47,7 +47,7 @@ inline constexpr std::uint8_t kKind1LastBlockHigh = 0x03;
 inline constexpr std::uint8_t kKind1LastBlockLow = 0xFF;
 inline constexpr std::uint8_t kKind1Ack = 0x06;
 inline constexpr std::uint8_t kKind1Restarted = 'S';  // the cable restarted and greets
-inline constexpr std::uint8_t kFlashLoaderGo = 'n';   // answers the flash loader's greeting
+inline constexpr std::uint8_t kRamLoaderGo = 'n';     // answers the RAM loader's greeting
 
 // Sizes.
 inline constexpr std::size_t kLoaderDataSize = 128;
@@ -58,8 +58,6 @@ inline constexpr std::size_t kConfigImageSize = 4096;
 inline constexpr std::size_t kBootIdentitySize = 16;
 inline constexpr std::size_t kReplyBufferSize = 512;      // 'V' and 'R' replies
 inline constexpr std::size_t kModemFrameCapacity = 128;   // the whole 'M' request frame
-inline constexpr std::size_t kModemFrameOverhead = 10;    // 7 header bytes, the 00, DLE ETX
-inline constexpr std::size_t kMaxModemTextLength = kModemFrameCapacity - kModemFrameOverhead;
 inline constexpr std::size_t kModemHeaderSize = 7;        // repeated at the start of the reply
 
 // Offsets in replies as ReceiveFrame stores them.

@@ -33,13 +33,13 @@ void SendAlone(CCableLink& link, std::initializer_list<std::uint8_t> bytes) {
 }
 
 // Puts every loader that may be waiting for a byte into the state where it reads
-// frames. 'n' answers a flash loader's greeting; 'b' holds a boot loader that greeted
+// frames. 'n' answers a RAM loader's greeting; 'b' holds a boot loader that greeted
 // and waits; the block count opens the transfer of a kind-1 loader held before it got
 // one ('n' comes first because after 'b' that loader takes every byte as the count).
 // Loaders that already read frames drop each of these as a frame broken off.
 void WakeLoaders(CCableLink& link) {
   link.Channel()->Purge();
-  SendAlone(link, {kFlashLoaderGo});
+  SendAlone(link, {kRamLoaderGo});
   SendAlone(link, {kBootRequest});
   SendAlone(link, {kKind1LastBlockHigh, kKind1LastBlockLow});
 }
@@ -85,7 +85,7 @@ bool FindFrameLoader(CCableLink& link, LoaderFinding* finding, std::span<std::ui
   finding->kind = KindOfHardwareType(block[kHardwareTypeInBlock]);
   std::array<std::uint8_t, kLoaderDataSize> stub = loader_stub::kCode;
   const Answer stubAnswer = link.LoaderProbe(kLoaderWriteMemory, loader_stub::kAddress, stub.data(), kProbeReplyMs);
-  finding->state = stubAnswer == Answer::kAcknowledged ? LoaderState::kBootLoader : LoaderState::kFlashLoader;
+  finding->state = stubAnswer == Answer::kAcknowledged ? LoaderState::kBootLoader : LoaderState::kRamLoader;
   finding->identityRead = ReadIdentityInLoader(link, configImage, bootIdentity);
   return true;
 }
@@ -112,7 +112,7 @@ LoaderFinding ProbeLoader(CCableLink& link, std::span<std::uint8_t, kConfigImage
   CChannel* channel = link.Channel();
   LoaderFinding finding;
   if (!channel) return finding;
-  // The boot loader and the stub speak at the port's rate, the flash loader at the
+  // The boot loader and the stub speak at the port's rate, the RAM loader at the
   // loader's; kind 1 is asked last because its loader takes anything as block bytes.
   for (int mode : {0, 1}) {
     channel->SetLoaderMode(mode);

@@ -29,7 +29,7 @@ LoaderFinding ProbeLoader(CCableLink& link, std::span<std::uint8_t, link::kConfi
 // The same without keeping what was read.
 LoaderFinding ProbeLoader(CCableLink& link);
 
-// Starts the firmware from the flash loader or the stub found by a probe (loader
+// Starts the firmware from the RAM loader or the stub found by a probe (loader
 // command 0x04 at address 0; the device restarts). The channel is closed afterwards.
 void StartFirmwareFromLoader(CCableLink& link, const LoaderFinding& finding);
 

@@ -71,16 +71,10 @@ Frame FunctionParametersWriteFrame(std::span<const std::uint8_t> r, const STunin
   f[kShowErrors] = values.showErrors ? kShowErrorsOn : kFill;
   f[kKept20] = At(r, kKept20);
   const std::size_t size = ProfileOf(kind).shortTuningFrame ? kShortFrameSize : kFrameSize;
-  f[size - 2] = link::kDle;
-  f[size - 1] = link::kEtx;
 
   Frame frame(f.begin(), f.begin() + kFirstDoubled);
-  for (std::size_t i = kFirstDoubled; i < size - 2; ++i) {
-    frame.push_back(f[i]);
-    if (f[i] == link::kDle) frame.push_back(f[i]);
-  }
-  frame.push_back(link::kDle);
-  frame.push_back(link::kEtx);
+  for (std::size_t i = kFirstDoubled; i < size - 2; ++i) AppendDoubled(frame, f[i]);
+  AppendFrameEnd(frame);
   return frame;
 }
 

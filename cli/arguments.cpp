@@ -178,7 +178,7 @@ class CParser {
       o.showSecrets = true;
     } else if (c == Command::kParamsSet && name_ == "--file") {
       if (auto v = Value()) o.settingsFile = *v;
-    } else if (c == Command::kUpdate && name_ == "--password-file") {
+    } else if ((c == Command::kUpdate || c == Command::kServicePasswordSet) && name_ == "--password-file") {
       if (auto v = Value()) o.passwordFile = *v;
     } else {
       return false;
@@ -287,6 +287,8 @@ class CParser {
       if (!o.port) Fail(text_ids::kPortMissing, o.commandName);
     } else if (o.command == Command::kModem) {
       Fail(text_ids::kModemNeedsQuery, o.commandName);
+    } else if (o.command == Command::kServicePassword) {
+      Fail(text_ids::kServicePasswordNeedsSet, o.commandName);
     } else if (TakesSettings(o.command) && o.settings.empty()) {
       Fail(text_ids::kSettingsMissing, o.commandName);
     } else if (TakesSettings(o.command) && RepeatedKey()) {
@@ -300,7 +302,7 @@ class CParser {
       CheckFleetUpdate();
     } else if (TakesPort(o.command) && !o.port) {
       Fail(text_ids::kPortMissing, o.commandName);
-    } else if (o.passwordFile && o.mode != 5) {
+    } else if (o.passwordFile && o.command == Command::kUpdate && o.mode != 5) {
       Fail(text_ids::kPasswordFileWithoutBootstrap, {});
     }
   }

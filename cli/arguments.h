@@ -18,6 +18,8 @@ enum class Command {
   kParams, kParamsGet, kParamsSet,
   // kModem stands for "modem" before its query.
   kModem, kModemInfo, kModemSignal, kModemOperator, kModemSmsc, kModemNetworks,
+  // kServicePassword stands for "service-password" before set.
+  kServicePassword, kServicePasswordSet,
 };
 
 struct CliOptions {
@@ -50,7 +52,7 @@ struct CliOptions {
   int mode = 3;
   std::optional<int> kind;  // the kind of a device whose loader cannot tell it
   bool yes = false;
-  std::optional<std::string> passwordFile;
+  std::optional<std::string> passwordFile;  // update --mode 5, service-password set
   // lan set: the adapter, and the fields that change
   std::optional<MacAddress> mac;
   std::optional<Ipv4Address> ipAddress;

@@ -34,14 +34,12 @@ void PrintEmergencyResult(const CliContext& context, bool ok, bool startOnly, in
 // transfer cut off leaves the adapter with part of an image.
 EmergencyOutcome RunUninterrupted(const CliContext& context, bool startOnly) {
   CTerminalProgress& progress = context.progress;
-  TheApp().SetProgress(&progress);
   EmergencyOutcome outcome;
   {
     const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
     outcome = RunEmergencyLoader(startOnly, progress);
   }
-  TheApp().SetProgress(nullptr);
   return outcome;
 }
 

@@ -7,6 +7,7 @@
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_text.h"
+#include "cli/unusable_firmware_text.h"
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
@@ -19,8 +20,11 @@ int RunHistory(const CliContext& context) {
   if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
   // Without a firmware file there is no version to reach and no history to read.
   if (!device->FirmwareOffer()) {
-    return Fail(context, kExitFailed, FormatText(LoadText(text_ids::kNoFirmwareFile), device->GetKind(),
-                                                 device->GetKindName().c_str(), FirmwareDirectory().c_str()));
+    const std::string unusable = UnusableFirmwareText(UnusableFirmwareFiles(device->GetKind()));
+    return Fail(context, kExitFailed,
+                FormatText(LoadText(text_ids::kNoFirmwareFile), device->GetKind(), device->GetKindName().c_str(),
+                           FirmwareDirectory().c_str()) +
+                    (unusable.empty() ? "" : ": " + unusable));
   }
   const std::string from = device->GetVersionText();
   const std::string to = device->GetAvailableVersionText();

@@ -14,13 +14,16 @@ int RunIdentify(const CliContext& context) {
   ResolvedPort resolved;
   std::unique_ptr<CDevice> device;
   if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
-  const DeviceFacts facts = FactsOf(*device, true);
+  const DeviceReport facts = ReportOf(*device, true);
   if (context.options.json) {
     CJsonWriter json;
     WriteDeviceJson(json, facts);
     PrintResult(json.Text());
   } else {
     PrintResult(DeviceDetails(facts));
+  }
+  for (const UnusableFirmwareFile& file : facts.unusableFiles.value_or(std::vector<UnusableFirmwareFile>{})) {
+    Note(context, UnusableFirmwareText({file}));
   }
   if (device->Record().loader != LoaderState::kNone) {
     Note(context, FormatText(LoadText(text_ids::kRecoverHint), context.options.port->c_str()));

@@ -47,7 +47,8 @@ int RunLanSet(const CliContext& context) {
   const MacAddress mac = *context.options.mac;
   const std::string macText = MacText(mac);
   LanAddressProblem refused;
-  switch (SetLanAdapterSettings(mac, ChangeOf(context.options), &refused)) {
+  std::vector<Ipv4Address> sharers;
+  switch (SetLanAdapterSettings(mac, ChangeOf(context.options), &refused, &sharers)) {
     case LanSetOutcome::kConfirmed: PrintLanResult(context, true, mac); return kExitSuccess;
     case LanSetOutcome::kNotConfirmed:
       return FailWithResult(context, kExitFailed, mac,
@@ -57,6 +58,13 @@ int RunLanSet(const CliContext& context) {
                             FormatText(LoadText(text_ids::kLanAdapterNotFound), macText.c_str()));
     case LanSetOutcome::kRefused:
       return FailWithResult(context, kExitUsage, mac, LanRefusalText(refused, context.options));
+    case LanSetOutcome::kAddressShared: {
+      std::string addresses;
+      for (const Ipv4Address& address : sharers) addresses += (addresses.empty() ? "" : ", ") + ToText(address);
+      return FailWithResult(context, kExitUsage, mac,
+                            FormatText(LoadText(text_ids::kLanHardwareAddressShared), addresses.c_str(),
+                                       macText.c_str()));
+    }
     case LanSetOutcome::kSocketError: break;
   }
   return FailWithResult(context, kExitFailed, mac, LoadText(text_ids::kLanSocketNotOpened));

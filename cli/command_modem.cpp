@@ -75,12 +75,44 @@ void PrintOne(const CliContext& context, const char* key, const std::string& tex
   PrintResult(json.Text());
 }
 
+// A modem that does not answer keeps the command waiting for a minute: the user is told
+// what is asked before each AT command.
+void SayAsking(const CliContext& context, const char* command) {
+  Note(context, FormatText(LoadText(text_ids::kModemAsking), command));
+}
+
+// The modem's type, or the failure reported: no answer (1) or a port that does not open.
+int AskModemType(const CliContext& context, const ServiceDevice& found, int* type) {
+  SayAsking(context, modem_command::kIdentify);
+  const SModemTypeQuery query = QueryModemType(found.device->Record().port);
+  if (int failed = Outcome(context, found, query.status, modem_command::kIdentify)) return failed;
+  *type = query.type;
+  return kExitSuccess;
+}
+
+// The queries of a GSM modem: refused (2) for a device whose modem is another or none.
+int FindGsmModem(const CliContext& context, ServiceDevice* found, const char* command) {
+  if (int failed = FindModemDevice(context, found)) return failed;
+  int type = kModemNone;
+  if (int failed = AskModemType(context, *found, &type)) return failed;
+  if (type != kModemGsm) {
+    return FailServiceCommand(context, kExitUsage,
+                              FormatText(LoadText(text_ids::kModemNotGsm), found->device->GetKindName().c_str(),
+                                         found->resolved.comName.c_str(), found->resolved.path.c_str(),
+                                         LoadText(TypeName(type).textId).c_str(), context.options.commandName.c_str()));
+  }
+  SayAsking(context, command);
+  return kExitSuccess;
+}
+
 }  // namespace
 
 int RunModemInfo(const CliContext& context) {
   ServiceDevice found;
   if (int failed = FindModemDevice(context, &found)) return failed;
-  const ModemTypeName& name = TypeName(IdentifyModem(found.device->Record().port));
+  int type = kModemNone;
+  if (int failed = AskModemType(context, found, &type)) return failed;
+  const ModemTypeName& name = TypeName(type);
   if (!context.options.json) {
     PrintResult(LoadText(name.textId) + "\n");
     return kExitSuccess;
@@ -93,7 +125,7 @@ int RunModemInfo(const CliContext& context) {
 
 int RunModemSignal(const CliContext& context) {
   ServiceDevice found;
-  if (int failed = FindModemDevice(context, &found)) return failed;
+  if (int failed = FindGsmModem(context, &found, modem_command::kSignal)) return failed;
   const SSignalQuery signal = QuerySignal(found.device->Record().port);
   if (int failed = Outcome(context, found, signal.status, modem_command::kSignal)) return failed;
   if (!context.options.json) {
@@ -113,7 +145,7 @@ int RunModemSignal(const CliContext& context) {
 
 int RunModemOperator(const CliContext& context) {
   ServiceDevice found;
-  if (int failed = FindModemDevice(context, &found)) return failed;
+  if (int failed = FindGsmModem(context, &found, modem_command::kOperator)) return failed;
   const SOperatorQuery query = QueryOperator(found.device->Record().port);
   if (int failed = Outcome(context, found, query.status, modem_command::kOperator)) return failed;
   PrintOne(context, "operator", query.text);
@@ -122,7 +154,7 @@ int RunModemOperator(const CliContext& context) {
 
 int RunModemSmsc(const CliContext& context) {
   ServiceDevice found;
-  if (int failed = FindModemDevice(context, &found)) return failed;
+  if (int failed = FindGsmModem(context, &found, modem_command::kSmsCentre)) return failed;
   const SSmsCentreQuery query = ReadSmsCentre(found.device->Record().port);
   if (int failed = Outcome(context, found, query.status, modem_command::kSmsCentre)) return failed;
   PrintOne(context, "number", query.number);
@@ -131,7 +163,7 @@ int RunModemSmsc(const CliContext& context) {
 
 int RunModemNetworks(const CliContext& context) {
   ServiceDevice found;
-  if (int failed = FindModemDevice(context, &found)) return failed;
+  if (int failed = FindGsmModem(context, &found, modem_command::kNetworks)) return failed;
   const SNetworkQuery query = QueryNetworks(found.device->Record().port);
   if (int failed = Outcome(context, found, query.status, modem_command::kNetworks)) return failed;
   if (!context.options.json) {

@@ -19,11 +19,11 @@
 namespace tavix::cli {
 namespace {
 
-void PrintDevices(const CliContext& context, const std::vector<DeviceFacts>& devices) {
+void PrintDevices(const CliContext& context, const std::vector<DeviceReport>& devices) {
   if (context.options.json) {
     CJsonWriter json;
     json.BeginArray();
-    for (const DeviceFacts& facts : devices) WriteDeviceJson(json, facts);
+    for (const DeviceReport& facts : devices) WriteDeviceJson(json, facts);
     json.EndArray();
     PrintResult(json.Text());
   } else if (!devices.empty()) {
@@ -43,8 +43,8 @@ int RunSearch(const CliContext& context) {
   CDeviceListModel list(NewFirmwareCatalogue(), UpdateOfferOfTheProgram());
   SearchInto(context, transports, list);
 
-  std::vector<DeviceFacts> devices;
-  for (std::size_t row = 0; row < list.Count(); ++row) devices.push_back(FactsOf(*list.DeviceAt(row), false));
+  std::vector<DeviceReport> devices;
+  for (std::size_t row = 0; row < list.Count(); ++row) devices.push_back(ReportOf(*list.DeviceAt(row), false));
   PrintDevices(context, devices);
   if (devices.empty()) return Fail(context, kExitNothing, LoadText(text_ids::kNothingFound));
   return kExitSuccess;

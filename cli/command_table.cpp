@@ -57,6 +57,7 @@ constexpr std::string_view kLanSetOptions[] = {"--mac", "--ip", "--mask", "--gat
 constexpr std::string_view kEmergencyOptions[] = {"--start-only", "--yes", "--wait"};
 constexpr std::string_view kParamsGetOptions[] = {"--port", "--show-secrets"};
 constexpr std::string_view kParamsSetOptions[] = {"--port", "--file"};
+constexpr std::string_view kPasswordFileOnly[] = {"--password-file"};
 
 using C = Command;
 using W = CommandWords;
@@ -78,6 +79,7 @@ const CommandWord kCommandWords[] = {
     {"modem", C::kModem, C::kNone, kPortOnly},
     {"wren-off", C::kWrenOff, C::kNone, kPortAndYes},
     {"params", C::kParams, C::kNone, kNone},
+    {"service-password", C::kServicePassword, C::kNone, kNone},
 
     {"set", C::kLanSet, C::kLan, kLanSetOptions},
     {"factory-reset", C::kLanFactoryReset, C::kLan, kYesOnly},
@@ -92,6 +94,7 @@ const CommandWord kCommandWords[] = {
     {"operator", C::kModemOperator, C::kModem, kPortOnly},
     {"smsc", C::kModemSmsc, C::kModem, kPortOnly},
     {"networks", C::kModemNetworks, C::kModem, kPortOnly},
+    {"set", C::kServicePasswordSet, C::kServicePassword, kPasswordFileOnly},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
 #include "session/update_session.h"
+#include "cli/unusable_firmware_text.h"
 #include "cli/update_failure.h"
 
 namespace tavix::cli {
@@ -34,7 +35,10 @@ int CheckServicePassword(const CliContext& context) {
                   FormatText(LoadText(text_ids::kPasswordFileUnreadable), file->c_str(), reason.c_str()));
     }
   } else {
-    typed = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ").value_or(std::string());
+    std::optional<std::string> line = ReadHiddenLine(STDIN_FILENO, LoadText(text_ids::kPasswordPrompt) + ": ");
+    // Nothing to read from is no wrong password: the user never had the chance to type one.
+    if (!line) return Fail(context, kExitUsage, LoadText(text_ids::kServicePasswordNoInput));
+    typed = std::move(*line);
   }
   const bool matches = IsServicePassword(typed, TheApp().SettingsFile());
   WipeText(typed);
@@ -51,8 +55,11 @@ std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
     case UpdateRefusal::kNone: return {};
     case UpdateRefusal::kNotACableUpdate:
       return FormatText(LoadText(text_ids::kNotUpdateableHere), kind.c_str(), com, path);
-    case UpdateRefusal::kNoUsableFirmware:
-      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str());
+    case UpdateRefusal::kNoUsableFirmware: {
+      const std::string unusable = UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()));
+      return FormatText(LoadText(text_ids::kNoUsableFirmware), kind.c_str(), FirmwareDirectory().c_str()) +
+             (unusable.empty() ? "" : ": " + unusable);
+    }
     case UpdateRefusal::kAlreadyCurrent:
       return FormatText(LoadText(text_ids::kAlreadyCurrent), kind.c_str(), com, path, device.GetVersionText().c_str(),
                         device.GetAvailableVersionText().c_str());
@@ -86,7 +93,6 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // close during an update either.
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
   CTerminalProgress& progress = context.progress;
-  TheApp().SetProgress(&progress);
   UpdateOutcome outcome;
   std::string historyProblem;
   {
@@ -95,7 +101,6 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
     outcome = RunDeviceUpdate(device, mode, progress, &historyProblem);
   }
-  TheApp().SetProgress(nullptr);
   if (!historyProblem.empty()) {
     Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
   }

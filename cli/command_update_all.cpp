@@ -102,7 +102,7 @@ int RunUpdateAll(const CliContext& context) {
   std::vector<FleetLine> lines;
   for (FleetItem& item : PlanFleetUpdate(list, mode)) {
     FleetLine line;
-    line.path = FactsOf(*item.device, false).path;
+    line.path = ReportOf(*item.device, false).path;
     line.port = ShortPortName(item.device->Record().port);
     if (item.result == FleetResult::kSkipped) line.error = FleetSkipReason(item, line.port);
     line.item = std::move(item);
@@ -133,7 +133,6 @@ int RunUpdateAll(const CliContext& context) {
 
   CTerminalProgress& progress = context.progress;
   CFleetProgress fleetProgress(progress);
-  TheApp().SetProgress(&progress);
   std::size_t i = 0;
   for (FleetLine& line : lines) {
     FleetItem& item = line.item;
@@ -156,7 +155,6 @@ int RunUpdateAll(const CliContext& context) {
       Note(context, line.error);
     }
   }
-  TheApp().SetProgress(nullptr);
 
   std::size_t ok = 0;
   std::size_t failed = 0;

@@ -35,5 +35,6 @@ int RunModemSignal(const CliContext& context);
 int RunModemOperator(const CliContext& context);
 int RunModemSmsc(const CliContext& context);
 int RunModemNetworks(const CliContext& context);
+int RunServicePasswordSet(const CliContext& context);
 
 }  // namespace tavix::cli

@@ -47,7 +47,7 @@ LoaderWords WordsOf(LoaderState state) {
   switch (state) {
     case LoaderState::kBootLoader: return {"boot", text_ids::kStateBootLoader};
     case LoaderState::kLoaderStub: return {"stub", text_ids::kStateLoaderStub};
-    case LoaderState::kFlashLoader: return {"ram", text_ids::kStateFlashLoader};
+    case LoaderState::kRamLoader: return {"ram", text_ids::kStateRamLoader};
     case LoaderState::kBlockLoader: return {"block", text_ids::kStateBlockLoader};
     case LoaderState::kNone: break;
   }
@@ -63,8 +63,8 @@ std::string PadRight(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-DeviceFacts FactsOf(CDevice& device, bool withBootId) {
-  DeviceFacts facts;
+DeviceReport ReportOf(CDevice& device, bool withBootId) {
+  DeviceReport facts;
   facts.kind = device.GetKind();
   facts.kindName = device.GetKindName();
   facts.name = device.GetName();
@@ -79,11 +79,14 @@ DeviceFacts FactsOf(CDevice& device, bool withBootId) {
   facts.state = loader == LoaderState::kNone ? "firmware" : "loader";
   facts.loader = words.json;
   facts.stateText = LoadText(words.textId);
-  if (withBootId) facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
+  if (withBootId) {
+    facts.bootId = HexBytes(device.BootIdentity().data(), device.BootIdentity().size());
+    facts.unusableFiles = UnusableFirmwareFiles(device.GetKind());
+  }
   return facts;
 }
 
-void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts) {
+void WriteDeviceJson(CJsonWriter& json, const DeviceReport& facts) {
   json.BeginObject()
       .Member("kind", static_cast<std::int64_t>(facts.kind))
       .Member("kindName", facts.kindName)
@@ -97,16 +100,17 @@ void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts) {
       .Member("state", facts.state);
   if (!facts.loader.empty()) json.Member("loader", facts.loader);
   if (facts.bootId) json.Member("bootId", *facts.bootId);
+  if (facts.unusableFiles) WriteUnusableFirmwareJson(json, *facts.unusableFiles);
   json.EndObject();
 }
 
-std::string DeviceTable(const std::vector<DeviceFacts>& devices) {
+std::string DeviceTable(const std::vector<DeviceReport>& devices) {
   std::vector<std::vector<std::string>> rows;
   rows.push_back({LoadText(text_ids::kColumnType), LoadText(text_ids::kColumnName), LoadText(text_ids::kColumnAccess),
                   LoadText(text_ids::kColumnSerial), LoadText(text_ids::kColumnVersion),
                   LoadText(text_ids::kColumnAvailable), LoadText(text_ids::kUpdateAvailableLabel),
                   LoadText(text_ids::kPathLabel)});
-  for (const DeviceFacts& d : devices) {
+  for (const DeviceReport& d : devices) {
     rows.push_back({TerminalText(d.kindName), TerminalText(d.name), TerminalText(d.access), TerminalText(d.serial),
                     TerminalText(d.version), TerminalText(d.available), YesNo(d.updateAvailable),
                     TerminalText(d.path)});
@@ -126,7 +130,7 @@ std::string DeviceTable(const std::vector<DeviceFacts>& devices) {
   return table;
 }
 
-std::string DeviceDetails(const DeviceFacts& facts) {
+std::string DeviceDetails(const DeviceReport& facts) {
   std::vector<std::pair<std::string, std::string>> lines = {
       {LoadText(text_ids::kColumnType), TerminalText(facts.kindName)},
       {LoadText(text_ids::kColumnName), TerminalText(facts.name)},

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/unusable_firmware_text.h"
+
 namespace tavix {
 class CDevice;
 }
@@ -14,7 +16,8 @@ namespace tavix::cli {
 
 class CJsonWriter;
 
-struct DeviceFacts {
+// What search and identify print of one found device.
+struct DeviceReport {
   int kind = 0;
   std::string kindName;
   std::string name;
@@ -28,18 +31,20 @@ struct DeviceFacts {
   std::string loader;                 // which loader: "boot", "stub", "ram", "block"; empty for none
   std::string stateText;              // the state in the user's language
   std::optional<std::string> bootId;  // 16 descrambled bytes as hex, for identify
+  // For identify: the kind's firmware files that cannot be used.
+  std::optional<std::vector<UnusableFirmwareFile>> unusableFiles;
 };
 
-DeviceFacts FactsOf(CDevice& device, bool withBootId);
+DeviceReport ReportOf(CDevice& device, bool withBootId);
 
 // One JSON object with the keys kind, kindName, name, access, serial, version,
 // available, updateAvailable, path, state, loader (only while a loader waits) and,
-// when present, bootId.
-void WriteDeviceJson(CJsonWriter& json, const DeviceFacts& facts);
+// when present, bootId and unusableFiles.
+void WriteDeviceJson(CJsonWriter& json, const DeviceReport& facts);
 
 // The devices as a table with the device list's column titles, one row each.
-std::string DeviceTable(const std::vector<DeviceFacts>& devices);
+std::string DeviceTable(const std::vector<DeviceReport>& devices);
 // One device as "title: value" lines.
-std::string DeviceDetails(const DeviceFacts& facts);
+std::string DeviceDetails(const DeviceReport& facts);
 
 }  // namespace tavix::cli

@@ -25,6 +25,7 @@ std::string HelpText(Command command) {
     case Command::kParams: case Command::kParamsGet: case Command::kParamsSet: return LoadText(text_ids::kHelpParams);
     case Command::kModem: case Command::kModemInfo: case Command::kModemSignal: case Command::kModemOperator:
     case Command::kModemSmsc: case Command::kModemNetworks: return LoadText(text_ids::kHelpModem);
+    case Command::kServicePassword: case Command::kServicePasswordSet: return LoadText(text_ids::kHelpServicePassword);
     case Command::kNone: break;
   }
   return LoadText(text_ids::kHelpProgram) + LoadText(text_ids::kHelpTrace);

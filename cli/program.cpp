@@ -54,8 +54,9 @@ int Dispatch(const CliContext& context) {
     case Command::kModemOperator: return RunModemOperator(context);
     case Command::kModemSmsc: return RunModemSmsc(context);
     case Command::kModemNetworks: return RunModemNetworks(context);
+    case Command::kServicePasswordSet: return RunServicePasswordSet(context);
     case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams:
-    case Command::kModem: break;
+    case Command::kModem: case Command::kServicePassword: break;
   }
   return kExitUsage;
 }
@@ -100,6 +101,7 @@ std::optional<int> PrepareServices(const CliContext& context, const std::optiona
     std::string error;
     std::shared_ptr<CExchangeTrace> trace = CExchangeTrace::Create(*options.tracePath, &error);
     if (!trace) return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kTraceNotWritable), error.c_str()));
+    WatchTrace(context, trace);
     InstallExchangeTrace(std::move(trace));
   }
   return std::nullopt;
@@ -123,6 +125,7 @@ int RunProgram(int argc, const char* const* argv) {
     TheApp().SetMessageSink(nullptr);
     // The channels are gone: what the trace holds is handed to the file now.
     InstallExchangeTrace(nullptr);
+    EndTraceWatch();
     return exitCode;
   } catch (const std::exception& e) {
     TheApp().SetMessageSink(nullptr);

@@ -1,5 +1,7 @@
 #include "core/program_settings.h"
 
+#include "core/texts.h"
+
 namespace tavix {
 
 ProgramSettings ReadProgramSettings(const CSettingsFile& file) {
@@ -8,7 +10,10 @@ ProgramSettings ReadProgramSettings(const CSettingsFile& file) {
   s.lan = file.GetInt(kSearchPathSection, kLan, 1);
   s.usb = file.GetInt(kSearchPathSection, kUsb, 1);
   s.serial = file.GetInt(kSearchPathSection, kSerial, 1);
-  s.languageOffset = file.GetInt(kSettingsSection, kLanguage, 0);
+  // Only the two languages the texts have: any other value (a hand edit) would load
+  // every text from an id that holds another text or none, and is read as German.
+  const int language = file.GetInt(kSettingsSection, kLanguage, kLanguageGerman);
+  s.languageOffset = language == kLanguageEnglish ? kLanguageEnglish : kLanguageGerman;
   return s;
 }
 

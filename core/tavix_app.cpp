@@ -98,7 +98,6 @@ void CTavixApp::ResetForTests() {
   SetPortixProbe(nullptr);
   RefreshPortixGuard();
   messageSink_ = nullptr;
-  progress_ = nullptr;
   busy_ = nullptr;
   SetSerialPorts(CSerialPortTable());
   std::vector<std::function<void()>> resets;

@@ -78,8 +78,6 @@ class CTavixApp {
 
   void SetMessageSink(IMessageSink* sink) { messageSink_ = sink; }
   IMessageSink* MessageSink() const { return messageSink_; }
-  void SetProgress(IProgressDisplay* progress) { progress_ = progress; }
-  IProgressDisplay* Progress() const { return progress_; }
   void SetBusyIndicator(IBusyIndicator* busy) { busy_ = busy; }
   IBusyIndicator* BusyIndicator() const { return busy_; }
 
@@ -99,7 +97,6 @@ class CTavixApp {
   CPortixGuard portixGuard_;
   std::unique_ptr<IPortixProbe> portixProbe_;
   IMessageSink* messageSink_ = nullptr;
-  IProgressDisplay* progress_ = nullptr;
   IBusyIndicator* busy_ = nullptr;
   std::mutex resetsMutex_;
   std::vector<std::function<void()>> resets_;

@@ -119,8 +119,8 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bo
     progress.Hide();
     return UpdateOutcome::Failed(UpdateStep::kReopen, UpdateCause::kNoAnswer);
   }
-  channel->WriteByte(kFlashLoaderGo);
-  link.Pause(kFlashLoaderGoPauseMs);
+  channel->WriteByte(kRamLoaderGo);
+  link.Pause(kRamLoaderGoPauseMs);
   const std::span<const std::uint8_t> tag(main.data() + kMainImageTag, kDescriptorTagSize);
   progress.SetLabel(text_ids::kBurnAddress);
 

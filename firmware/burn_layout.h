@@ -6,12 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cable/link_protocol.h"
 #include "cable/loader_stub.h"
 
 namespace tavix::burn {
 
 // Every transfer unit is one loader data block.
-inline constexpr std::uint32_t kBlockSize = 128;
+inline constexpr std::uint32_t kBlockSize = link::kLoaderDataSize;
 
 // ---- The stub: a small program started in RAM before the RAM loader is sent ----
 
@@ -28,7 +29,7 @@ inline constexpr std::uint32_t kRamLoaderStart = 0x000200;
 
 // ---- The flash loader that the RAM loader runs ----
 
-inline constexpr int kFlashLoaderGoPauseMs = 10;
+inline constexpr int kRamLoaderGoPauseMs = 10;
 inline constexpr int kReopenAttempts = 30;
 inline constexpr int kReopenPauseMs = 1000;
 // A USB cable that leaves the bus after its RAM loader starts is back after these.

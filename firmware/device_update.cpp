@@ -43,7 +43,7 @@ bool EnterBootLoader(CCableLink& link, LoaderState believed) {
     switch (finding.state) {
       case LoaderState::kBootLoader:
       case LoaderState::kLoaderStub: return link.Open();
-      case LoaderState::kFlashLoader:
+      case LoaderState::kRamLoader:
         StartFirmwareFromLoader(link, finding);
         if (RestartedAndGreeted(link)) return link.SendBootRequest();
         continue;

@@ -112,6 +112,25 @@ std::string FindFirmwareFile(const std::string& folder, int kind, int index, std
   return dir + chosen;
 }
 
+std::vector<std::string> MainFileCandidates(const std::string& folder, int kind) {
+  const std::string pattern(FirmwareFilePattern(kind, fwlayout::kMainFile));
+  if (pattern.empty()) return {};
+  std::vector<std::string> candidates;
+  const std::string start = Tail(fwlayout::kNoMainFileStem);
+  for (const std::string& match : MatchingNames(folder, pattern)) {
+    const std::string stem = Stem(match);
+    if (CanCarryVersion(stem) && Tail(stem) > start) candidates.push_back(match);
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const std::string& a, const std::string& b) { return Tail(Stem(a)) > Tail(Stem(b)); });
+  for (std::string& name : candidates) name = folder + name;
+  return candidates;
+}
+
+std::uint32_t MainFileVersion(const std::string& path) {
+  return VersionFromStem(Stem(std::filesystem::path(path).filename().string()));
+}
+
 std::string FindNewestFile(const std::string& folder, const std::string& pattern, std::string_view startStem) {
   const std::vector<std::string> matches = MatchingNames(folder, pattern);
   if (matches.empty()) return {};

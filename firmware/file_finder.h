@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix {
 
@@ -27,6 +28,13 @@ std::string_view FirmwareFilePattern(int kind, int index);
 // otherwise *version is left as it is. The chosen file keeps the letter case it has on
 // disk, since the file system tells names apart by case.
 std::string FindFirmwareFile(const std::string& folder, int kind, int index, std::uint32_t* version);
+
+// The kind's main image files in `folder`, newest first by the rule above (only names
+// that beat "mpiv000"; of two with the same version the one first in name order comes
+// first): where the newest cannot be used, the next one is the choice.
+std::vector<std::string> MainFileCandidates(const std::string& folder, int kind);
+// The version a main image file's name gives (0 when it gives none).
+std::uint32_t MainFileVersion(const std::string& path);
 
 // The newest file of `folder` whose name matches `pattern`, by the rule above, starting
 // from the stem `startStem` (so folder + startStem when no match beats it); an empty

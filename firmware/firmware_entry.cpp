@@ -35,9 +35,18 @@ int CFirmwareEntry::LoadAt(std::span<const std::uint8_t> currentConfig, const SB
   image_.Release();
   const int kind = image_.GetKind();
 
-  std::string mainPath = FindFile(fwlayout::kMainFile);
-  if (mainPath.empty()) return 0;
-  if (!ReadInto(mainPath, MainImageFill(kind), &image_.MainImage())) return 0;
+  // The newest file that can be used: a broken newer one must not hide a good older one.
+  bool mainRead = false;
+  for (const std::string& path : MainFileCandidates(FirmwareDirectory(), kind)) {
+    if (ReadImageFile(path, MainImageFill(kind), &image_.MainImage()) != EImageRead::kOk) continue;
+    image_.SetVersion(MainFileVersion(path));
+    mainRead = true;
+    break;
+  }
+  if (!mainRead) {
+    image_.Release();
+    return 0;
+  }
   BuildMainImageBlocks(image_, currentConfig, when);
 
   // Kind 1 has no loader files; every other kind needs both.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cable/link_protocol.h"
+
 namespace tavix::fwlayout {
 
 // The file indexes of one kind's files.
@@ -17,9 +19,9 @@ inline constexpr int kFileIndexCount = 4;
 // Every image file ends with a 32-bit check value, least significant byte first.
 inline constexpr std::size_t kTrailerSize = 4;
 
-// An image buffer is the image rounded down to 128 bytes plus one block of fill,
-// and never smaller than 512 KiB.
-inline constexpr std::size_t kBufferGranule = 128;
+// An image buffer is the image rounded down to whole loader blocks plus one block of
+// fill, and never smaller than 512 KiB.
+inline constexpr std::size_t kBufferGranule = link::kLoaderDataSize;
 inline constexpr std::size_t kMinimumBufferSize = 0x80000;
 
 // Largest image file the catalogue reads. The devices' flash ends below 1 MiB; a bigger

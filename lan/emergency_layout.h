@@ -2,6 +2,7 @@
 // The emergency loader's side of the wire: the ports, the datagrams, the block frames
 // and the memory map of the transfer. An adapter whose firmware no longer runs still
 // answers these on UDP port 291, always by broadcast.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,6 +30,8 @@ inline constexpr std::size_t kLargestFrame = 256;
 inline constexpr int kListenerRetryMs = 250;
 inline constexpr int kListenerSendTimeoutMs = 1000;
 inline constexpr int kListenerReceiveTimeoutMs = 10000;
+// The least time between two questions of one listener, however many datagrams come.
+inline constexpr std::chrono::milliseconds kListenerLeastQuestionGap{1000};
 inline constexpr std::size_t kListenerReadSize = 1024;
 
 // Command: its waits and the answer it reads to the presence question.

@@ -78,13 +78,28 @@ bool CEmergencyListener::Listen(std::optional<std::chrono::milliseconds> limit) 
   socket.SetReceiveTimeout(kListenerReceiveTimeoutMs);
   const auto* question = reinterpret_cast<const std::uint8_t*>(kPresenceQuestion.data());
   std::array<std::uint8_t, kListenerReadSize> answer{};
+  constexpr std::chrono::milliseconds kReceiveTimeout{kListenerReceiveTimeoutMs};
+  std::optional<Clock::time_point> lastAsked;
+  bool heardSinceAsked = false;
   for (;;) {
-    if (limit && Clock::now() >= deadline) return finish(false);
-    // Without a network the broadcast fails; the listener waits all the same.
-    socket.SendBroadcast(kAdapterPort, question, kPresenceQuestion.size());
-    const int ready = Wait(socket.Handle(), remainingMs(kListenerReceiveTimeoutMs));
+    const Clock::time_point now = Clock::now();
+    if (limit && now >= deadline) return finish(false);
+    // The question goes out again when the receive time-out passed, or when a datagram
+    // that is no answer came, but then no sooner than the least gap: a peer that keeps
+    // sending such datagrams would otherwise turn each into a broadcast.
+    if (!lastAsked || now - *lastAsked >= kReceiveTimeout ||
+        (heardSinceAsked && now - *lastAsked >= kListenerLeastQuestionGap)) {
+      // Without a network the broadcast fails; the listener waits all the same.
+      socket.SendBroadcast(kAdapterPort, question, kPresenceQuestion.size());
+      lastAsked = now;
+      heardSinceAsked = false;
+    }
+    const Clock::time_point askAgain = *lastAsked + (heardSinceAsked ? kListenerLeastQuestionGap : kReceiveTimeout);
+    const auto untilAskAgain = std::chrono::duration_cast<std::chrono::milliseconds>(askAgain - Clock::now()).count();
+    const int ready = Wait(socket.Handle(), remainingMs(static_cast<int>(std::max<long long>(untilAskAgain, 0))));
     if (ready < 0) return finish(false);
     if (ready == 0) continue;
+    heardSinceAsked = true;
     socket.Purge();
     const int got = socket.Read(answer.data(), answer.size());
     if (got == static_cast<int>(kPresenceAnswerSize) && socket.SenderPort() == kAdapterPort) return finish(true);

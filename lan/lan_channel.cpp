@@ -26,7 +26,8 @@ CPortInfo LanCandidatePort() {
   return port;
 }
 
-CLanChannel::CLanChannel() : CChannel(kPortLan) {}
+// The channel's own trace records what its datagrams carry.
+CLanChannel::CLanChannel() : CChannel(kPortLan) { datagrams_.SetTraced(false); }
 
 CLanChannel::~CLanChannel() {
   stream_.Close();

@@ -68,6 +68,11 @@ bool AnswerConfirmsSettings(const std::uint8_t* answer, std::size_t length, cons
     return false;
   }
   if (!same(lan::answer::kName, lan::request::kName, lan::request::kNameSize)) return false;
+  // Only the adapter the request names confirms it: another one with the same name and
+  // DHCP on would otherwise confirm settings that nobody took. A factory reset names none.
+  const bool namesAdapter = std::equal(lan::kSettingsMarker.begin(), lan::kSettingsMarker.end(),
+                                       request.begin() + lan::request::kMarker);
+  if (namesAdapter && !same(lan::answer::kMac, lan::request::kMac, 6)) return false;
   const bool dhcpOff = request[lan::request::kDhcp] != lan::kDhcpOn;
   if (dhcpOff && !(same(lan::answer::kIp, lan::request::kIp, 4) && same(lan::answer::kGateway, lan::request::kGateway, 4) &&
                    same(lan::answer::kMask, lan::request::kMask, 4))) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cable/cable_link.h"
+#include "cable/command_frame.h"
 #include "cable/link_protocol.h"
 
 namespace tavix {
@@ -49,13 +50,16 @@ std::optional<std::vector<std::uint8_t>> AreaSaveFrame(ParameterArea area, std::
   if (payload.size() != info.payloadSize) return std::nullopt;
   std::vector<std::uint8_t> frame{link::kServiceParameterArea, info.saveCode, info.lengthHigh, info.lengthLow, 0x00};
   for (std::size_t i = 0; i < payload.size(); ++i) {
-    frame.push_back(payload[i]);
+    // Only the offsets the area names are doubled; the others go as they are.
     const bool doubled = std::find(info.doubledOffsets.begin(), info.doubledOffsets.end(), i) !=
                          info.doubledOffsets.end();
-    if (doubled && payload[i] == link::kDle) frame.push_back(link::kDle);
+    if (doubled) {
+      AppendDoubled(frame, payload[i]);
+    } else {
+      frame.push_back(payload[i]);
+    }
   }
-  frame.push_back(link::kDle);
-  frame.push_back(link::kEtx);
+  AppendFrameEnd(frame);
   return frame;
 }
 

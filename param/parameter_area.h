@@ -32,7 +32,6 @@ const SParameterAreaInfo& AreaInfo(ParameterArea area);
 namespace area_frame {
 inline constexpr std::size_t kHeaderSize = 5;          // 0x03, code, two length bytes, 0x00
 inline constexpr std::size_t kTrailerSize = 2;         // 0x10, 0x03
-inline constexpr std::size_t kQueryFrameSize = 7;
 inline constexpr std::size_t kReplyCode = 1;
 inline constexpr std::size_t kReplyStatus = 2;
 inline constexpr std::size_t kReplyPayload = 5;

@@ -31,11 +31,11 @@ void CCommandStateModel::SearchWithoutCandidates() {
   states_.parameterize = states_.factoryDefaults = true;
 }
 
-void CCommandStateModel::SearchCompleted(const std::optional<DeviceFacts>& selectedRow,
+void CCommandStateModel::SearchCompleted(const std::optional<DeviceRowState>& selectedRow,
                                          std::optional<int> currentKind) {
   states_.search = true;
   if (!selectedRow) return;
-  const DeviceFacts& d = *selectedRow;
+  const DeviceRowState& d = *selectedRow;
   bool firmware = d.updateable && !d.busy;
   states_.update = firmware;
   states_.updateWithDefaults = WithDefaultsFor(currentKind) && firmware;
@@ -44,7 +44,7 @@ void CCommandStateModel::SearchCompleted(const std::optional<DeviceFacts>& selec
   states_.parameterize = !d.busy && (!currentKind || ProfileOf(*currentKind).parameterize);
 }
 
-void CCommandStateModel::RowSelected(const DeviceFacts& d, bool windowBusy) {
+void CCommandStateModel::RowSelected(const DeviceRowState& d, bool windowBusy) {
   if (windowBusy || d.kind == kKindUnknown) return;
   bool firmware = d.updateable && !d.busy;
   states_.update = firmware;
@@ -64,7 +64,7 @@ void CCommandStateModel::UpdateStarts() {
   states_.ppiBootOff = false;
 }
 
-void CCommandStateModel::UpdateEnds(const std::optional<DeviceFacts>& device, std::optional<int> currentKind) {
+void CCommandStateModel::UpdateEnds(const std::optional<DeviceRowState>& device, std::optional<int> currentKind) {
   states_.search = true;
   if (!device) return;
   states_.update = device->updateable;

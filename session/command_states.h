@@ -8,8 +8,9 @@
 
 namespace tavix {
 
-// What the rules need to know of a device (from CDevice: GetKind, IsUpdateable, IsBusy).
-struct DeviceFacts {
+// The device of a list row as the rules see it (from CDevice: GetKind, IsUpdateable,
+// IsBusy).
+struct DeviceRowState {
   int kind = 0;
   bool updateable = false;
   bool busy = false;
@@ -39,14 +40,14 @@ class CCommandStateModel {
   void SearchWithoutCandidates();
   // The last probe of a search has finished. selectedRow: the device of the row with
   // the selection mark, if any; currentKind: kind of the application's current device.
-  void SearchCompleted(const std::optional<DeviceFacts>& selectedRow, std::optional<int> currentKind);
+  void SearchCompleted(const std::optional<DeviceRowState>& selectedRow, std::optional<int> currentKind);
   // A row became selected. Nothing changes while a search or an update runs
   // (windowBusy) or for a row of kind 0, such as an adapter in its emergency loader.
-  void RowSelected(const DeviceFacts& device, bool windowBusy);
+  void RowSelected(const DeviceRowState& device, bool windowBusy);
   void RowDeselected();
   void UpdateStarts();
   // device: the device that was updated (none if the row had none).
-  void UpdateEnds(const std::optional<DeviceFacts>& device, std::optional<int> currentKind);
+  void UpdateEnds(const std::optional<DeviceRowState>& device, std::optional<int> currentKind);
   void LanguageChanged();
   void EmergencyAdapterFound();
   void EmergencyLoaderSucceeded();

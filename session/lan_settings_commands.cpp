@@ -1,5 +1,7 @@
 #include "session/lan_settings_commands.h"
 
+#include <algorithm>
+
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "core/ui.h"
@@ -49,19 +51,27 @@ LanSetOutcome Refused(const LanAddressProblem& problem, LanAddressProblem* refus
 }  // namespace
 
 LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change,
-                                    LanAddressProblem* refused) {
+                                    LanAddressProblem* refused, std::vector<Ipv4Address>* sharers) {
   if (LanAddressProblem problem = CheckLanAddresses(change.ipAddress, change.subnetMask, change.gateway)) {
     return Refused(problem, refused);
   }
-  std::optional<LanSettings> current;
   std::vector<LanAnswer> answers;
-  if (QueryLanAnswers(&answers)) {
-    for (const LanAnswer& answer : answers) {
-      if (AnswerHardwareAddress(answer) == adapter) {
-        current = SettingsOfAnswer(answer);
-        break;
-      }
-    }
+  // Without the question nobody can have answered: that is the socket's failure.
+  if (!QueryLanAnswers(&answers)) {
+    TheApp().MessageBoxId(text_ids::kLanSocketError);
+    return LanSetOutcome::kSocketError;
+  }
+  std::optional<LanSettings> current;
+  std::vector<Ipv4Address> holders;  // one adapter may answer more than once
+  for (const LanAnswer& answer : answers) {
+    if (AnswerHardwareAddress(answer) != adapter) continue;
+    if (!current) current = SettingsOfAnswer(answer);
+    const Ipv4Address at = AnswerIpAddress(answer);
+    if (std::find(holders.begin(), holders.end(), at) == holders.end()) holders.push_back(at);
+  }
+  if (holders.size() > 1) {
+    if (sharers) *sharers = holders;
+    return LanSetOutcome::kAddressShared;
   }
   if (!current && !change.Complete()) {
     TheApp().MessageBoxId(text_ids::kLanSettingsNotConfirmed);

@@ -28,7 +28,7 @@ struct LanSettingsChange {
   bool ChangesAddresses() const { return ipAddress || subnetMask || gateway || dhcp; }
 };
 
-enum class LanSetOutcome { kConfirmed, kNotConfirmed, kAdapterNotFound, kSocketError, kRefused };
+enum class LanSetOutcome { kConfirmed, kNotConfirmed, kAdapterNotFound, kSocketError, kRefused, kAddressShared };
 
 // Asks the adapters first (QueryLanAnswers) for the current values of the adapter with
 // that hardware address, fills in the fields the change leaves open, then runs
@@ -38,8 +38,12 @@ enum class LanSetOutcome { kConfirmed, kNotConfirmed, kAdapterNotFound, kSocketE
 // with *refused set and no message: those the change gives before anything is sent,
 // and, when the change touches the addresses and DHCP stays off, the addresses the
 // adapter would have after it before the settings are sent.
+// The request names the adapter by its hardware address alone: when adapters at two or
+// more addresses answer with it, every one of them would take it, so nothing is sent and
+// *sharers receives their addresses (kAddressShared). A socket that cannot be opened for
+// the question shows message 124 (kSocketError).
 LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change,
-                                    LanAddressProblem* refused = nullptr);
+                                    LanAddressProblem* refused = nullptr, std::vector<Ipv4Address>* sharers = nullptr);
 
 // The current values of an answer as settings.
 LanSettings SettingsOfAnswer(const LanAnswer& answer);

@@ -32,6 +32,17 @@ int IdentifyModem(const CPortInfo& port) {
   return type;
 }
 
+SModemTypeQuery QueryModemType(const CPortInfo& port) {
+  SModemTypeQuery result;
+  std::optional<std::string> answer;
+  if (!OnOpenLink(port, [&](CCableLink& link) { answer = AskModemPastNoise(link, modem_command::kIdentify); })) {
+    return result;
+  }
+  result.status = answer ? ModemQuery::kDone : ModemQuery::kNoAnswer;
+  if (answer) result.type = ModemTypeOfAnswer(*answer);
+  return result;
+}
+
 SSignalQuery QuerySignal(const CPortInfo& port) {
   SSignalQuery result;
   std::optional<SSignalValues> values;

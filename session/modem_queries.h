@@ -19,6 +19,14 @@ enum class ModemQuery { kDone, kNotOpened, kNoAnswer };
 // the port does not open or the modem does not answer.
 int IdentifyModem(const CPortInfo& port);
 
+struct SModemTypeQuery {
+  ModemQuery status = ModemQuery::kNotOpened;
+  int type = kModemNone;  // when kDone: what the modem's answer names
+};
+// The modem type as IdentifyModem finds it, but a modem that does not answer (kNoAnswer)
+// is told apart from an answer that names no modem.
+SModemTypeQuery QueryModemType(const CPortInfo& port);
+
 struct SSignalQuery {
   ModemQuery status = ModemQuery::kNotOpened;
   SSignalValues values;

@@ -15,8 +15,6 @@ class IProgressDisplay;
 class CSearchSession {
  public:
   struct Hooks {
-    // Right after the LAN candidates were added (the window starts a listener there).
-    std::function<void()> afterLan;
     // Whether the bar may still be touched; asked on the probe threads.
     std::function<bool()> barAlive;
     // Once, on the thread of the last probe to end.

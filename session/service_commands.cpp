@@ -21,8 +21,7 @@ constexpr int kFactoryDefaultsSettleMs = 1000;
 
 FactoryDefaultsOutcome LoadFactoryDefaults(const CDevice& device, bool ask) {
   if (!ConfirmLocalSubnet(device)) return FactoryDefaultsOutcome::kOutsideSubnet;
-  if (ask && TheApp().MessageBoxId(text_ids::kFactoryDefaultsQuestion, MsgButtons::kYesNo, MsgIcon::kQuestion) !=
-                 MsgResult::kYes) {
+  if (ask && TheApp().MessageBoxId(text_ids::kFactoryDefaultsQuestion, MsgButtons::kYesNo) != MsgResult::kYes) {
     return FactoryDefaultsOutcome::kDeclined;
   }
   bool acknowledged = false;
@@ -39,7 +38,7 @@ FactoryDefaultsOutcome LoadFactoryDefaults(const CDevice& device, bool ask) {
     TheApp().MessageBoxId(text_ids::kFactoryDefaultsNotLoaded);
     return FactoryDefaultsOutcome::kNotLoaded;
   }
-  TheApp().MessageBoxId(text_ids::kFactoryDefaultsLoaded, MsgButtons::kOk, MsgIcon::kInformation);
+  TheApp().MessageBoxId(text_ids::kFactoryDefaultsLoaded);
   return FactoryDefaultsOutcome::kLoaded;
 }
 

@@ -122,7 +122,7 @@ void UpdateChecksums(ConfigCopy& copy) {
             ConfigChecksum(copy.data() + off::kBuildStamp, off::kChecksumB - off::kBuildStamp));
 }
 
-ConfigCopy BuildConfigCopy(const DeviceFacts& facts, int copyNumber) {
+ConfigCopy BuildConfigCopy(const ConfigIdentity& facts, int copyNumber) {
   ConfigCopy copy = FactoryImage();
   if (!facts.adapterName.empty()) {
     PutText(copy, off::kAdapterName, facts.adapterName, off::kAdapterNameWidth, 0x00);

@@ -33,7 +33,7 @@ inline constexpr std::size_t kCopyCounter = 0xFFE;
 }  // namespace config_offset
 
 // What a cable's configuration says about the cable itself.
-struct DeviceFacts {
+struct ConfigIdentity {
   std::uint8_t hardwareType = 0xFF;
   unsigned version = 0x100;           // packed digits, 0x105 is 1.05
   std::string buildStamp = "010120240000";
@@ -48,7 +48,7 @@ void WriteWord(ConfigCopy& copy, std::size_t offset, std::uint16_t value);
 
 // The copy `copyNumber` (1 or 2) of a cable with these facts as a firmware update
 // leaves it: factory settings, build stamp, version, hardware type, copy counter.
-ConfigCopy BuildConfigCopy(const DeviceFacts& facts, int copyNumber);
+ConfigCopy BuildConfigCopy(const ConfigIdentity& facts, int copyNumber);
 
 // Puts the settings of a copy back to the factory values, keeping what describes the
 // device (option bytes, build stamp and version, hardware type, copy counter).

@@ -94,7 +94,7 @@ CSimCable::CSimCable(CableConfig config) : config_(std::move(config)) {
   identity_.ppiAnswer = config_.ppiAnswer;
   identity_.onUsb = config_.onUsb;
 
-  DeviceFacts facts;
+  ConfigIdentity facts;
   facts.hardwareType = config_.hardwareType.value_or(profile.hardwareType);
   facts.version = config_.version;
   facts.buildStamp = config_.buildStamp;

@@ -38,10 +38,10 @@ std::shared_ptr<CExchangeTrace> CExchangeTrace::Create(const std::string& path, 
     ::close(fd);
     return nullptr;
   }
-  return std::shared_ptr<CExchangeTrace>(new CExchangeTrace(file));
+  return std::shared_ptr<CExchangeTrace>(new CExchangeTrace(file, path));
 }
 
-CExchangeTrace::CExchangeTrace(std::FILE* file) : file_(file) {}
+CExchangeTrace::CExchangeTrace(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
 
 CExchangeTrace::~CExchangeTrace() { std::fclose(file_); }
 
@@ -67,12 +67,23 @@ void CExchangeTrace::Record(std::int64_t micros, const char* event, const std::s
   }
   line += '\n';
   std::lock_guard lock(mutex_);
-  std::fwrite(line.data(), 1, line.size(), file_);
+  NoteFailure(std::fwrite(line.data(), 1, line.size(), file_) != line.size());
 }
 
 void CExchangeTrace::Flush() {
   std::lock_guard lock(mutex_);
-  std::fflush(file_);
+  NoteFailure(std::fflush(file_) != 0);
+}
+
+std::string CExchangeTrace::WriteFailure() {
+  std::lock_guard lock(mutex_);
+  NoteFailure(std::fflush(file_) != 0);
+  return failure_;
+}
+
+void CExchangeTrace::NoteFailure(bool failed) {
+  // The first reason is the one that lost records; later ones follow from it.
+  if (failed && failure_.empty()) failure_ = std::strerror(errno != 0 ? errno : EIO);
 }
 
 CWithheldBytesScope::CWithheldBytesScope(bool active) : active_(active) {

@@ -13,6 +13,9 @@
 //   tx-withheld CH N, rx-withheld CH N
 //                   N bytes went out or came in while their thread withheld them
 //                   (CWithheldBytesScope): exchanges that carry passwords
+// A datagram socket is channel UDP:PORT (its local port) and names the peer before the
+// bytes: "tx UDP:292 198.18.0.255:292 HEX", "rx UDP:292 198.18.0.2:292 HEX"; its open
+// record gives the local address and port it is bound to.
 // Other bytes are kept as they went over the line: the frames that carry the service
 // password or a boot identity carry them scrambled the same way here.
 #include <chrono>
@@ -41,12 +44,19 @@ class CExchangeTrace {
               std::span<const std::uint8_t> bytes = {});
   // Hands what was recorded to the system (the channel close does so).
   void Flush();
+  // Hands what was recorded to the system and tells why the file did not take all of
+  // it: the system's reason for the first write that failed, empty while none did.
+  std::string WriteFailure();
+  const std::string& Path() const { return path_; }
 
  private:
-  explicit CExchangeTrace(std::FILE* file);
+  CExchangeTrace(std::FILE* file, std::string path);
+  void NoteFailure(bool failed);  // with the mutex held
 
   std::mutex mutex_;
   std::FILE* file_;
+  const std::string path_;
+  std::string failure_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

@@ -8,6 +8,7 @@
 
 #include <sys/socket.h>
 
+#include "transport/exchange_trace.h"
 #include "transport/network_notices.h"
 #include "transport/socket_errors.h"
 
@@ -28,7 +29,27 @@ std::uint16_t FirstUnprivilegedPort() {
 
 std::atomic<bool> g_privilegeToldOnce{false};
 
+std::string EndpointText(const Ipv4Address& address, std::uint16_t port) {
+  return ToText(address) + ":" + std::to_string(port);
+}
+
 }  // namespace
+
+void CUDPSocket::TraceDatagram(const char* event, const Ipv4Address& peer, std::uint16_t peerPort,
+                               const std::uint8_t* data, std::size_t length) {
+  if (!trace_) return;
+  const std::string from = EndpointText(peer, peerPort);
+  if (CWithheldBytesScope::Active()) {
+    const std::string withheld = std::string(event) + "-withheld";
+    trace_->Record(trace_->Now(), withheld.c_str(), traceName_, from + " " + std::to_string(length));
+  } else {
+    trace_->Record(trace_->Now(), event, traceName_, from, {data, length});
+  }
+}
+
+void CUDPSocket::TraceTimeout() {
+  if (trace_) trace_->Record(trace_->Now(), "timeout", traceName_, std::to_string(receiveTimeout_));
+}
 
 CUDPSocket::CUDPSocket() : CUDPSocket(SharedNetInterfaces()) {}
 
@@ -69,17 +90,29 @@ bool CUDPSocket::Open(int noBind, int ifIndex, std::uint16_t port) {
   Ipv4Address local = interfaces_.Address(ifIndex_);
   if (local == kNoAddress) local = kAnyAddress;
   sockaddr_in address = MakeSocketAddress(local, port);
+  std::shared_ptr<CExchangeTrace> trace = traced_ ? InstalledExchangeTrace() : nullptr;
   if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     int error = socket_error::Last();
+    if (trace) trace->Record(trace->Now(), "open-failed", "UDP:" + std::to_string(port), EndpointText(local, port));
     ReportOpenFailure(error, false, port);
     Close();
     return false;
   }
   localAddress_ = LocalAddressOf(socket_, &localPort_);
+  trace_ = std::move(trace);
+  if (trace_) {
+    traceName_ = "UDP:" + std::to_string(localPort_);
+    trace_->Record(trace_->Now(), "open", traceName_, EndpointText(localAddress_, localPort_));
+  }
   return true;
 }
 
 int CUDPSocket::Close() {
+  if (trace_ && IsOpen()) {
+    trace_->Record(trace_->Now(), "close", traceName_, {});
+    trace_->Flush();
+  }
+  trace_.reset();
   CloseWithoutLinger(&socket_);
   return 1;
 }
@@ -92,7 +125,13 @@ bool CUDPSocket::SendToAddress(const Ipv4Address& address, std::uint16_t port, c
   do {
     sent = sendto(socket_, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   } while (sent < 0 && errno == EINTR);
-  return sent >= 0 && static_cast<std::size_t>(sent) == length;
+  const bool ok = sent >= 0 && static_cast<std::size_t>(sent) == length;
+  if (trace_) {
+    const int error = errno;
+    TraceDatagram(ok ? "tx" : "tx-failed", address, port, data, length);
+    errno = error;  // a caller reports the send's error
+  }
+  return ok;
 }
 
 bool CUDPSocket::SendTo(const Ipv4Address* address, std::uint16_t port, const std::uint8_t* data,
@@ -127,10 +166,16 @@ int CUDPSocket::Read(std::uint8_t* buffer, std::size_t n) {
       received = recvfrom(socket_, buffer_.data(), buffer_.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
                           &fromLength);
     } while (received < 0 && errno == EINTR);
-    if (received < 0 || static_cast<std::size_t>(received) > buffer_.size()) return 0;
-    buffered_ = static_cast<std::size_t>(received);
+    if (received < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) TraceTimeout();
+      return 0;
+    }
     senderAddress_ = FromInAddr(from.sin_addr);
     senderPort_ = ntohs(from.sin_port);
+    TraceDatagram("rx", senderAddress_, senderPort_, buffer_.data(),
+                  std::min(static_cast<std::size_t>(received), buffer_.size()));
+    if (static_cast<std::size_t>(received) > buffer_.size()) return 0;
+    buffered_ = static_cast<std::size_t>(received);
   }
   std::size_t delivered = std::min(n, buffered_);
   if (delivered > 0) {
@@ -144,10 +189,18 @@ int CUDPSocket::Read(std::uint8_t* buffer, std::size_t n) {
 int CUDPSocket::ReceiveDatagram(std::uint8_t* buffer, std::size_t size) {
   if (!IsOpen() || (!buffer && size > 0)) return -1;
   ssize_t received;
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof from;
   do {
-    received = recv(socket_, buffer, size, MSG_TRUNC);
+    received = recvfrom(socket_, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
   } while (received < 0 && errno == EINTR);
-  if (received < 0 || static_cast<std::size_t>(received) > size) return -1;
+  if (received < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) TraceTimeout();
+    return -1;
+  }
+  TraceDatagram("rx", FromInAddr(from.sin_addr), ntohs(from.sin_port), buffer,
+                std::min(static_cast<std::size_t>(received), size));
+  if (static_cast<std::size_t>(received) > size) return -1;
   return static_cast<int>(received);
 }
 

@@ -7,12 +7,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "transport/ipv4.h"
 #include "transport/net_interfaces.h"
 #include "transport/socket_options.h"
 
 namespace tavix {
+
+class CExchangeTrace;
 
 inline constexpr std::uint16_t kDefaultUdpPort = 292;
 
@@ -69,6 +73,10 @@ class CUDPSocket {
   // As bound, read back after binding.
   Ipv4Address LocalAddress() const { return localAddress_; }
   std::uint16_t LocalPort() const { return localPort_; }
+  // A socket opened while an exchange trace is installed records its datagrams in it,
+  // unless told otherwise before Open: a channel that records the same bytes itself.
+  void SetTraced(bool traced) { traced_ = traced; }
+
   int NoBind() const { return noBind_; }
   int InterfaceIndex() const { return ifIndex_; }
   std::size_t Buffered() const { return buffered_; }
@@ -78,6 +86,9 @@ class CUDPSocket {
   void ReportOpenFailure(int socketError, bool creating, std::uint16_t port);
   bool SendToAddress(const Ipv4Address& address, std::uint16_t port, const std::uint8_t* data,
                      std::size_t length);
+  void TraceDatagram(const char* event, const Ipv4Address& peer, std::uint16_t peerPort, const std::uint8_t* data,
+                     std::size_t length);
+  void TraceTimeout();
 
   CNetInterfaceList& interfaces_;
   std::size_t buffered_ = 0;
@@ -92,6 +103,9 @@ class CUDPSocket {
   Ipv4Address localAddress_{};
   std::uint16_t localPort_ = 0;
   bool noNetworkReported_ = false;
+  bool traced_ = true;
+  std::shared_ptr<CExchangeTrace> trace_;  // while open
+  std::string traceName_;
 };
 
 }  // namespace tavix

@@ -59,8 +59,8 @@ class ModelWith : public CCommandStateModel {
 };
 
 TEST(CommandStates, EachEventSetsItsButtonsAndLeavesTheRest) {
-  const DeviceFacts finchNew{1, true, false}, wrenNew{7, true, false}, heronNew{2, true, false};
-  const DeviceFacts heronCurrent{2, false, false}, heronBusy{2, true, true}, unknown{0, true, false};
+  const DeviceRowState finchNew{1, true, false}, wrenNew{7, true, false}, heronNew{2, true, false};
+  const DeviceRowState heronCurrent{2, false, false}, heronBusy{2, true, true}, unknown{0, true, false};
   const Case cases[] = {
       {"window start", [](auto& m) { m.WindowStart(); }, "S----P---", "S----P---"},
       {"search starts", [](auto& m) { m.SearchStarts(); }, "-----P---", "---------"},

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -22,9 +23,11 @@
 #include "core/service_password.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "firmware/firmware_folder.h"
 #include "tests/app/qt_environment.h"
 #include "tests/app/window_test.h"
 #include "tests/support/recorders.h"
+#include "tests/support/temp_dir.h"
 #include "lan/lan_answer.h"
 #include "session/current_device.h"
 
@@ -55,6 +58,33 @@ QString Caption(QWidget* control) {
 }
 
 class MainWindowTest : public testing::TWindowTest<> {};
+
+// The about box's Info: the program's own version file, one folder above the firmware.
+TEST_F(MainWindowTest, TheAboutBoxInfoShowsTheProgramsVersionHistory) {
+  testing::CTempDir dir;
+  dir.Write("BS/README", "");
+  dir.Write("Version.txt", "Version 1.12\nDatum: 01.02.2024\n=====\n- neu\n=====\n");
+  SetFirmwareDirectory(dir.File("BS"));
+  CMainDlg window;
+  QStringList shown;
+  testing::WhenModal("tavix::CAboutDlg", [](QWidget* about) {
+    QTest::mouseClick(about->findChild<QPushButton*>("info"), Qt::LeftButton);
+  });
+  testing::WhenModal("tavix::CVersionTextDlg", [&shown](QWidget* viewer) {
+    auto* list = viewer->findChild<QListWidget*>("lines");
+    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    QTest::mouseClick(viewer->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  testing::WhenModal("tavix::CAboutDlg", [](QWidget* about) {
+    QTest::mouseClick(about->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  auto* about = window.findChild<QAction*>("about");
+  ASSERT_NE(about, nullptr);
+  about->trigger();
+  SetFirmwareDirectory("");
+  EXPECT_TRUE(shown.contains("V 1.12 - 01.02.2024")) << shown.join("|").toStdString();
+  EXPECT_TRUE(shown.contains("- neu")) << shown.join("|").toStdString();
+}
 
 struct ControlCase {
   const char* name;
@@ -177,7 +207,6 @@ TEST_F(MainWindowTest, StartState) {
   EXPECT_FALSE(Child<QCheckBox>(&window, "serial")->isChecked());
   EXPECT_TRUE(window.ProgressBar().isHidden());
   EXPECT_EQ(window.ProgressBar().BarColour(), QColor(0, 255, 0));
-  EXPECT_EQ(TheApp().Progress(), &window.ProgressBar()) << "published for the update and loader code";
   EXPECT_EQ(window.DeviceList().columnCount(), 8);
   EXPECT_EQ(window.DeviceList().rowCount(), 0);
   EXPECT_EQ(window.DeviceList().iconSize(), QSize(48, 48));
@@ -185,14 +214,6 @@ TEST_F(MainWindowTest, StartState) {
   for (int i = 0; i < window.DeviceList().columnCount(); ++i) columns += window.DeviceList().columnWidth(i);
   EXPECT_LE(columns, window.DeviceList().viewport()->width()) << "the columns fit the list";
   EXPECT_GE(columns, window.DeviceList().viewport()->width() * 95 / 100) << "and fill it";
-}
-
-TEST_F(MainWindowTest, TheProgressBarIsUnpublishedWithTheWindow) {
-  {
-    CMainDlg window;
-    ASSERT_NE(TheApp().Progress(), nullptr);
-  }
-  EXPECT_EQ(TheApp().Progress(), nullptr);
 }
 
 TEST_F(MainWindowTest, TooltipsShowOnDisabledControls) {

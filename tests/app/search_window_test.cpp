@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +23,8 @@
 #include "tests/app/serial_window_test.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
+#include "tests/support/temp_dir.h"
+#include "session/update_history.h"
 #include "session/current_device.h"
 
 namespace tavix {
@@ -272,7 +275,6 @@ TEST_F(SearchWindowTest, ClosingTheWindowDuringASearchIsSafe) {
     // Whatever the probes queued for the window must go with it.
     QTest::qWait(50);
     QCoreApplication::processEvents();
-    EXPECT_EQ(TheApp().Progress(), nullptr);
   }
 }
 
@@ -351,6 +353,29 @@ TEST_F(SearchWindowTest, UpdatingABlueRowBringsItToTheCataloguesVersion) {
   EXPECT_EQ(ButtonsOf(window), (Buttons{false, false, false, true, true, true, true}))
       << "nothing newer to write any more";
   EXPECT_FALSE(Enabled(window, "emergencyLoader"));
+}
+
+// The history's folder cannot be made (a file is in its place): the update is done all
+// the same, and the window says both, the update first.
+TEST_F(SearchWindowTest, AHistoryThatCannotBeWrittenIsShownAfterTheUpdatesMessage) {
+  AddCable(0, 2, 0x105);
+  testing::CTempDir state;
+  const std::string notAFolder = state.File("file");
+  ASSERT_TRUE(std::ofstream(notAFolder).good());
+  SetUpdateHistoryPath(notAFolder + "/history.jsonl");
+  CMainDlg window;
+  Search(window);
+  ASSERT_TRUE(WaitForSearchEnd(window));
+  window.DeviceList().selectRow(0);
+
+  const bool ended = UpdateToTheEnd(window);
+  SetUpdateHistoryPath({});
+  ASSERT_TRUE(ended);
+  const std::vector<std::string> texts = messages.Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Aktualisierung erfolgreich ausgeführt");
+  EXPECT_EQ(texts[1].rfind("der Update-Verlauf wurde nicht geschrieben: " + notAFolder, 0), 0u) << texts[1];
+  EXPECT_EQ(window.DeviceList().item(0, kVersion)->text(), "1.12");
 }
 
 TEST_F(SearchWindowTest, AFailedUpdateSaysNothingAndGivesTheButtonsBack) {

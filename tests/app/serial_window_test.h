@@ -4,6 +4,7 @@
 // versions the test names. Base is ::testing::Test or a TestWithParam.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,8 +39,11 @@ class TSerialWindowTest : public TWindowTest<Base> {
     firmware.Generate(options);
   }
 
-  sim::CSimCable& AddCable(int comIndex, const sim::CableConfig& config) {
+  // trace receives the cable's events on its own thread (CSimCable::SetTrace).
+  sim::CSimCable& AddCable(int comIndex, const sim::CableConfig& config,
+                           std::function<void(const std::string&)> trace = {}) {
     cables.push_back(std::make_unique<sim::CSimCable>(config));
+    if (trace) cables.back()->SetTrace(std::move(trace));
     std::string error;
     EXPECT_TRUE(cables.back()->Start(&error)) << error;
     MapPort(comIndex, cables.back()->DevicePath());

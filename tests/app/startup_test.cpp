@@ -88,6 +88,25 @@ TEST_F(StartupTest, SettingsAreReadAndTheLogoSpeaksGermanBeforeThem) {
   EXPECT_EQ(TheApp().LanguageOffset(), kLanguageGerman);
 }
 
+// The program's own run, as main starts it: a settings file the environment names is
+// read early to check it, yet the logo still speaks German and the window gets the
+// settings' language.
+TEST_F(StartupTest, TheLogoSpeaksGermanAlsoWhenTheEnvironmentNamesTheSettings) {
+  const std::string english = dir.Write("english.ini", "[Settings]\nLANGUAGE=2000\n");
+  dir.Write("OEM.BMP", "GIF89a, not a bitmap at all");
+  setenv(kSettingsFileVariable, english.c_str(), 1);
+  int languageInWindow = -1;
+  const int exitCode = RunProgram([&languageInWindow](COemLogo& logo) {
+    EXPECT_FALSE(logo.IsLoaded());
+    languageInWindow = TheApp().LanguageOffset();
+  });
+  unsetenv(kSettingsFileVariable);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(languageInWindow, kLanguageEnglish);
+  ASSERT_EQ(messages.Shown().size(), 1u);
+  EXPECT_EQ(messages.Shown()[0].text, "Datei ist keine BMP-Datei");
+}
+
 TEST_F(StartupTest, ARunningPortixIsAskedAboutInTheLanguageOfTheSettings) {
   dir.Write("TAVIX.INI", "[Settings]\nLANGUAGE=2000\n");
   struct Case {

@@ -2,7 +2,10 @@
 // a generated firmware folder and a settings file that maps COM numbers to them.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -110,13 +113,28 @@ TEST(CliCommands, FailuresGiveTheirExitCodeAndOneLineSayingWhatAndWhere) {
   }
 }
 
+// A hand-edited LANGUAGE that names no language of the texts reads as German.
+TEST(CliCommands, ALanguageValueOtherThanTheTwoIsGerman) {
+  CTempDir dir;
+  auto helpWith = [&dir](const std::string& language) {
+    const std::string settings = dir.Write("TAVIX.INI", "[Settings]\nLANGUAGE=" + language + "\n");
+    CliResult r = RunCli({"--config", settings, "lan", "--help"});
+    EXPECT_EQ(r.exitCode, 0) << language;
+    return r.out;
+  };
+  const std::string german = helpWith("0");
+  ASSERT_EQ(german.rfind("Aufruf: tavix-cli lan", 0), 0u) << german;
+  EXPECT_EQ(helpWith("2000").rfind("usage: tavix-cli lan", 0), 0u);
+  for (const char* other : {"1", "7", "-3", "1999", "2001", "4000"}) EXPECT_EQ(helpWith(other), german) << other;
+}
+
 TEST(CliCommands, HelpForTheProgramAndEachCommandInBothLanguages) {
   CCliRig rig;
   struct Case {
     std::vector<std::string> args;
     std::string part;
   } cases[] = {
-      {{"--help"}, "usage: tavix-cli [--lang de|en] [--config FILE] [--firmware-dir DIR] [--json] [-UPD] COMMAND"},
+      {{"--help"}, "usage: tavix-cli [--lang de|en] [--config FILE] [--firmware-dir DIR] [--json] [-UPD] [--trace FILE] COMMAND"},
       {{"--lang", "de", "-h"}, "Aufruf: tavix-cli"},
       {{"ports", "--help"}, "usage: tavix-cli ports"},
       {{"search", "--help"}, "usage: tavix-cli search [--serial] [--usb] [--lan]"},
@@ -267,7 +285,9 @@ TEST(CliCommands, IdentifyTellsEachSerialKindWithItsBootIdentity) {
     ASSERT_TRUE(doc.has_value()) << r.out;
     std::vector<std::string> keys = kDeviceKeys;
     keys.push_back("bootId");
+    keys.push_back("unusableFiles");
     EXPECT_EQ(Keys(*doc), keys);
+    EXPECT_EQ(doc->at("unusableFiles"), Json::array());
     EXPECT_EQ(doc->at("kind"), c.kind);
     EXPECT_EQ(doc->at("kindName"), c.kindName);
     EXPECT_EQ(doc->at("version"), c.versionText);
@@ -335,6 +355,63 @@ TEST(CliCommands, HistoryGivesTheSectionsBetweenDeviceAndFolder) {
   EXPECT_EQ(same.exitCode, 0);
   EXPECT_EQ(same.out, "");
   EXPECT_EQ(same.err, "no version history between 1.05 and 1.05\n");
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// A newer firmware file that cannot be used is named with its reason, and the newest file
+// that can be used is taken all the same; with none usable, update and history name them.
+TEST(CliCommands, AFirmwareFileThatCannotBeUsedIsNamedAndAnOlderGoodOneWins) {
+  CCliRig rig;
+  rig.AddCable(sim::CableOf(2, 0x105), 3);
+  rig.WriteSettings();
+  const std::string good = rig.FirmwareDir() + "/MPIV110.UP2";
+  const std::string broken = rig.FirmwareDir() + "/MPIV113.UP2";
+  const std::string goodBytes = ReadWholeFile(good);
+  std::string badTrailer = goodBytes;
+  badTrailer.back() = static_cast<char>(badTrailer.back() ^ 0x5A);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } const cases[] = {
+      {"larger than any flash", [&] { ASSERT_EQ(::truncate(rig.Dir().Write("BS/MPIV113.UP2", "").c_str(), 4LL << 30), 0); },
+       "larger than the flash of any device"},
+      {"empty", [&] { rig.Dir().Write("BS/MPIV113.UP2", ""); }, "shorter than its 4-byte check value"},
+      {"a wrong check value", [&] { rig.Dir().Write("BS/MPIV113.UP2", badTrailer); }, "its check value does not fit its bytes"},
+      {"cut short", [&] { rig.Dir().Write("BS/MPIV113.UP2", goodBytes.substr(0, goodBytes.size() / 2)); },
+       "its check value does not fit its bytes"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(broken.c_str(), 0600), 0); }, "no regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(broken.c_str());
+    c.make();
+    const std::string line = broken + " cannot be used: " + c.reason;
+    CliResult r = RunCli(rig.Args({"--json", "identify", "--port", "COM3"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::optional<Json> device = ParseJson(r.out);
+    ASSERT_TRUE(device.has_value()) << r.out;
+    EXPECT_EQ(device->at("available"), "1.10") << "the older good file wins";
+    EXPECT_EQ(device->at("unusableFiles"), Json::parse(R"([{"file": ")" + broken + R"(", "reason": ")" + c.reason + R"("}])"));
+    EXPECT_EQ(r.LastErrLine(), "tavix-cli: identify: " + line);
+  }
+
+  // Without a usable file the refusals name the one that is there.
+  ::unlink(good.c_str());
+  CliResult update = RunCli(rig.Args({"update", "--port", "COM3"}));
+  EXPECT_EQ(update.exitCode, 1);
+  EXPECT_NE(update.LastErrLine().find("no usable firmware for Heron or Ibis"), std::string::npos) << update.err;
+  EXPECT_NE(update.LastErrLine().find(": " + broken + " cannot be used: no regular file"), std::string::npos)
+      << update.err;
+  CliResult history = RunCli(rig.Args({"history", "--port", "COM3"}));
+  EXPECT_EQ(history.exitCode, 1);
+  EXPECT_NE(history.LastErrLine().find(broken + " cannot be used: no regular file"), std::string::npos) << history.err;
+  ::unlink(broken.c_str());
 }
 
 }  // namespace

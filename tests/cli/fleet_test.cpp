@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "sim/config_copy.h"
 #include "sim/fwgen/fwgen.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
@@ -208,11 +209,21 @@ TEST(CliFleet, NothingToUpdateEndsWithThreeAndUsageErrorsWithTwo) {
 }
 
 // A run of bytes in one direction of the trace, in the order the lines give.
+// A withheld byte counts as -1: its place is known, its value is not.
 struct TraceBytes {
-  std::vector<std::uint8_t> tx;
-  std::vector<std::uint8_t> rx;
+  std::vector<int> tx;
+  std::vector<int> rx;
   std::vector<std::string> events;
 };
+
+// Whether the traced bytes are the bytes seen, each withheld one standing for any byte.
+bool SameBytes(const std::vector<int>& traced, const std::vector<std::uint8_t>& seen) {
+  if (traced.size() != seen.size()) return false;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (traced[i] >= 0 && traced[i] != seen[i]) return false;
+  }
+  return true;
+}
 
 std::vector<std::uint8_t> FromHex(const std::string& hex) {
   std::vector<std::uint8_t> bytes;
@@ -234,8 +245,13 @@ TraceBytes ReadTrace(const std::string& text, const std::string& channel) {
     EXPECT_GE(micros, lastTime) << "the records of one channel come in time order: " << line;
     lastTime = micros;
     trace.events.push_back(event);
+    if (event == "tx-withheld" || event == "rx-withheld") {
+      std::vector<int>& into = event == "tx-withheld" ? trace.tx : trace.rx;
+      into.insert(into.end(), static_cast<std::size_t>(std::stoul(data)), -1);
+      continue;
+    }
     if (event != "tx" && event != "rx") continue;
-    std::vector<std::uint8_t>& into = event == "tx" ? trace.tx : trace.rx;
+    std::vector<int>& into = event == "tx" ? trace.tx : trace.rx;
     const std::vector<std::uint8_t> bytes = FromHex(data);
     into.insert(into.end(), bytes.begin(), bytes.end());
   }
@@ -265,8 +281,8 @@ TEST(CliTrace, TheTraceOfAnIdentifyHoldsExactlyTheBytesTheCableSaw) {
   const TraceBytes trace = ReadTrace(ReadWholeFile(tracePath), "COM3");
   std::lock_guard lock(mutex);
   EXPECT_FALSE(toDevice.empty());
-  EXPECT_EQ(trace.tx, toDevice);
-  EXPECT_EQ(trace.rx, fromDevice);
+  EXPECT_TRUE(SameBytes(trace.tx, toDevice));
+  EXPECT_TRUE(SameBytes(trace.rx, fromDevice));
   ASSERT_FALSE(trace.events.empty());
   EXPECT_EQ(trace.events.front(), "open");
   EXPECT_EQ(trace.events.back(), "close");
@@ -281,6 +297,76 @@ TEST(CliTrace, TheTraceOfAnIdentifyHoldsExactlyTheBytesTheCableSaw) {
                              ": No such file or directory"),
             std::string::npos)
       << refused.err;
+}
+
+// A trace that loses records is told once, on stderr and in the JSON, and the command
+// goes on to its own result.
+TEST(CliTrace, ATraceThatLosesRecordsIsToldOnce) {
+  CCliRig rig;
+  rig.AddCable(sim::CableOf(2, 0x105), 3);
+  rig.WriteSettings();
+  const std::string line = "tavix-cli: identify: the trace /dev/full is incomplete: No space left on device";
+  CliResult text = RunCli(rig.Args({"--trace", "/dev/full", "identify", "--port", "COM3"}));
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.ErrLines(), std::vector<std::string>{line});
+  EXPECT_NE(text.out.find("Heron"), std::string::npos) << text.out;
+
+  CliResult json = RunCli(rig.Args({"--json", "--trace", "/dev/full", "identify", "--port", "COM3"}));
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.ErrLines(), std::vector<std::string>{line});
+  std::optional<Json> device = ParseJson(json.out);
+  ASSERT_TRUE(device.has_value()) << json.out;
+  EXPECT_EQ(device->at("kind"), 2);
+  EXPECT_EQ("tavix-cli: identify: " + device->value("traceError", std::string()), line);
+}
+
+// The passwords, the PIN and the APN password in the adapter's configuration never reach
+// the trace, neither from the identification's reads nor from the update's loader reads
+// and writes; what lies beside them in other blocks does.
+TEST(CliTrace, TheSecretsOfTheConfigurationAreWithheld) {
+  CCliRig rig;
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(4, 0x105), 3);
+  rig.WriteSettings();
+  struct Text {
+    std::size_t offset;  // in a configuration copy
+    std::string text;
+    bool secret;
+  } const texts[] = {
+      {0x019, "ADMINPW1", true},    {0x04A, "USERPW11", true},  {0x4B0, "APNSECRET", true},
+      {0x599, "47114711", true},    {0xE22, "PPPSECRET", true}, {0xEE2, "SMTPSECRET", true},
+      {0x460, "GPRSHOSTNAME", false}, {0x515, "TEXTSLOTTEXT", false},
+  };
+  for (int copyNumber : {1, 2}) {
+    sim::ConfigCopy copy = cable.GetConfigCopy(copyNumber);
+    for (const Text& t : texts) std::copy(t.text.begin(), t.text.end(), copy.begin() + static_cast<long>(t.offset));
+    sim::UpdateChecksums(copy);
+    cable.SetConfigCopy(copyNumber, copy);
+  }
+  auto hexOf = [](const std::string& text) {
+    std::string hex;
+    char two[3];
+    for (unsigned char c : text) {
+      std::snprintf(two, sizeof two, "%02x", c);
+      hex += two;
+    }
+    return hex;
+  };
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"identify", "--port", "COM3"}, std::vector<std::string>{"update", "--port", "COM3"}}) {
+    SCOPED_TRACE(command[0]);
+    const std::string tracePath = rig.Dir().File("trace-" + command[0] + ".txt");
+    std::vector<std::string> args{"--trace", tracePath};
+    args.insert(args.end(), command.begin(), command.end());
+    CliResult r = RunCli(rig.Args(args));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string trace = ReadWholeFile(tracePath);
+    for (const Text& t : texts) {
+      EXPECT_EQ(trace.find(hexOf(t.text)) != std::string::npos, !t.secret) << t.text;
+    }
+    EXPECT_NE(trace.find(" rx-withheld COM3 "), std::string::npos);
+    EXPECT_NE(trace.find(" tx-withheld COM3 "), std::string::npos);
+  }
+  EXPECT_EQ(cable.FirmwareVersion(), 0x120u);
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // tavix-cli's LAN commands end to end: simulated LAN adapters in the device namespaces
 // of a lab, the real program run in the PC's namespace.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <cstdio>
@@ -336,6 +342,136 @@ TEST(CliLan, IdentifyByAddress) {
     EXPECT_EQ("tavix-cli: update: " + error->value("error", std::string()), update.LastErrLine());
     EXPECT_EQ(adapter->CommandProcessor().Stats().restarts, 0);
     EXPECT_EQ(adapter->Stats().preparations, 0);
+  });
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// A UDP port held the way another program holds it: bound on the any-address.
+class CUdpHolder {
+ public:
+  explicit CUdpHolder(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~CUdpHolder() { ::close(fd_); }
+  bool Bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+// Settings are confirmed only by the adapter they name, are not sent when two adapters
+// answer with one hardware address, and a settings port another program holds is the
+// socket's failure, not an adapter that did not answer.
+TEST(CliLan, SetReachesTheOneAdapterItNames) {
+  CNetnsLab lab(2);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    CCliRig rig;
+    {
+      // The named adapter does not take the settings; its twin by name and DHCP answers
+      // just as an adapter that took them would.
+      sim::LanAdapterConfig stubborn = Adapter(6, "OLD-NAME");
+      stubborn.takeSettings = false;
+      stubborn.dhcp = true;
+      sim::LanAdapterConfig twin = Adapter(6, "NEW-NAME");
+      twin.dhcp = true;
+      auto named = StartAdapterIn(lab.Device(1), lab.Pc(), stubborn);
+      auto other = StartAdapterIn(lab.Device(2), lab.Pc(), twin);
+      ASSERT_TRUE(named && other);
+      const std::string mac = ColonMac(named->Facts().hardwareAddress);
+      CliResult r = RunCli(rig.Args({"--json", "lan", "set", "--mac", mac, "--name", "NEW-NAME"}));
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_EQ(r.LastErrLine(), "tavix-cli: lan set: no adapter confirmed the settings for " + mac);
+      std::optional<Json> result = ParseJson(r.out);
+      ASSERT_TRUE(result.has_value()) << r.out;
+      EXPECT_EQ(result->at("result"), "failed");
+    }
+    {
+      sim::LanAdapterConfig first = Adapter(6, "FIRST");
+      sim::LanAdapterConfig second = Adapter(5, "SECOND");
+      first.hardwareAddress = second.hardwareAddress = sim::lan_wire::HardwareAddress{2, 0, 0, 7, 7, 7};
+      auto a = StartAdapterIn(lab.Device(1), lab.Pc(), first);
+      auto b = StartAdapterIn(lab.Device(2), lab.Pc(), second);
+      ASSERT_TRUE(a && b);
+      CliResult r = RunCli(rig.Args({"lan", "set", "--mac", "02:00:00:07:07:07", "--name", "ONE"}));
+      EXPECT_EQ(r.exitCode, 2) << r.err;
+      const std::string line = r.LastErrLine();
+      EXPECT_EQ(line.rfind("tavix-cli: lan set: the adapters at ", 0), 0u) << line;
+      for (int device : {1, 2}) EXPECT_NE(line.find(ToText(lab.DeviceAddress(device))), std::string::npos) << line;
+      EXPECT_NE(line.find("all have the hardware address 02:00:00:07:07:07"), std::string::npos) << line;
+      EXPECT_EQ(a->Stats().settingsTaken + a->Stats().requestsIgnored, 0);
+      EXPECT_EQ(b->Stats().settingsTaken + b->Stats().requestsIgnored, 0);
+      EXPECT_EQ(sim::NameOf(a->Settings().name), "FIRST");
+    }
+    {
+      CUdpHolder holder(292);
+      ASSERT_TRUE(holder.Bound());
+      CliResult r = RunCli(rig.Args({"lan", "set", "--mac", "02:00:00:07:07:07", "--name", "ONE"}));
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_NE(r.err.find("TAVIX: Error while open socket\n"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("Transfer of settings NOT successful"), std::string::npos) << r.err;
+      EXPECT_EQ(r.LastErrLine(), "tavix-cli: lan set: cannot open the UDP socket on port 292; nothing was sent");
+    }
+  });
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// Every datagram the LAN commands send and receive is in the trace, with its peer.
+TEST(CliLan, TheTraceHoldsTheDatagrams) {
+  CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    CCliRig rig;
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(6, "TRACED"));
+    ASSERT_TRUE(adapter);
+    const std::string mac = ColonMac(adapter->Facts().hardwareAddress);
+    const std::string from = " " + ToText(lab.DeviceAddress(1)) + ":";
+    struct Case {
+      std::vector<std::string> args;
+      bool answered;  // an adapter's datagram comes back
+    } const cases[] = {
+        {{"search", "--lan"}, true},
+        {{"lan", "set", "--mac", mac, "--name", "TRACED-TOO"}, true},
+        {{"lan", "factory-reset", "--yes"}, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+      const std::string tracePath = rig.Dir().File("trace.txt");
+      std::vector<std::string> args{"--trace", tracePath};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      CliResult r = RunCli(rig.Args(args));
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      std::ifstream in(tracePath);
+      int opens = 0, sent = 0, received = 0, closes = 0;
+      for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string micros, event, channel, peer;
+        fields >> micros >> event >> channel >> peer;
+        if (channel.rfind("UDP:", 0) != 0) continue;
+        opens += event == "open";
+        closes += event == "close";
+        sent += event == "tx" && peer.find(':') != std::string::npos;
+        received += event == "rx" && (" " + peer).rfind(from, 0) == 0;
+      }
+      EXPECT_GE(opens, 1);
+      EXPECT_EQ(closes, opens);
+      EXPECT_GE(sent, 1);
+      EXPECT_EQ(received > 0, c.answered) << received;
+    }
   });
 }
 

@@ -108,8 +108,14 @@ TEST(CliUpdateOutcome, FileThatFailsItsCheckIsRefusedBeforeTheDeviceIsTouched) {
       EXPECT_EQ(r.exitCode, 1);
       ExpectOutcome(r, "failed", "1.05", "not found");
       ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
+      // A spoilt main image is named with its reason; a spoilt loader file leaves the
+      // main image usable, so no file is named.
+      const bool mainSpoilt = c.file == fwgen::MainFileName(2, 0x110);
+      const std::string reason = c.cut ? "shorter than its 4-byte check value" : "its check value does not fit its bytes";
       EXPECT_EQ(r.ErrLines()[0], "tavix-cli: update: no usable firmware for Heron or Ibis in the firmware folder " +
-                                     options.outDir + "/");
+                                     options.outDir + "/" +
+                                     (mainSpoilt ? ": " + options.outDir + "/" + c.file + " cannot be used: " + reason
+                                                 : std::string()));
     }
   }
   EXPECT_GT(cable.Stats().framesReceived, 0) << "the device was identified";

@@ -44,7 +44,8 @@ TEST(CliUpdate, WrongServicePasswordEndsBeforeAnythingIsSent) {
       {"file", {"--password-file", wrongFile}, "", 1, "tavix-cli: update: wrong service password; nothing was sent"},
       {"file: the line is taken as it is", {"--password-file", rightWithBlank}, "", 1, "wrong service password"},
       {"typed", {}, "not-the-password\n", 1, "tavix-cli: update: wrong service password; nothing was sent"},
-      {"nothing typed", {}, "", 1, "tavix-cli: update: wrong service password; nothing was sent"},
+      {"nothing to read it from", {}, "", 2,
+       "tavix-cli: update: no terminal and no --password-file to read the service password from; nothing was sent"},
       {"missing file", {"--password-file", rig.Dir().File("missing")}, "", 2,
        "cannot read the password file " + rig.Dir().File("missing") + ": No such file or directory"},
   };
@@ -258,6 +259,96 @@ TEST(CliUpdate, APortThatGoesAwayMidUpdateIsNamedAsTheCause) {
   const std::string cause = " (the port is gone)";
   ASSERT_GE(line.size(), cause.size());
   EXPECT_EQ(line.substr(line.size() - cause.size()), cause) << line;
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// service-password set: the new password from a file or typed twice on a terminal,
+// stored as its salted hash only, and the one the Bootstrap asks for from then on.
+TEST(CliServicePassword, SetFromAFileOrTypedTwiceAndTheBootstrapTakesIt) {
+  CCliRig rig;
+  UseTestPassword(rig);
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
+  rig.WriteSettings();
+  const std::string bootstrapQuestion =
+      "TAVIX: Do you really want to bootstrap the device, including NO-Loader and Configuration ? [Yes/No] ";
+  auto bootstrapAsks = [&](const std::string& password) {
+    const std::string file = rig.Dir().Write("typed-now", password + "\n");
+    CliResult r = RunCli(rig.Args({"update", "--port", "COM3", "--mode", "5", "--password-file", file}), "no\n");
+    return r.err.find(bootstrapQuestion) != std::string::npos;
+  };
+  auto settingsText = [&] { return ReadWholeFile(rig.SettingsPath()); };
+  ASSERT_TRUE(bootstrapAsks(kTestPassword));
+
+  const std::string newFile = rig.Dir().Write("new-password", "Neu-Wartung 7\n");
+  CliResult set = RunCli(rig.Args({"--json", "service-password", "set", "--password-file", newFile}));
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(ParseJson(set.out), Json::parse(R"({"result": "ok", "settings": ")" + rig.SettingsPath() + R"("})"));
+  EXPECT_NE(settingsText().find("SERVICEPASSWORD=pbkdf2-sha256:20000:"), std::string::npos) << settingsText();
+  EXPECT_EQ(settingsText().find("Neu-Wartung"), std::string::npos) << "only the hash is stored";
+  EXPECT_NE(settingsText().find("LANGUAGE=2000"), std::string::npos) << "the other settings stay";
+  EXPECT_TRUE(bootstrapAsks("Neu-Wartung 7"));
+  EXPECT_FALSE(bootstrapAsks(kTestPassword));
+
+  // Typed on a terminal: twice, without echo; two different entries change nothing.
+  struct Case {
+    std::string typed;
+    int exitCode;
+    std::string newPassword;  // the password afterwards
+  } const cases[] = {{"erst\nzweit\n", 1, "Neu-Wartung 7"}, {"Dritte-3\nDritte-3\n", 0, "Dritte-3"}};
+  for (const Case& c : cases) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    CCliProcess process;
+    ASSERT_TRUE(process.Start(rig.Args({"service-password", "set"}), "", slave));
+    ASSERT_TRUE(process.WaitForStderr("New service password: "));
+    const std::string first = c.typed.substr(0, c.typed.find('\n') + 1);
+    ASSERT_EQ(::write(master, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    ASSERT_TRUE(process.WaitForStderr("Repeat the service password: "));
+    const std::string second = c.typed.substr(first.size());
+    ASSERT_EQ(::write(master, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    CliResult r = process.Finish();
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string echoed;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) echoed.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(echoed.find(first.substr(0, first.size() - 1)), std::string::npos) << echoed;
+    EXPECT_EQ(r.err.find(first.substr(0, first.size() - 1)), std::string::npos) << r.err;
+    ::close(slave);
+    ::close(master);
+    EXPECT_TRUE(bootstrapAsks(c.newPassword)) << c.newPassword;
+  }
+
+  // Refused before anything is stored.
+  const std::string before = settingsText();
+  const std::string empty = rig.Dir().Write("empty-password", "\n");
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string line;
+  } const refusals[] = {
+      {{"service-password", "set"},
+       "tavix-cli: service-password set: the new service password is typed twice on a terminal; without one, give "
+       "--password-file FILE"},
+      {{"service-password", "set", "--password-file", empty},
+       "tavix-cli: service-password set: an empty service password is not stored"},
+      {{"service-password"}, "tavix-cli: service-password: service-password needs set"},
+  };
+  for (const Refusal& c : refusals) {
+    CliResult r = RunCli(rig.Args(c.args));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.LastErrLine(), c.line);
+  }
+  EXPECT_EQ(settingsText(), before);
+  EXPECT_EQ(cable.Stats().restarts, 0) << "every bootstrap above was answered no";
 }
 
 }  // namespace

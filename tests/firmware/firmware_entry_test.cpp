@@ -174,10 +174,6 @@ TEST_F(FirmwareEntryTest, AnyMissingOrBadFileLeavesTheEntryEmpty) {
        }},
       {"a short RAM loader", 8, [](const testing::CFirmwareFolder& f) { f.WriteBytes("NEWLOAD.up7", Bytes{1, 2}); }},
       {"a short main image", 1, [](const testing::CFirmwareFolder& f) { f.WriteBytes("MPIV112.UPD", Bytes{0}); }},
-      {"the newest main image cannot be opened", 3,
-       [](const testing::CFirmwareFolder& f) {
-         std::filesystem::create_symlink(f.File("gone"), f.File("MPIV113.UPM"));
-       }},
   };
   for (const SCase& c : cases) {
     testing::CFirmwareFolder folder;
@@ -189,6 +185,20 @@ TEST_F(FirmwareEntryTest, AnyMissingOrBadFileLeavesTheEntryEmpty) {
     ExpectEmpty(entry);
     EXPECT_EQ(entry.GetKind(), c.kind) << c.what;
   }
+}
+
+// A newer main image that cannot be used does not hide an older one that can.
+TEST_F(FirmwareEntryTest, TheNewestUsableMainImageWins) {
+  testing::CFirmwareFolder folder;
+  folder.Generate(3, 0x112);
+  std::filesystem::create_symlink(folder.File("gone"), folder.File("MPIV113.UPM"));
+  folder.WriteBytes("MPIV114.UPM", Bytes{0});
+  CFirmwareEntry entry(3);
+  EXPECT_EQ(entry.Load(), 1);
+  EXPECT_EQ(entry.GetVersion(), 0x112u);
+  std::filesystem::remove(folder.File("MPIV112.UPM"));
+  EXPECT_EQ(entry.Load(), 0) << "none is usable";
+  ExpectEmpty(entry);
 }
 
 TEST_F(FirmwareEntryTest, KindZeroHasNoFirmware) {

@@ -83,6 +83,12 @@ TEST(CliModem, EachModemNamedAndTheRefusals) {
       {{"modem", "--port", "COM3"}, 2, "", "tavix-cli: modem: modem needs info, signal, operator, smsc or networks"},
       {{"modem", "status", "--port", "COM3"}, 2, "", "tavix-cli: modem: unknown command 'modem status'"},
       {{"modem", "smsc"}, 2, "", ""},
+      // Queries of a GSM modem asked of another modem or none are refused.
+      {{"modem", "signal", "--port", "COM4"}, 2, "",
+       "tavix-cli: modem signal: Merlin on COM4 ("},
+      {{"modem", "smsc", "--port", "COM5"}, 2, "", "tavix-cli: modem smsc: "},
+      {{"modem", "networks", "--port", "COM3"}, 2, "", "tavix-cli: modem networks: "},
+      {{"modem", "operator", "--port", "COM3"}, 2, "", "tavix-cli: modem operator: "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"--lang", "en"};
@@ -91,6 +97,19 @@ TEST(CliModem, EachModemNamedAndTheRefusals) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1] << " " << r.err;
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.LastErrLine().rfind(c.lastLine, 0), 0u) << "[" << r.LastErrLine() << "]";
+  }
+  struct Refusal {
+    const char* query;
+    const char* port;
+    const char* modem;
+  } const refusals[] = {{"signal", "COM4", "ISDN adapter"}, {"smsc", "COM5", "no modem"}, {"networks", "COM3", "analog modem"}};
+  for (const Refusal& c : refusals) {
+    CliResult r = RunCli(rig.Args({"--lang", "en", "modem", c.query, "--port", c.port}));
+    EXPECT_NE(r.LastErrLine().find(std::string("has no GSM modem but: ") + c.modem + "; modem " + c.query +
+                                   " asks a GSM modem only"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("asking the modem: ATE0I"), std::string::npos) << r.err;
   }
   CliResult noModem = RunCli(rig.Args({"--lang", "en", "modem", "signal", "--port", "COM2"}));
   EXPECT_NE(noModem.LastErrLine().find("has no modem; nothing was sent"), std::string::npos) << noModem.err;
@@ -108,6 +127,31 @@ TEST(CliModem, ALateAnswerIsTakenAfterTheFirstPause) {
   CliResult r = RunCli(rig.Args({"--lang", "en", "modem", "signal", "--port", "COM4"}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "GSM: OPTIMAL (31 BER 00)\n");
+}
+
+}  // namespace
+}  // namespace tavix::testing
+
+namespace tavix::testing {
+namespace {
+
+// A modem that never answers: the user is told what is asked before the waits, and the
+// end names the AT command that got no answer. It takes the link's three receives and
+// their pauses (about 66 s): the test is in the slow stage.
+TEST(CliModemSlow, ASilentModemEndsWithOneNamingItsCommand) {
+  CCliRig rig;
+  rig.AddCable(Cable("kind=4,version=1.20,modem-delay=100000"), 4);
+  rig.WriteSettings();
+  CliResult r = RunCli(rig.Args({"--lang", "en", "--json", "modem", "info", "--port", "COM4"}));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const std::vector<std::string> lines = r.ErrLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(),
+            "tavix-cli: modem info: asking the modem: ATE0I (a modem that does not answer takes up to a minute)");
+  EXPECT_NE(r.LastErrLine().find("did not answer ATE0I"), std::string::npos) << r.err;
+  std::optional<Json> result = ParseJson(r.out);
+  ASSERT_TRUE(result.has_value()) << r.out;
+  EXPECT_EQ(result->at("result"), "failed");
 }
 
 }  // namespace

@@ -259,6 +259,40 @@ TEST_F(Emergency, TheBsOptionNamesTheFolder) {
   EXPECT_EQ(LanFirmwareDirectory(), "/srv/lan/");
 }
 
+// A peer that keeps sending datagrams that are no answer gets a question at most once
+// per the least gap, not one per datagram.
+TEST(EmergencyListenerRate, DatagramsThatAreNoAnswerDoNotMultiplyTheQuestions) {
+  testing::CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  testing::RunInNetns(lab.Pc(), [&] {
+    ASSERT_TRUE(testing::EnterNetns(lab.Device(1)));
+    CUDPSocket peer;
+    ASSERT_TRUE(peer.Open(1, 0, emergency::kAdapterPort));
+    ASSERT_TRUE(testing::EnterNetns(lab.Pc()));
+    peer.SetReceiveTimeout(20);
+    const Ipv4Address pc = lab.PcAddress();
+    std::atomic<int> questions{0};
+    std::atomic<bool> stop{false};
+    std::thread misbehaving([&] {
+      const std::array<std::uint8_t, 3> junk{'x', 'y', 'z'};
+      std::array<std::uint8_t, 64> got{};
+      while (!stop) {
+        peer.SendTo(&pc, emergency::kListenerPort, junk.data(), junk.size());
+        if (peer.Read(got.data(), got.size()) > 0 && peer.SenderPort() == emergency::kListenerPort) ++questions;
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    CEmergencyListener listener;
+    EXPECT_FALSE(listener.Listen(std::chrono::milliseconds(2500)));
+    const auto listened = std::chrono::steady_clock::now() - start;
+    stop = true;
+    misbehaving.join();
+    EXPECT_GE(questions, 1);
+    // One question at the start and one per full gap after it.
+    EXPECT_LE(questions, 1 + listened / emergency::kListenerLeastQuestionGap) << questions;
+  });
+}
+
 // A read whose reply frame has a wrong sum is refused with '!' and asked again; the
 // caller's block only ever gets a reply whose sum was right.
 TEST(EmergencyExchange, AReplyWithAWrongSumIsRefusedAndNeverCopied) {

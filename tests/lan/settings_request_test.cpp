@@ -96,8 +96,9 @@ TEST(LanSettingsRequest, ConfirmationRule) {
       {"DHCP reported on", &fixed, [](std::vector<std::uint8_t>& a) { a[lan::answer::kDhcp] = 0xAA; }, false},
       {"no answer marker", &fixed, [](std::vector<std::uint8_t>& a) { a[7] = '?'; }, false},
       {"cut before the DHCP byte", &fixed, [](std::vector<std::uint8_t>& a) { a.resize(110); }, false},
-      {"another hardware address is not looked at", &fixed,
-       [](std::vector<std::uint8_t>& a) { a[lan::answer::kMac + 5] ^= 1; }, true},
+      {"another hardware address", &fixed, [](std::vector<std::uint8_t>& a) { a[lan::answer::kMac + 5] ^= 1; }, false},
+      {"DHCP on: another hardware address", &dhcp, [](std::vector<std::uint8_t>& a) { a[lan::answer::kMac] ^= 0x80; },
+       false},
       {"DHCP on: other addresses", &dhcp,
        [](std::vector<std::uint8_t>& a) {
          a[lan::answer::kIp] = 10;

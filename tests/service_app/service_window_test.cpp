@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -210,6 +212,76 @@ TEST_F(ServiceWindowTest, TheTuningDialogFollowsTheKindAndTheDelayRule) {
   emit delay->editingFinished();
   EXPECT_EQ(delay->text(), "0");
   EXPECT_TRUE(messages.Shown().empty());
+}
+
+// Some seconds: the Tuning dialog's three unanswered reads each wait out the link's time-out.
+TEST_F(ServiceWindowTest, TheServiceDialogsSayWhatTheyRefuseAndKeepTheirControls) {
+  // The Heron's function parameters go unanswered once the Tuning dialog asks for them.
+  std::atomic<sim::CSimCable*> dropFunctionReads{nullptr};
+  sim::CSimCable& heron = AddCable(0, Cable(2), [&dropFunctionReads](const std::string& line) {
+    if (line.find("'F' '?'") == std::string::npos) return;
+    // Every try of the dialog's opening read.
+    if (sim::CSimCable* cable = dropFunctionReads.exchange(nullptr)) cable->Faults().DropNextReplies(3);
+  });
+  sim::CableConfig kestrelConfig = Cable(8);
+  kestrelConfig.busSettings = sim::BusRecord{0xAA, 0x03, 0x1F, 0xFE, 0xFF, 0x02, 0x55, 0x88};
+  sim::CSimCable& kestrel = AddCable(1, kestrelConfig);
+  CMainDlg window;
+  window.show();
+  ASSERT_TRUE(SearchToTheEnd(window));
+
+  // Factory defaults: the question and the confirmation with the program's own icon.
+  Select(window, 2);
+  Click(window, "factoryDefaults");
+  ASSERT_EQ(messages.Shown().size(), 2u);
+  for (const MessageBoxRequest& shown : messages.Shown()) EXPECT_EQ(shown.icon, MsgIcon::kExclamation) << shown.text;
+
+  // Tuning after a failed parameter read: the A20 box stays as it was, enabled.
+  messages.Clear();
+  dropFunctionReads = &heron;
+  bool a20Enabled = false;
+  testing::WhenModal("tavix::CTuningDlg", [&a20Enabled](QWidget* dialog) {
+    a20Enabled = dialog->findChild<QCheckBox*>("a20")->isEnabled();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  Click(window, "tuning");
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{LoadText(text_ids::kTuningUnreadable)});
+  EXPECT_TRUE(a20Enabled);
+
+  // Bus settings: a local address of 127 is refused with the range message; the dialog stays.
+  messages.Clear();
+  bool stayedOpen = false;
+  testing::WhenModal("tavix::CBusSettingsDlg", [&stayedOpen](QWidget* dialog) {
+    auto* address = dialog->findChild<QLineEdit*>("localAddress");
+    address->clear();
+    QTest::keyClicks(address, "127");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    stayedOpen = dialog->isVisible();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  Select(window, 8);
+  Click(window, "parameterize");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Bitte geben Sie eine ganze Zahl zwischen 0 und 126 ein."});
+  EXPECT_EQ(kestrel.Service().bus, *kestrelConfig.busSettings);
+
+  // PPI boot off: the port chooser's list drops down no further than its few rows.
+  int listHeight = 0;
+  int rowsAllowed = 0;
+  int rowHeight = 0;
+  testing::WhenModal("tavix::CPortChooserDlg", [&](QWidget* dialog) {
+    auto* chooser = dialog->findChild<QComboBox*>("ports");
+    chooser->showPopup();
+    listHeight = chooser->view()->window()->height();
+    rowsAllowed = chooser->maxVisibleItems();
+    rowHeight = chooser->view()->sizeHintForRow(0);
+    chooser->hidePopup();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  Click(window, "ppiBootOff");
+  EXPECT_GT(rowHeight, 0);
+  // The rows it may show and a frame around them.
+  EXPECT_LE(listHeight, (rowsAllowed + 1) * rowHeight) << rowsAllowed << " rows of " << rowHeight;
 }
 
 }  // namespace
