@@ -105,6 +105,9 @@ bool CheckUsbCableOpens(const ResolvedPort& resolved, PortProblem* problem) {
                                                 resolved.path.c_str(), reason.c_str()));
     return false;
   };
+  // Another program with the cable open is named, and the cable is not touched.
+  const std::string lock = UucpLockPath(DefaultPortEnvironment().places.lockDir, UsbCableLockName());
+  if (const pid_t holder = LiveLockOwner(lock)) return fail(FormatText(LoadText(text_ids::kUsbCableInUse), holder));
   std::unique_ptr<CUsbCableHandle> cable;
   if (CUsbCableHandle::Open(&cable) == UsbOpenResult::kAccessDenied) return fail(LoadText(text_ids::kUsbNoAccessReason));
   cable.reset();

@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -20,9 +21,6 @@ namespace {
 // The first pseudo-terminal slave major; slave n is (136 + n / 256, n % 256).
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
-// /dev/ptmx.
-constexpr unsigned kPtmxMajor = 5;
-constexpr unsigned kPtmxMinor = 2;
 
 bool IsNumber(const char* text) {
   if (*text == '\0') return false;
@@ -123,15 +121,16 @@ CPortSurvey CPortSurvey::Take(const PortPlaces& places) {
       const ssize_t n = ::readlink(fdPath.c_str(), link, sizeof link - 1);
       if (n <= 0) continue;
       link[n] = '\0';
+      // The link names the node the kernel resolved (an alias such as
+      // /dev/serial/by-id/... reads as the port itself), so no look at the inode is
+      // needed either.
       if (std::strncmp(link, "/dev/", 5) != 0) continue;
-      struct stat info {};
-      if (::stat(fdPath.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) continue;
-      if (major(info.st_rdev) == kPtmxMajor && minor(info.st_rdev) == kPtmxMinor) {
+      if (std::strcmp(link, "/dev/ptmx") == 0 || std::strcmp(link, "/dev/pts/ptmx") == 0) {
         const long index = MasterIndex(places.proc + "/" + process->d_name + "/fdinfo/" + fd->d_name);
         if (index >= 0) survey.masters_.insert({pid, static_cast<unsigned>(index)});
         continue;
       }
-      survey.holders_.insert({info.st_rdev, pid});
+      survey.holders_.insert({std::string(link, static_cast<std::size_t>(n)), pid});
     }
     ::closedir(fds);
   }
@@ -165,7 +164,9 @@ PortStatus CPortSurvey::StatusOf(const std::string& devicePath) const {
   const unsigned deviceMajor = major(device);
   const bool isPtySlave = deviceMajor >= kPtySlaveMajorFirst && deviceMajor <= kPtySlaveMajorLast;
   const unsigned ptyIndex = (deviceMajor - kPtySlaveMajorFirst) * 256 + minor(device);
-  auto [first, last] = holders_.equal_range(device);
+  char resolved[PATH_MAX];
+  const std::string real = ::realpath(devicePath.c_str(), resolved) != nullptr ? std::string(resolved) : devicePath;
+  auto [first, last] = holders_.equal_range(real);
   for (auto it = first; it != last; ++it) {
     if (isPtySlave && masters_.count({it->second, ptyIndex})) continue;
     status.state = PortState::kInUse;
