@@ -1,11 +1,15 @@
 #include "app/device_list_ctrl.h"
 
+#include "session/unusable_firmware_text.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QThread>
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -27,11 +31,30 @@ constexpr int kDeviceRole = Qt::UserRole + 1;
 
 enum Column { kPicture = 0, kKind, kName, kAccess, kSerial, kVersion, kGap, kAvailable };
 
-// Column 0 shows the kind's picture centred in the cell. Its item text (the kind's
-// name) is kept for the row's data but not drawn: the picture fills the column.
-class CKindPictureDelegate : public QStyledItemDelegate {
+// The row being updated is also the selected one: the selection highlight is drawn in
+// the busy colour, so that the row shows its state.
+class CRowColourDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!(option->state & QStyle::State_Selected)) return;
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (!background.canConvert<QBrush>() || background.value<QBrush>().color() != CDeviceListCtrl::kBusyColour) return;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      option->palette.setColor(group, QPalette::Highlight, CDeviceListCtrl::kBusyColour);
+      option->palette.setColor(group, QPalette::HighlightedText, option->palette.color(group, QPalette::Text));
+    }
+  }
+};
+
+// Column 0 shows the kind's picture centred in the cell. Its item text (the kind's
+// name) is kept for the row's data but not drawn: the picture fills the column.
+class CKindPictureDelegate : public CRowColourDelegate {
+ public:
+  using CRowColourDelegate::CRowColourDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem cell = option;
@@ -60,6 +83,7 @@ CDeviceListCtrl::CDeviceListCtrl(QWidget* parent) : QTableWidget(parent), model_
   setShowGrid(true);
   setWordWrap(false);
   setIconSize(QSize(kKindPictureSize, kKindPictureSize));
+  setItemDelegate(new CRowColourDelegate(this));
   setItemDelegateForColumn(kPicture, new CKindPictureDelegate(this));
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -91,6 +115,8 @@ void CDeviceListCtrl::SetupColumns() {
   // they grow with the list so the columns fill it the same way.
   constexpr double kClassicListWidth = 738.0;
   const double scale = width() > 0 ? width() / kClassicListWidth : CDialogUnits(font()).ScalePixelsX(600) / 600.0;
+  std::array<int, kColumnCount> widths{};
+  std::array<int, kColumnCount> least{};
   for (int column = 0; column < kColumnCount; ++column) {
     auto c = static_cast<std::size_t>(column);
     titles_[c] = Txt(text_ids::kColumnTitleFirst + column);
@@ -98,8 +124,40 @@ void CDeviceListCtrl::SetupColumns() {
     auto* header = new QTableWidgetItem(column == kPicture ? QString() : titles_[c]);
     header->setTextAlignment(Qt::AlignCenter);
     setHorizontalHeaderItem(column, header);
-    setColumnWidth(column, qRound(kColumnWidths[c] * scale));
+    widths[c] = qRound(kColumnWidths[c] * scale);
   }
+  // Every column holds its title and the texts it is known to show, unelided.
+  const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  const int headerMargin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+  const QFontMetrics cells(font());
+  const QFontMetrics headers(horizontalHeader()->font());
+  for (int column = kKind; column < kColumnCount; ++column) {
+    auto c = static_cast<std::size_t>(column);
+    if (column == kGap) continue;
+    least[c] = headers.horizontalAdvance(titles_[c]) + headerMargin;
+  }
+  auto& available = least[static_cast<std::size_t>(kAvailable)];
+  available = std::max(available, cells.horizontalAdvance(Txt(text_ids::kNotFound)) + cellMargin);
+  for (std::size_t c = 0; c < widths.size(); ++c) widths[c] = std::max(widths[c], least[c]);
+  // The columns fit the list's own width with room for the vertical scroll bar that
+  // more rows bring: no horizontal scroll bar. The four wide columns give what the
+  // narrow ones took.
+  if (width() > 0) {
+    const int room = width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int excess = -room;
+    for (int w : widths) excess += w;
+    // A quarter each first; what a column could not give, the others give after.
+    for (int pass = 0; pass < 2 && excess > 0; ++pass) {
+      const int quarter = (excess + 3) / 4;
+      for (int column : {kKind, kName, kAccess, kSerial}) {
+        auto c = static_cast<std::size_t>(column);
+        const int give = std::min({pass == 0 ? quarter : excess, excess, std::max(0, widths[c] - least[c])});
+        widths[c] -= give;
+        excess -= give;
+      }
+    }
+  }
+  for (int column = 0; column < kColumnCount; ++column) setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
 }
 
 int CDeviceListCtrl::AddDevice(const SDeviceIdentity& found) { return model_.AddDevice(found); }
@@ -141,6 +199,8 @@ void CDeviceListCtrl::FillRow(int row, CDevice& device) {
   item(row, kSerial)->setText(ToQt(device.GetSerialText()));
   item(row, kVersion)->setText(ToQt(device.GetVersionText()));
   item(row, kAvailable)->setText(ToQt(device.GetAvailableVersionText()));
+  // A firmware file the user put there but that cannot be used says why.
+  item(row, kAvailable)->setToolTip(ToQt(UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()))));
   const QColor colour = RowColour(&device);
   for (int column = 0; column < kColumnCount; ++column) item(row, column)->setBackground(colour);
 }

@@ -44,6 +44,7 @@
 #include "session/program_history.h"
 #include "session/search_session.h"
 #include "session/update_history.h"
+#include "session/update_run.h"
 #include "session/update_session.h"
 #include "session/current_device.h"
 #include "session/local_subnet_check.h"
@@ -108,7 +109,7 @@ CMainDlg::~CMainDlg() {
   listeners_->StopAll();
   // An update outlives no window: the close waited for it, but a window destroyed
   // without closing still waits here.
-  if (updateJob_) updateJob_->Wait();
+  updateRun_.reset();
   // The run of "Update all" writes to the bar and the rows: it goes (waiting for the
   // device being written) before they do.
   delete fleetRun_;
@@ -394,11 +395,11 @@ std::optional<int> CMainDlg::CurrentKind() const {
   return current->GetKind();
 }
 
-void CMainDlg::OnUpdate() { RunUpdate(kModeUpdate); }
+void CMainDlg::OnUpdate() { RunUpdate(kUpdatePlain); }
 
 void CMainDlg::OnUpdateWithDefaults() {
-  if (!ConfirmUpdateMode(kModeUpdateWithDefaults)) return;
-  RunUpdate(kModeUpdateWithDefaults);
+  if (!ConfirmUpdateMode(kUpdateFactoryDefaults)) return;
+  RunUpdate(kUpdateFactoryDefaults);
 }
 
 void CMainDlg::OnBootstrap() {
@@ -411,14 +412,14 @@ void CMainDlg::OnBootstrap() {
   }
   // A wrong password ends the command without a word.
   if (!passwordOk) return;
-  if (!ConfirmUpdateMode(kModeBootstrap)) return;
-  RunUpdate(kModeBootstrap);
+  if (!ConfirmUpdateMode(kUpdateBootstrap)) return;
+  RunUpdate(kUpdateBootstrap);
 }
 
 bool CMainDlg::DeviceInLocalSubnet(const CDevice& device) { return IsInLocalSubnet(device) == kInLocalSubnet; }
 
-void CMainDlg::RunUpdate(int mode) {
-  if (updateJob_ && updateJob_->Running()) return;
+void CMainDlg::RunUpdate(UpdateMode mode) {
+  if (updateRun_ && updateRun_->Running()) return;
   busy = 1;
   const int row = deviceList_->SelectionMark();
   CDevice* device = deviceList_->DeviceOfRow(row);
@@ -438,26 +439,31 @@ void CMainDlg::RunUpdate(int mode) {
   // The window stays open until the burn is over (a close waits), and the language
   // cannot change, which would delete the row and its device.
   SetUpdateRunning(true);
-  // The row turns busy before the first byte is sent.
-  device->SetBusy(true);
-  deviceList_->RefreshRow(row);
-  deviceList_->viewport()->repaint();
 
-  if (!updateJob_) updateJob_ = std::make_unique<CUpdateJob>();
-  // The burn runs on the job's thread; the bar repaints itself from there, and the
+  FleetItem item;
+  item.device = device;
+  CUpdateRun::Events events;
+  events.deviceStarted = [this, row](FleetItem&, std::size_t, std::size_t) {
+    deviceList_->RefreshRow(row);
+    deviceList_->viewport()->repaint();
+  };
+  // The burn runs on the run's job thread; the bar repaints itself from there, and the
   // window goes on painting and answering meanwhile.
-  updateJob_->Start(*device, mode, *progress_, [this, device](const UpdateOutcome& outcome) {
-    PostQueuedCall(this, [this, device, outcome] { OnUpdateFinished(device, outcome); });
-  });
+  events.jobEnded = [this] { PostQueuedCall(this, [this] { updateRun_->Next(); }); };
+  events.allDone = [this](std::vector<FleetItem>& items) { OnUpdateFinished(items.front()); };
+  // The run before is over: its job has ended.
+  updateRun_ = std::make_unique<CUpdateRun>(std::vector<FleetItem>{item}, mode, *progress_, false, std::move(events));
+  updateRun_->Start();
 }
 
-void CMainDlg::OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome) {
-  updateJob_->Wait();
+void CMainDlg::OnUpdateFinished(const FleetItem& item) {
+  CDevice* device = item.device;
+  const UpdateOutcome& outcome = item.outcome;
   if (outcome.Succeeded()) TheApp().MessageBoxId(text_ids::kUpdateDone);
   // The update itself went as it went; a history that could not be written is said
   // after it, in the window where the user looks.
-  if (!updateJob_->HistoryProblem().empty()) {
-    TheApp().MessageBox(FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), updateJob_->HistoryProblem().c_str()),
+  if (!item.historyProblem.empty()) {
+    TheApp().MessageBox(FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), item.historyProblem.c_str()),
                         MsgButtons::kOk, MsgIcon::kExclamation);
   }
   // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "cable/update_mode.h"
 #include "firmware/update_outcome.h"
 #include "session/command_states.h"
 
@@ -29,7 +30,8 @@ class CFleetUpdateRun;
 class CEmergencyListeners;
 class COemLogo;
 class CSearchSession;
-class CUpdateJob;
+class CUpdateRun;
+struct FleetItem;
 class CTextProgressCtrl;
 
 class CMainDlg : public QDialog {
@@ -37,9 +39,6 @@ class CMainDlg : public QDialog {
 
  public:
   // Update modes of the firmware commands.
-  static constexpr int kModeUpdate = 3;
-  static constexpr int kModeUpdateWithDefaults = 4;
-  static constexpr int kModeBootstrap = 5;
 
   explicit CMainDlg(const COemLogo* logo = nullptr, QWidget* parent = nullptr);
   // Waits for the probes of a search that still runs; they touch no widget after
@@ -127,7 +126,7 @@ class CMainDlg : public QDialog {
   // Starts the selected device's firmware update in the given mode on a thread of its
   // own and returns; the window shows its progress, and its message and button states
   // when it ends. No second update starts meanwhile.
-  virtual void RunUpdate(int mode);
+  virtual void RunUpdate(UpdateMode mode);
   // Builds the candidates of the chosen transports and starts one probe thread each;
   // returns at once. The last probe to finish gives the controls back.
   virtual void StartSearch();
@@ -148,7 +147,7 @@ class CMainDlg : public QDialog {
   // On the UI thread, once the last probe of a search has ended.
   void OnSearchFinished(int generation);
   // On the UI thread, once the update's thread has torn it down.
-  void OnUpdateFinished(CDevice* device, const UpdateOutcome& outcome);
+  void OnUpdateFinished(const FleetItem& item);
   // Keeps the probes of a running search away from the widgets and waits for them.
   void StopSearch();
   void StartEmergencyListener();
@@ -196,7 +195,8 @@ class CMainDlg : public QDialog {
   // The probes of the last search. Each search gets a new generation, so a late report
   // of an earlier one changes nothing.
   std::unique_ptr<CSearchSession> searchSession_;
-  std::unique_ptr<CUpdateJob> updateJob_;
+  // The update of the selected row; kept after its end until the next one starts.
+  std::unique_ptr<CUpdateRun> updateRun_;
   std::unique_ptr<CEmergencyListeners> listeners_;
   int searchGeneration_ = 0;
   bool searching_ = false;

@@ -344,7 +344,7 @@ bool RunOnce(const SRun& run, const std::string& firmwareDir, std::optional<SBar
   g_device.Reset(config.sectionBurnTime);
   const double cpuBefore = ThreadCpuSeconds();
   const Clock::time_point start = Clock::now();
-  const int result = UpdateDevice(device, 3).Succeeded() ? 1 : 0;
+  const int result = UpdateDevice(device, kUpdatePlain).Succeeded() ? 1 : 0;
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = ThreadCpuSeconds() - cpuBefore;
 

@@ -72,7 +72,7 @@ bool RunOnce(int run) {
   const sim::UsbServerStats before = cable.Server().Stats();
   const int framesBefore = cable.Cable().Stats().loaderFrames;
   const Clock::time_point start = Clock::now();
-  const bool updated = UpdateDevice(device, 3).Succeeded();
+  const bool updated = UpdateDevice(device, kUpdatePlain).Succeeded();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const sim::UsbServerStats after = cable.Server().Stats();
   const int frames = cable.Cable().Stats().loaderFrames - framesBefore;

@@ -11,6 +11,7 @@
 #include "cable/device_identity.h"
 #include "cable/device_record.h"
 #include "cable/firmware_offer.h"
+#include "cable/update_mode.h"
 
 namespace tavix {
 
@@ -23,8 +24,6 @@ class IDeviceList {
   virtual int AddDevice(const SDeviceIdentity& found) = 0;
 };
 
-// Update modes.
-enum UpdateMode : int { kUpdatePlain = 3, kUpdateFactoryDefaults = 4, kUpdateBootstrap = 5 };
 
 // Whether a device offers its update only when the catalogue holds newer firmware,
 // or always (the command line's option for updating every device).

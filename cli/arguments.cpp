@@ -152,7 +152,7 @@ class CParser {
     } else if (c == Command::kUpdate && name_ == "--mode") {
       if (auto v = Value()) {
         if (*v == "3" || *v == "4" || *v == "5") {
-          o.mode = (*v)[0] - '0';
+          o.mode = static_cast<UpdateMode>((*v)[0] - '0');
         } else {
           Fail(text_ids::kBadMode, *v);
         }
@@ -302,7 +302,7 @@ class CParser {
       CheckFleetUpdate();
     } else if (TakesPort(o.command) && !o.port) {
       Fail(text_ids::kPortMissing, o.commandName);
-    } else if (o.passwordFile && o.command == Command::kUpdate && o.mode != 5) {
+    } else if (o.passwordFile && o.command == Command::kUpdate && o.mode != kUpdateBootstrap) {
       Fail(text_ids::kPasswordFileWithoutBootstrap, {});
     }
   }
@@ -324,7 +324,7 @@ class CParser {
       Fail(text_ids::kFleetOptionWithoutAll, o.dryRun ? "--dry-run" : o.serial ? "--serial" : o.usb ? "--usb" : "--lan");
     } else if (o.port) {
       Fail(text_ids::kFleetWithPort, {});
-    } else if (o.mode != 3 && o.mode != 4) {
+    } else if (o.mode != kUpdatePlain && o.mode != kUpdateFactoryDefaults) {
       Fail(text_ids::kFleetBadMode, std::to_string(o.mode));
     } else if (o.kind || o.passwordFile) {
       Fail(text_ids::kFleetOptionNotWithAll, o.kind ? "--kind" : "--password-file");

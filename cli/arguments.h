@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/update_mode.h"
 #include "transport/ipv4.h"
 
 namespace tavix::cli {
@@ -49,7 +50,7 @@ struct CliOptions {
   bool startOnly = false;
   int waitSeconds = 30;
   // update; yes also for lan factory-reset and emergency
-  int mode = 3;
+  UpdateMode mode = kUpdatePlain;
   std::optional<int> kind;  // the kind of a device whose loader cannot tell it
   bool yes = false;
   std::optional<std::string> passwordFile;  // update --mode 5, service-password set

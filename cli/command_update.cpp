@@ -17,6 +17,7 @@
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "session/update_run.h"
 #include "session/update_session.h"
 #include "cli/unusable_firmware_text.h"
 #include "cli/update_failure.h"
@@ -47,7 +48,7 @@ int CheckServicePassword(const CliContext& context) {
 }
 
 // Why this device cannot get this update, in the terminal's words; empty when it can.
-std::string RefusalText(CDevice& device, int mode, const ResolvedPort& port) {
+std::string RefusalText(CDevice& device, UpdateMode mode, const ResolvedPort& port) {
   const std::string kind = device.GetKindName();
   const char* com = port.comName.c_str();
   const char* path = port.path.c_str();
@@ -91,26 +92,28 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // The update as the desktop runs it, with the ending signals held off until it has
 // ended: a half-written device is left in its loader, and the desktop window does not
 // close during an update either.
-UpdateOutcome RunUpdateUninterrupted(CDevice& device, int mode, const CliContext& context) {
+UpdateOutcome RunUpdateUninterrupted(CDevice& device, UpdateMode mode, const CliContext& context) {
   CTerminalProgress& progress = context.progress;
-  UpdateOutcome outcome;
-  std::string historyProblem;
+  FleetItem item;
+  item.device = &device;
+  CUpdateRun run({item}, mode, progress, false, {});
   {
     // On a terminal the line takes the place of the bar, which is drawn again below it.
     const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
-    outcome = RunDeviceUpdate(device, mode, progress, &historyProblem);
+    run.RunHere();
   }
-  if (!historyProblem.empty()) {
-    Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), historyProblem.c_str()));
+  const FleetItem& done = run.Items().front();
+  if (!done.historyProblem.empty()) {
+    Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), done.historyProblem.c_str()));
   }
-  return outcome;
+  return done.outcome;
 }
 
 }  // namespace
 
 int RunUpdate(const CliContext& context) {
-  const int mode = context.options.mode;
+  const UpdateMode mode = context.options.mode;
   // Checked before the port is touched: a wrong password sends nothing.
   if (mode == kUpdateBootstrap) {
     if (int failed = CheckServicePassword(context)) return failed;
@@ -118,6 +121,9 @@ int RunUpdate(const CliContext& context) {
   ResolvedPort resolved;
   std::unique_ptr<CDevice> device;
   if (int failed = FindDeviceOnPort(context, &resolved, &device)) return failed;
+  // From here to the end a closed output pipe fails only the writes: an update that
+  // succeeded stays a success even where its result line can no longer be read.
+  CClosedOutputIgnored closedOutput;
   if (int failed = ApplyKindOption(context, resolved, &device)) return failed;
 
   const std::string from = device->GetVersionText();

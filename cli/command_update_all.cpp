@@ -1,6 +1,7 @@
 // update --all: one search, then the update of every device whose row would be blue,
 // one after the other in list order, as the desktop's "Update all" runs them.
 #include <fmt/format.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include "cable/device.h"
@@ -20,6 +21,7 @@
 #include "generated/text_ids.h"
 #include "lan/lan_answer.h"
 #include "session/fleet_update.h"
+#include "session/update_run.h"
 #include "transport/port_name.h"
 #include "firmware/firmware_catalogue.h"
 #include "session/update_offer.h"
@@ -40,6 +42,7 @@ std::string ResultWord(FleetResult result) {
     case FleetResult::kOk: return LoadText(text_ids::kFleetResultOk);
     case FleetResult::kFailed: return LoadText(text_ids::kFleetResultFailed);
     case FleetResult::kSkipped: return LoadText(text_ids::kFleetResultSkipped);
+    case FleetResult::kNotAttempted: return LoadText(text_ids::kFleetResultNotAttempted);
   }
   return {};
 }
@@ -79,7 +82,7 @@ void PrintLines(const CliContext& context, const std::vector<FleetLine>& lines) 
 }
 
 // The question of the whole run, and that of the mode, each once; true to go on.
-bool ConfirmFleet(std::size_t count, int mode) {
+bool ConfirmFleet(std::size_t count, UpdateMode mode) {
   const std::string question = FormatText(LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestion, static_cast<long long>(count)), static_cast<int>(count));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     return false;
@@ -90,7 +93,7 @@ bool ConfirmFleet(std::size_t count, int mode) {
 }  // namespace
 
 int RunUpdateAll(const CliContext& context) {
-  const int mode = context.options.mode;
+  const UpdateMode mode = context.options.mode;
   const SearchTransports transports = ChosenTransports(context.options);
   if (!transports.Any()) {
     SharedLanAnswers().Clear();
@@ -132,41 +135,61 @@ int RunUpdateAll(const CliContext& context) {
   }
 
   CTerminalProgress& progress = context.progress;
-  CFleetProgress fleetProgress(progress);
-  std::size_t i = 0;
-  for (FleetLine& line : lines) {
-    FleetItem& item = line.item;
-    if (item.result != FleetResult::kPlanned) continue;
-    ++i;
-    {
-      // As for one device: a signal in the middle of a burn waits for its end. Between
-      // two devices the signals end the program as usual.
-      const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
-      CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)));
-      RunFleetItem(item, mode, i, count, fleetProgress);
-    }
+  std::vector<FleetItem> plan;
+  for (const FleetLine& line : lines) plan.push_back(line.item);
+  CUpdateRun::Events events;
+  events.deviceFinished = [&](FleetItem& item) {
     if (!item.historyProblem.empty()) {
       Note(context, FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), item.historyProblem.c_str()));
     }
-    if (item.result == FleetResult::kFailed) {
-      line.error = FormatText(LoadText(text_ids::kUpdateFailed), item.kindName.c_str(), line.port.c_str(),
-                              line.path.c_str()) +
-                   UpdateFailureDetail(item.outcome);
-      Note(context, line.error);
-    }
+    if (item.result != FleetResult::kFailed) return;
+    FleetLine& line = *std::find_if(lines.begin(), lines.end(),
+                                    [&](const FleetLine& l) { return l.item.device == item.device; });
+    line.error = FormatText(LoadText(text_ids::kUpdateFailed), item.kindName.c_str(), line.port.c_str(),
+                            line.path.c_str()) +
+                 UpdateFailureDetail(item.outcome);
+    Note(context, line.error);
+  };
+  events.allDone = [&](std::vector<FleetItem>& items) {
+    for (std::size_t k = 0; k < items.size(); ++k) lines[k].item = items[k];
+  };
+  CUpdateRun run(std::move(plan), mode, progress, true, std::move(events));
+  bool interrupted = false;
+  {
+    // A signal ends the run after the device being written: that one is brought to its
+    // end (stopping it would leave it in its loader), no other starts.
+    const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
+    CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateAllStopsAfterDevice)),
+                                   &run);
+    run.RunHere();
+    interrupted = run.StopAsked();
   }
 
   std::size_t ok = 0;
   std::size_t failed = 0;
   std::size_t skipped = 0;
+  std::size_t notAttempted = 0;
   for (const FleetLine& line : lines) {
     ok += line.item.result == FleetResult::kOk ? 1 : 0;
     failed += line.item.result == FleetResult::kFailed ? 1 : 0;
     skipped += line.item.result == FleetResult::kSkipped ? 1 : 0;
+    notAttempted += line.item.result == FleetResult::kNotAttempted ? 1 : 0;
   }
   PrintLines(context, lines);
   Note(context, FormatText(LoadCountText(text_ids::kUpdateAllSummaryOne, text_ids::kUpdateAllSummary, static_cast<long long>(count)), static_cast<int>(ok), static_cast<int>(count),
                            static_cast<int>(failed), static_cast<int>(skipped)));
+  if (interrupted) {
+    // Named one by one: these still run their old firmware.
+    for (const FleetLine& line : lines) {
+      if (line.item.result != FleetResult::kNotAttempted) continue;
+      Note(context, FormatText(LoadText(text_ids::kUpdateAllNotAttempted), line.item.kindName.c_str(),
+                               line.port.c_str(), line.path.c_str()));
+    }
+    Note(context, FormatText(LoadCountText(text_ids::kUpdateAllInterruptedOne, text_ids::kUpdateAllInterrupted,
+                                           static_cast<long long>(notAttempted)),
+                             static_cast<int>(notAttempted)));
+    return kExitInterrupted;
+  }
   return failed > 0 ? kExitFailed : kExitSuccess;
 }
 

@@ -8,5 +8,7 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 // Nothing found, or the port cannot be opened.
 inline constexpr int kExitNothing = 3;
+// A signal stopped `update --all` before every planned device was attempted.
+inline constexpr int kExitInterrupted = 4;
 
 }  // namespace tavix::cli

@@ -1,23 +1,13 @@
 #pragma once
-// The firmware files of a device's kind that cannot be used, named with the reason:
-// as lines for the terminal, as one text to add to a failure, and as JSON.
-#include <string>
+// The firmware files of a device's kind that cannot be used, as JSON.
 #include <vector>
+
+#include "session/unusable_firmware_text.h"
 
 namespace tavix::cli {
 
 class CJsonWriter;
 
-struct UnusableFirmwareFile {
-  std::string path;
-  std::string reason;  // in the user's language
-};
-
-// The kind's main image files in the firmware folder that are newer than the one it
-// uses (all of them when it has none), newest first.
-std::vector<UnusableFirmwareFile> UnusableFirmwareFiles(int kind);
-// "PATH cannot be used: REASON" for each, joined by "; "; empty for none.
-std::string UnusableFirmwareText(const std::vector<UnusableFirmwareFile>& files);
 // The member "unusableFiles": an array of {"file", "reason"}.
 void WriteUnusableFirmwareJson(CJsonWriter& json, const std::vector<UnusableFirmwareFile>& files);
 

@@ -24,19 +24,19 @@ using namespace link;
 
 constexpr std::uint32_t kAddressMask = 0xFFFFFF;  // loader frames carry 24 address bits
 
-bool Written(const SSection& section, int mode) {
+bool Written(const SSection& section, UpdateMode mode) {
   return section.level != kLevelEmpty && section.level <= mode;
 }
 
 // The device keeps its boot loader when it already runs the one in the file; the
 // region still counts towards the progress.
-bool KeptBootLoader(const SSection& section, int mode, bool bootIdDiffers) {
+bool KeptBootLoader(const SSection& section, UpdateMode mode, bool bootIdDiffers) {
   return section.level == kLevelBootLoader && !bootIdDiffers && mode != kUpdateBootstrap;
 }
 
 // Every flash region the mode touches lies inside the main image, and so does the tag
 // that each section descriptor carries.
-bool MainImageCoversRegions(const CFirmwareImage& image, int mode) {
+bool MainImageCoversRegions(const CFirmwareImage& image, UpdateMode mode) {
   std::size_t needed = kMainImageTag + kDescriptorTagSize;
   const SectionTable& table = image.GetSectionTable();
   for (int i = 1; i < kSectionCount; ++i) {
@@ -55,13 +55,13 @@ UpdateCause Taken(CCableLink& link, std::uint8_t code, std::uint32_t address, st
 
 }  // namespace
 
-bool ImageFitsBurn(const CFirmwareImage& image, int mode) {
+bool ImageFitsBurn(const CFirmwareImage& image, UpdateMode mode) {
   if (image.GetSectionTable()[0].level != kLevelRamLoader) return false;  // a kind without sections
   if (image.LoaderImage().size() < kLoaderUsedSize) return false;
   return image.HasMainImage() && MainImageCoversRegions(image, mode);
 }
 
-UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, int mode, bool bootIdDiffers) {
+UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, UpdateMode mode, bool bootIdDiffers) {
   CChannel* channel = link.Channel();
   if (!channel) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
   const UpdateOutcome unusable = UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);

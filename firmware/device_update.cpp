@@ -55,7 +55,7 @@ bool EnterBootLoader(CCableLink& link, LoaderState believed) {
 
 // The update of kinds 2 to 8: restart into the boot loader, keep it there, burn a
 // private copy of the offered images, start the new firmware.
-UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, int mode, const SBuildTime& when,
+UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, UpdateMode mode, const SBuildTime& when,
                              FinishAfterFailure afterFailure) {
   CFirmwareImage copy = ImageToBurn(entry, device.ConfigImage(), when);
   if (!ImageFitsBurn(copy, mode)) return UpdateOutcome::Failed(UpdateStep::kStub, UpdateCause::kImageUnusable);
@@ -120,13 +120,13 @@ bool RegisterUpdatePreparation(UpdatePreparation preparation) {
 
 namespace {
 
-UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when);
+UpdateOutcome UpdateOnItsPath(CDevice& device, UpdateMode mode, const SBuildTime& when);
 
 }  // namespace
 
-UpdateOutcome UpdateDevice(CDevice& device, int mode) { return UpdateDevice(device, mode, LocalBuildTime()); }
+UpdateOutcome UpdateDevice(CDevice& device, UpdateMode mode) { return UpdateDevice(device, mode, LocalBuildTime()); }
 
-UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when) {
+UpdateOutcome UpdateDevice(CDevice& device, UpdateMode mode, const SBuildTime& when) {
   UpdateOutcome outcome = UpdateOnItsPath(device, mode, when);
   // Whatever step failed, a port that went away is why: no answer could come.
   if (!outcome.Succeeded() && device.Link().PortGone()) outcome.cause = UpdateCause::kPortGone;
@@ -135,7 +135,7 @@ UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when) {
 
 namespace {
 
-UpdateOutcome UpdateOnItsPath(CDevice& device, int mode, const SBuildTime& when) {
+UpdateOutcome UpdateOnItsPath(CDevice& device, UpdateMode mode, const SBuildTime& when) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateOutcome::Failed(UpdateStep::kNotACableUpdate);
   const CFirmwareEntry* entry = FirmwareEntryOf(device);

@@ -1,6 +1,7 @@
 #pragma once
 // The firmware update of one found device: brings it into its boot loader, burns the
 // offered firmware for the mode and starts it, as its kind's update path says.
+#include "cable/update_mode.h"
 #include "firmware/config_blocks.h"
 #include "firmware/update_outcome.h"
 
@@ -10,9 +11,9 @@ class CDevice;
 
 // On success the device record carries the new version. The device's progress display
 // sees the burn. The configuration blocks written carry `when` as their build time.
-UpdateOutcome UpdateDevice(CDevice& device, int mode, const SBuildTime& when);
+UpdateOutcome UpdateDevice(CDevice& device, UpdateMode mode, const SBuildTime& when);
 // The same at the local time now.
-UpdateOutcome UpdateDevice(CDevice& device, int mode);
+UpdateOutcome UpdateDevice(CDevice& device, UpdateMode mode);
 
 // What a kind whose update path asks for a preparation runs before its loader is
 // started: 0 when it was done, else the socket error that stopped it. The LAN layer

@@ -16,7 +16,7 @@
 #include "core/texts.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_line.h"
-#include "param/bus_rate.h"
+#include "session/configured_bus_rate.h"
 #include "param/config_image.h"
 #include "param/page_models.h"
 #include "param/parameter_area.h"

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kBurn: {
       CFirmwareImage& image = Kind2Image();
       std::copy_n(PristineRamLoader().begin(), kRamLoaderPrepared, image.LoaderImage().begin());
-      const int mode = 3 + choice % 3;
+      const auto mode = static_cast<UpdateMode>(kUpdatePlain + choice % 3);
       ReportOutcome(BurnFirmware(link, image, mode, (choice & 0x80) != 0));
       break;
     }

@@ -3,9 +3,6 @@
 #include <array>
 
 #include "cable/cable_link.h"
-#include "core/tavix_app.h"
-#include "core/texts.h"
-#include "generated/text_ids.h"
 #include "param/config_image.h"
 
 namespace tavix {
@@ -26,23 +23,27 @@ constexpr std::array<SBlockRead, 4> kReads{{
 
 }  // namespace
 
-int ReadConfiguredBusRate(CCableLink& link) {
+SConfiguredRateRead ReadConfiguredRate(CCableLink& link) {
+  SConfiguredRateRead result;
   COpenLink open(link);
-  if (!open) return 0;
+  if (!open) return result;
   std::array<CConfigImage, 2> copies;  // erased (0xFF) until read
   for (const SBlockRead& read : kReads) {
     CConfigImage& copy = copies[static_cast<std::size_t>(read.copy - 1)];
     if (!link.ReadConfigBlock(read.address, copy.BlockAt(read.offset))) {
       // The port is free again before the user reads the message.
       open.Close();
-      const int textId = read.copy == 1 ? text_ids::kConfig1ReadFaulty : text_ids::kConfig2ReadFaulty;
-      TheApp().MessageBox(FormatText(LoadText(textId), static_cast<unsigned long>(read.address)));
-      return -1;
+      result.status = SConfiguredRateRead::Status::kBlockFailed;
+      result.failedCopy = read.copy;
+      result.failedAddress = read.address;
+      return result;
     }
   }
   open.Close();
   const int current = SelectCurrentCopy(copies[0].CopyCounter(), copies[1].CopyCounter());
-  return copies[static_cast<std::size_t>(current - 1)].BusRateIndex();
+  result.status = SConfiguredRateRead::Status::kRead;
+  result.rateIndex = copies[static_cast<std::size_t>(current - 1)].BusRateIndex();
+  return result;
 }
 
 }  // namespace tavix

@@ -8,9 +8,6 @@
 
 #include "cable/cable_link.h"
 #include "cable/link_protocol.h"
-#include "core/tavix_app.h"
-#include "core/texts.h"
-#include "generated/text_ids.h"
 
 namespace tavix {
 namespace {
@@ -61,8 +58,6 @@ constexpr std::array<SCopyPlace, 2> kCopies{{{1, kCopy1LoaderRead, kCopy1LoaderW
 
 bool Fail(SFactoryWriteFailure* failure, bool reading, int copy, std::uint32_t address) {
   if (failure) *failure = {reading, copy, address};
-  const int textId = reading ? text_ids::kConfigReadFaulty : text_ids::kConfigWriteFaulty;
-  TheApp().MessageBox(FormatText(LoadText(textId), copy, static_cast<unsigned long>(address)), MsgButtons::kOk);
   return false;
 }
 
@@ -161,7 +156,7 @@ bool BlockTaken(CCableLink& link, std::uint8_t code, std::uint32_t address, std:
 
 }  // namespace
 
-bool WriteFactoryDefaults(CCableLink& link, SFactoryWriteFailure* failure) {
+bool WriteFactoryImage(CCableLink& link, SFactoryWriteFailure* failure) {
   const CConfigImage factory = BuildFactoryImage();
   std::array<CConfigImage, 2> copies;  // 0xFF until read
   for (const SCopyPlace& place : kCopies) {

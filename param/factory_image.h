@@ -27,7 +27,7 @@ struct SFactoryWriteFailure {
 // On a link whose channel is open and whose cable runs its loader: reads both copies
 // (nothing is written unless both were read), merges each with the factory image and
 // writes them back, copy 1 first. False after the first failed block (also one the
-// loader only ever refused), with messages 5372 or 5373 shown and *failure set when given.
-bool WriteFactoryDefaults(CCableLink& link, SFactoryWriteFailure* failure = nullptr);
+// loader only ever refused), with *failure set when given.
+bool WriteFactoryImage(CCableLink& link, SFactoryWriteFailure* failure = nullptr);
 
 }  // namespace tavix

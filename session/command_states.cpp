@@ -65,7 +65,9 @@ void CCommandStateModel::UpdateStarts() {
 }
 
 void CCommandStateModel::UpdateEnds(const std::optional<DeviceRowState>& device, std::optional<int> currentKind) {
-  states_.search = true;
+  // PPI boot off asks for its own port: it needs no device, also after "Update all"
+  // with no row selected.
+  states_.search = states_.ppiBootOff = true;
   if (!device) return;
   states_.update = device->updateable;
   states_.updateWithDefaults = WithDefaultsFor(currentKind) && device->updateable;

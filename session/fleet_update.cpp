@@ -1,7 +1,5 @@
 #include "session/fleet_update.h"
 
-#include <chrono>
-
 #include "cable/device.h"
 #include "cable/device_list.h"
 #include "core/texts.h"
@@ -11,7 +9,7 @@
 
 namespace tavix {
 
-std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mode) {
+std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, UpdateMode mode) {
   std::vector<FleetItem> plan;
   for (CDevice* device : rows) {
     if (!device || !device->IsUpdateable()) continue;
@@ -30,7 +28,7 @@ std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mo
   return plan;
 }
 
-std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, int mode) {
+std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, UpdateMode mode) {
   std::vector<CDevice*> rows;
   for (std::size_t row = 0; row < list.Count(); ++row) rows.push_back(list.DeviceAt(row));
   return PlanFleetUpdate(rows, mode);
@@ -44,16 +42,6 @@ std::size_t FleetUpdateCount(const std::vector<FleetItem>& plan) {
 
 void CFleetProgress::SetDevice(std::size_t i, std::size_t n) {
   prefix_ = FormatText(LoadText(text_ids::kFleetDeviceOf), static_cast<int>(i), static_cast<int>(n)) + ": ";
-}
-
-void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFleetProgress& progress) {
-  progress.SetDevice(i, n);
-  const auto started = std::chrono::steady_clock::now();
-  item.outcome = RunDeviceUpdate(*item.device, mode, progress, &item.historyProblem);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-  item.seconds = took.count();
-  item.result = item.outcome.Succeeded() ? FleetResult::kOk : FleetResult::kFailed;
-  if (item.outcome.Succeeded()) item.to = item.device->GetVersionText();
 }
 
 std::string FleetSkipReason(const FleetItem& item, const std::string& port) {
@@ -76,6 +64,7 @@ const char* FleetResultName(FleetResult result) {
     case FleetResult::kOk: return "ok";
     case FleetResult::kFailed: return "failed";
     case FleetResult::kSkipped: return "skipped";
+    case FleetResult::kNotAttempted: return "not-attempted";
   }
   return "";
 }

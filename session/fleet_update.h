@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/update_mode.h"
 #include "core/ui.h"
 #include "firmware/update_outcome.h"
 #include "session/update_session.h"
@@ -16,7 +17,8 @@ namespace tavix {
 class CDevice;
 class CDeviceListModel;
 
-enum class FleetResult { kPlanned, kOk, kFailed, kSkipped };
+// kNotAttempted: planned, but the run was stopped before the device's turn.
+enum class FleetResult { kPlanned, kOk, kFailed, kSkipped, kNotAttempted };
 
 struct FleetItem {
   CDevice* device = nullptr;  // owned by the list the plan was made of
@@ -36,8 +38,8 @@ struct FleetItem {
 
 // The devices whose row is blue, in the order of rows: the ones this mode can update
 // planned, the others marked skipped with the reason.
-std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, int mode);
-std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, int mode);
+std::vector<FleetItem> PlanFleetUpdate(const std::vector<CDevice*>& rows, UpdateMode mode);
+std::vector<FleetItem> PlanFleetUpdate(const CDeviceListModel& list, UpdateMode mode);
 
 // How many of the plan are to be updated.
 std::size_t FleetUpdateCount(const std::vector<FleetItem>& plan);
@@ -67,14 +69,10 @@ class CFleetProgress : public IProgressDisplay {
   std::string prefix_;
 };
 
-// Runs item (one planned for update) on the calling thread with the bar showing which
-// of the n it is, and keeps what happened in it.
-void RunFleetItem(FleetItem& item, int mode, std::size_t i, std::size_t n, CFleetProgress& progress);
-
 // Why a skipped item is skipped, in the user's language; port as ShortPortName gives it.
 std::string FleetSkipReason(const FleetItem& item, const std::string& port);
 
-// "ok", "failed", "skipped" (and "planned" before the run).
+// "ok", "failed", "skipped", "not-attempted" (and "planned" before the run).
 const char* FleetResultName(FleetResult result);
 
 }  // namespace tavix

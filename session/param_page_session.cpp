@@ -3,7 +3,7 @@
 #include "cable/cable_link.h"
 #include "core/ui.h"
 #include "generated/text_ids.h"
-#include "param/bus_rate.h"
+#include "session/configured_bus_rate.h"
 #include "param/gsm_page_model.h"
 #include "param/net_page_model.h"
 #include "session/gsm_page_commands.h"

@@ -11,7 +11,7 @@
 #include "core/texts.h"
 #include "core/ui.h"
 #include "generated/text_ids.h"
-#include "param/factory_image.h"
+#include "session/factory_defaults_write.h"
 
 namespace tavix {
 namespace {

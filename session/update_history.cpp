@@ -223,7 +223,7 @@ UpdateHistoryRead ReadUpdateHistory(const std::string& path) {
   return ParseUpdateHistoryText(text.str());
 }
 
-UpdateHistoryEntry HistoryEntryOf(const CDevice& device, int mode, const std::string& from, const std::string& to,
+UpdateHistoryEntry HistoryEntryOf(const CDevice& device, UpdateMode mode, const std::string& from, const std::string& to,
                                   const UpdateOutcome& outcome, double seconds) {
   UpdateHistoryEntry e;
   e.time = UtcNow();

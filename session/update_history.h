@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cable/update_mode.h"
 #include "generated/text_ids.h"
 
 namespace tavix {
@@ -68,7 +69,7 @@ UpdateHistoryRead ParseUpdateHistoryText(std::string_view text);
 // The entry of an update of device from one version text to the other (the folder's,
 // which a failed update did not reach) that ended with outcome after `seconds`; the
 // time is now.
-UpdateHistoryEntry HistoryEntryOf(const CDevice& device, int mode, const std::string& from, const std::string& to,
+UpdateHistoryEntry HistoryEntryOf(const CDevice& device, UpdateMode mode, const std::string& from, const std::string& to,
                                   const UpdateOutcome& outcome, double seconds);
 
 // Appends the entry to the installed history file; empty when it was written or no

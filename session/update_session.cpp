@@ -15,7 +15,7 @@
 
 namespace tavix {
 
-UpdateRefusal RefusalOf(const CDevice& device, int mode) {
+UpdateRefusal RefusalOf(const CDevice& device, UpdateMode mode) {
   const UpdatePath path = ProfileOf(device.GetKind()).updatePath;
   if (path == UpdatePath::kNone) return UpdateRefusal::kNotACableUpdate;
   // Burning an empty offer would destroy the firmware the device has.
@@ -27,7 +27,7 @@ UpdateRefusal RefusalOf(const CDevice& device, int mode) {
   return UpdateRefusal::kNone;
 }
 
-bool ConfirmUpdateMode(int mode) {
+bool ConfirmUpdateMode(UpdateMode mode) {
   int question = 0;
   if (mode == kUpdateFactoryDefaults) question = text_ids::kConfirmUpdateWithDefaults;
   if (mode == kUpdateBootstrap) question = text_ids::kConfirmBootstrap;
@@ -35,7 +35,8 @@ bool ConfirmUpdateMode(int mode) {
   return TheApp().MessageBoxId(question, MsgButtons::kYesNo) == MsgResult::kYes;
 }
 
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress, std::string* historyProblem) {
+UpdateOutcome RunDeviceUpdate(CDevice& device, UpdateMode mode, IProgressDisplay& progress, std::string* historyProblem,
+                              double* seconds) {
   const std::string from = device.GetVersionText();
   const std::string to = device.GetAvailableVersionText();
   const auto started = std::chrono::steady_clock::now();
@@ -58,28 +59,8 @@ UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progr
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
   const std::string problem = RecordUpdate(HistoryEntryOf(device, mode, from, to, outcome, took.count()));
   if (historyProblem) *historyProblem = problem;
+  if (seconds) *seconds = took.count();
   return outcome;
 }
-
-CUpdateJob::~CUpdateJob() { Wait(); }
-
-bool CUpdateJob::Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished) {
-  if (Running()) return false;
-  Wait();
-  *running_ = true;
-  historyProblem_.clear();
-  thread_ = std::thread([this, &device, mode, &progress, finished = std::move(finished), running = running_] {
-    const UpdateOutcome outcome = RunDeviceUpdate(device, mode, progress, &historyProblem_);
-    *running = false;
-    if (finished) finished(outcome);
-  });
-  return true;
-}
-
-void CUpdateJob::Wait() {
-  if (thread_.joinable()) thread_.join();
-}
-
-bool CUpdateJob::Running() const { return running_->load(); }
 
 }  // namespace tavix

@@ -3,12 +3,9 @@
 // itself: the checks that refuse it before anything is sent, the question a mode asks,
 // the device's busy state, and the progress bar from "starting update" to hidden,
 // whatever happened in between.
-#include <atomic>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 
+#include "cable/update_mode.h"
 #include "firmware/update_outcome.h"
 
 namespace tavix {
@@ -25,43 +22,17 @@ enum class UpdateRefusal {
   kNoFactoryDefaults,   // the kind has no update with factory defaults
 };
 
-UpdateRefusal RefusalOf(const CDevice& device, int mode);
+UpdateRefusal RefusalOf(const CDevice& device, UpdateMode mode);
 
 // The question of modes 4 and 5, through the message box; true for mode 3.
-bool ConfirmUpdateMode(int mode);
+bool ConfirmUpdateMode(UpdateMode mode);
 
 // Runs the update on the calling thread: set-up, UpdateDevice, tear-down, and its line
 // in the update history. When that line could not be written, *historyProblem (if
-// given) receives the reason; the update's outcome stays what it was.
-UpdateOutcome RunDeviceUpdate(CDevice& device, int mode, IProgressDisplay& progress,
-                              std::string* historyProblem = nullptr);
-
-// The same on a thread of its own, so a window stays responsive through the long
-// waits of a burn. `finished` runs on that thread once the tear-down is done.
-class CUpdateJob {
- public:
-  using Finished = std::function<void(const UpdateOutcome&)>;
-
-  CUpdateJob() = default;
-  // Waits for the update: a burn is never cut short.
-  ~CUpdateJob();
-  CUpdateJob(const CUpdateJob&) = delete;
-  CUpdateJob& operator=(const CUpdateJob&) = delete;
-
-  // device and progress must stay usable until `finished` has run. False when an
-  // update of this job still runs.
-  bool Start(CDevice& device, int mode, IProgressDisplay& progress, Finished finished);
-  // Joins the thread of the last update.
-  void Wait();
-  bool Running() const;
-  // Why the last update's history line was not written; empty when it was. Read it
-  // after Wait.
-  const std::string& HistoryProblem() const { return historyProblem_; }
-
- private:
-  std::thread thread_;
-  std::string historyProblem_;
-  std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(false);
-};
+// given) receives the reason; the update's outcome stays what it was. *seconds (if
+// given) receives how long it took, as the history line says. An update run (see
+// update_run.h) is what the front ends use; this is its step for one device.
+UpdateOutcome RunDeviceUpdate(CDevice& device, UpdateMode mode, IProgressDisplay& progress,
+                              std::string* historyProblem = nullptr, double* seconds = nullptr);
 
 }  // namespace tavix

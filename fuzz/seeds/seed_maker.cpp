@@ -29,7 +29,7 @@
 #include "firmware/firmware_entry.h"
 #include "firmware/firmware_folder.h"
 #include "fuzz/seeds/recording_line.h"
-#include "param/bus_rate.h"
+#include "session/configured_bus_rate.h"
 #include "param/parameter_area.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/lan/adapter_net_state.h"
@@ -298,7 +298,7 @@ void LoaderSeeds(const fs::path& firmware) {
   // A whole update of the firmware: the stub, the RAM loader, every section.
   CFirmwareEntry entry = LoadedEntry(2, firmware);
   CFirmwareImage image = entry.Image();
-  auto burn = bench.Record([&](CCableLink& link) { BurnFirmware(link, image, 3, false); });
+  auto burn = bench.Record([&](CCableLink& link) { BurnFirmware(link, image, kUpdatePlain, false); });
   WriteSeed(target, "burn", LineSeed({kBurn, 0, 0}, burn));
   auto finish = bench.Record([](CCableLink& link) { link.Finish(true); });
   WriteSeed(target, "finish", LineSeed({kFinish, 0}, finish));

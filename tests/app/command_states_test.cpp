@@ -90,7 +90,7 @@ TEST(CommandStates, EachEventSetsItsButtonsAndLeavesTheRest) {
        "S----PAFT"},
       {"update ends, Finch current", [&](auto& m) { m.UpdateEnds(finchNew, 1); }, "SU-BEPAFT", "SU-B-PAFT"},
       {"update ends without a device", [](auto& m) { m.UpdateEnds(std::nullopt, std::nullopt); }, "SUWBEPAFT",
-       "S--------"},
+       "S----P---"},
       {"language changed", [](auto& m) { m.LanguageChanged(); }, "S---E----", "---------"},
       {"emergency adapter found", [](auto& m) { m.EmergencyAdapterFound(); }, "SUWBEPAFT", "----E----"},
       {"emergency loader succeeded", [](auto& m) { m.EmergencyLoaderSucceeded(); }, "SUWB-PAFT", "---------"},

@@ -172,6 +172,37 @@ TEST_F(DeviceListTest, RefreshRowShowsTheDevicesNewStateFromAnyThread) {
   EXPECT_EQ(list.RefreshRow(7), 1) << "a row without a device is left alone";
 }
 
+// What is drawn: the row being updated shows the busy colour also while it is the
+// selected row; a selected row that is not busy shows the selection.
+TEST_F(DeviceListTest, TheSelectedRowBeingUpdatedIsPaintedInTheBusyColour) {
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  list.AddDevice(*FoundCable(1, 0x114, 1));
+  list.AddDevice(*FoundCable(2, 0x105, 0));
+  DeliverQueuedCalls();
+  ASSERT_EQ(list.rowCount(), 2);
+  // A point of the cell that no text or picture covers: beside its left border.
+  auto paintedAt = [this](int row, int column) {
+    const QImage shot = list.viewport()->grab().toImage();
+    const QRect cell = list.visualItemRect(list.item(row, column));
+    return shot.pixelColor(cell.left() + 1, cell.center().y());
+  };
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    list.selectRow(row);
+    list.DeviceOfRow(row)->SetBusy(true);
+    list.RefreshRow(row);
+    // Not column 0: the current cell has the focus frame drawn on its border.
+    for (int column : {kName, kGap, kAvailable}) {
+      EXPECT_EQ(paintedAt(row, column), CDeviceListCtrl::kBusyColour) << column;
+    }
+    list.DeviceOfRow(row)->SetBusy(false);
+    list.RefreshRow(row);
+    EXPECT_NE(paintedAt(row, kGap), CDeviceListCtrl::kBusyColour);
+    EXPECT_NE(paintedAt(row, kGap), list.item(row, kGap)->background().color()) << "the selection shows";
+  }
+}
+
 // Double-clicks the middle of a row.
 void DoubleClickRow(CDeviceListCtrl& list, int row) {
   QRect cell = list.visualItemRect(list.item(row, kName));

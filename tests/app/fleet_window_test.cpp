@@ -139,6 +139,19 @@ TEST_F(FleetWindowTest, UpdatesTheBlueRowsInTurnAndSumsUpOnce) {
   EXPECT_TRUE(dialog.Note()->text().isEmpty());
 }
 
+// Some seconds: one whole update of the simulated cable.
+TEST_F(FleetWindowTest, PpiBootOffIsOfferedAgainAfterUpdateAllWithNoRowSelected) {
+  sim::CSimCable& cable = AddCable(0, 2, 0x105);
+  CMainDlg window;
+  window.show();
+  messages.QueueAnswer(MsgResult::kYes);
+  SearchAndUpdateAll(window);
+  EXPECT_EQ(cable.FirmwareVersion(), 0x112u);
+  EXPECT_EQ(window.DeviceList().SelectionMark(), -1);
+  EXPECT_TRUE(window.findChild<QWidget*>("ppiBootOff")->isEnabled());
+  EXPECT_TRUE(window.findChild<QWidget*>("search")->isEnabled());
+}
+
 TEST_F(FleetWindowTest, ANoToTheQuestionSendsNothing) {
   sim::CSimCable& blue = AddCable(0, 2, 0x105);
   CMainDlg window;

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -23,6 +24,7 @@
 #include "core/service_password.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
+#include "generated/text_ids.h"
 #include "firmware/firmware_folder.h"
 #include "tests/app/qt_environment.h"
 #include "tests/app/window_test.h"
@@ -41,7 +43,7 @@ class CRecordingMainDlg : public CMainDlg {
   std::vector<int> updates;
 
  protected:
-  void RunUpdate(int mode) override { updates.push_back(mode); }
+  void RunUpdate(UpdateMode mode) override { updates.push_back(mode); }
 };
 
 template <typename T>
@@ -58,6 +60,46 @@ QString Caption(QWidget* control) {
 }
 
 class MainWindowTest : public testing::TWindowTest<> {};
+
+// The list as the window shows it: more rows than fit bring a vertical scroll bar but
+// never a horizontal one, and each column's title and "not found" text fit unelided.
+TEST_F(MainWindowTest, TheListsColumnsFitTheirTextsAndTheList) {
+  for (int language : {kLanguageGerman, kLanguageEnglish}) {
+    SCOPED_TRACE(language);
+    TheApp().SetLanguageOffset(language);
+    CMainDlg window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CDeviceListCtrl& list = window.DeviceList();
+    for (int com = 0; com < 9; ++com) {
+      SDeviceIdentity found;
+      found.record.kind = 7;
+      found.record.version = 0x105;
+      found.record.port.portKind = kPortCom;
+      found.record.port.comIndex = com;
+      found.firmwareKind = 7;
+      list.AddDevice(found);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return list.rowCount() == 9; }, 10000));
+    QApplication::processEvents();
+    EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    int columns = 0;
+    for (int column = 0; column < list.columnCount(); ++column) columns += list.columnWidth(column);
+    EXPECT_LE(columns, list.viewport()->width());
+    const QFontMetrics cells(list.font());
+    const QFontMetrics headers(list.horizontalHeader()->font());
+    for (int column = 1; column < list.columnCount(); ++column) {
+      const QString title = list.horizontalHeaderItem(column)->text();
+      EXPECT_LE(headers.horizontalAdvance(title), list.columnWidth(column)) << title.toStdString();
+      // The item view's text margin, as its style lays the text out.
+      const int margin = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+      const QString text = list.item(0, column)->text();
+      EXPECT_EQ(cells.elidedText(text, Qt::ElideRight, list.columnWidth(column) - margin), text) << text.toStdString();
+    }
+    EXPECT_EQ(list.item(0, 7)->text().toStdString(), LoadText(text_ids::kNotFound));
+  }
+}
 
 // The about box's Info: the program's own version file, one folder above the firmware.
 TEST_F(MainWindowTest, TheAboutBoxInfoShowsTheProgramsVersionHistory) {

@@ -175,6 +175,22 @@ TEST_F(SearchWindowTest, ASearchListsEveryCableWithItsTextsAndColour) {
   EXPECT_EQ(list.rowCount(), 3);
 }
 
+// A newer firmware file that cannot be used: the row shows the older usable version,
+// and the tooltip of its version column names the file and why.
+TEST_F(SearchWindowTest, TheAvailableVersionTellsWhichFileCannotBeUsed) {
+  AddCable(0, 2, 0x105);
+  firmware.WriteBytes("MPIV113.UP2", {});
+  CMainDlg window;
+  window.show();
+  Search(window);
+  ASSERT_TRUE(WaitForSearchEnd(window));
+  CDeviceListCtrl& list = window.DeviceList();
+  ASSERT_EQ(list.rowCount(), 1);
+  EXPECT_EQ(list.item(0, kAvailable)->text(), "1.12");
+  EXPECT_EQ(list.item(0, kAvailable)->toolTip().toStdString(),
+            firmware.File("MPIV113.UP2") + " lässt sich nicht verwenden: kürzer als ihr Prüfwert von 4 Byte");
+}
+
 TEST_F(SearchWindowTest, TheSelectedRowDecidesTheButtons) {
   AddThreeCables();
   struct Case {

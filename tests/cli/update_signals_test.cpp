@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "tests/cli/cli_process.h"
@@ -93,6 +94,71 @@ TEST(CliUpdateSignals, EndingSignalsDuringTheBurnWaitForTheUpdateToEnd) {
   std::optional<Json> device = ParseJson(identify.out);
   ASSERT_TRUE(device.has_value()) << identify.out;
   EXPECT_EQ(device->at("version"), "1.10");
+}
+
+// update --all: the first of these signals stops the run. The device being written is
+// brought to its end, no other begins, the summary names the devices not attempted and
+// the exit code says the run was interrupted. Each case runs one search and one update
+// (some seconds each).
+TEST(CliUpdateSignals, ASignalStopsUpdateAllAfterTheDeviceBeingWritten) {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(signalNumber));
+    CBurnHold hold;
+    CCliRig rig;
+    CReleaseAtEnd releaseAtEnd{hold};
+    // Whichever cable is written first is held; the other one must never be.
+    auto trace = [&hold](const std::string& event) { hold.OnTrace(event); };
+    sim::CSimCable& first = rig.AddCable(sim::CableOf(2, 0x105), 3, trace);
+    sim::CSimCable& second = rig.AddCable(sim::CableOf(2, 0x105), 4, trace);
+    rig.WriteSettings();
+
+    CCliProcess update;
+    ASSERT_TRUE(update.Start(rig.Args({"--json", "update", "--all", "--serial", "--yes"})));
+    ASSERT_TRUE(hold.WaitUntilHeld()) << "the burn never reached the end of a section";
+    ASSERT_TRUE(update.Signal(signalNumber));
+    ASSERT_TRUE(update.WaitForStderr("tavix-cli: update: the update that runs is brought to its end and no other "
+                                     "begins; stopping now would leave the device in its loader\n"));
+    hold.Release();
+    CliResult r = update.Finish();
+
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    std::optional<Json> doc = ParseJson(r.out);
+    ASSERT_TRUE(doc.has_value()) << r.out;
+    ASSERT_TRUE(doc->is_array());
+    ASSERT_EQ(doc->size(), 2u) << r.out;
+    std::map<std::string, std::string> results;
+    for (const Json& line : *doc) results[line.value("path", "")] = line.value("result", "");
+    const bool firstWritten = first.FirmwareVersion() == 0x110u;
+    sim::CSimCable& written = firstWritten ? first : second;
+    sim::CSimCable& left = firstWritten ? second : first;
+    EXPECT_EQ(written.FirmwareVersion(), 0x110u);
+    EXPECT_TRUE(written.FirmwareWhole());
+    EXPECT_EQ(left.FirmwareVersion(), 0x105u) << "no second update began";
+    EXPECT_EQ(left.Stats().restarts, 0);
+    EXPECT_EQ(results[written.DevicePath()], "ok");
+    EXPECT_EQ(results[left.DevicePath()], "not-attempted");
+    const std::string leftPort = firstWritten ? "COM4" : "COM3";
+    EXPECT_NE(r.err.find("tavix-cli: update: Heron or Ibis on " + leftPort + " (" + left.DevicePath() +
+                         ") not attempted: the update of all devices was interrupted\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.LastErrLine(), "tavix-cli: update: update of all devices interrupted; 1 device not attempted");
+  }
+}
+
+// A pager that quits after the first lines closes the pipe the result goes to: the
+// device is updated all the same, and that is what the exit code says.
+TEST(CliUpdateSignals, AClosedOutputPipeAfterTheBurnIsNoFailure) {
+  CCliRig rig;
+  sim::CSimCable& cable = rig.AddCable(sim::CableOf(2, 0x105), 3);
+  rig.WriteSettings();
+  CCliProcess update;
+  ASSERT_TRUE(update.Start(rig.Args({"update", "--port", "COM3"})));
+  update.CloseStdout();
+  CliResult r = update.Finish();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(cable.FirmwareVersion(), 0x110u);
+  EXPECT_TRUE(cable.FirmwareWhole());
 }
 
 }  // namespace

@@ -11,9 +11,12 @@
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wire.h"
 
 namespace tavix {
 namespace {
+
+using testing::Com1;
 
 class Identify : public ::testing::Test {
  protected:
@@ -45,14 +48,6 @@ class Identify : public ::testing::Test {
   void Unplug() {
     cable->Stop();
     TheApp().SetSerialPorts(CSerialPortTable({{0, dir.File("unplugged")}}, {}));
-  }
-
-  static CPortInfo Com1() {
-    CPortInfo port;
-    port.portKind = kPortCom;
-    port.comIndex = 0;
-    port.baudRate = 19200;
-    return port;
   }
 
   // What the search does for one candidate.

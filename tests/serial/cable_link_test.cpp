@@ -8,6 +8,7 @@
 #include "core/tavix_app.h"
 #include "tests/serial/pty_device.h"
 #include "tests/serial/scripted_peer.h"
+#include "tests/support/wire.h"
 #include "transport/com_channel.h"
 
 namespace tavix {
@@ -20,10 +21,10 @@ using testing::PeerScript;
 using testing::PeerStep;
 namespace device = testing::device;
 
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kDle = 0x10;
-constexpr std::uint8_t kNak = '!';
-constexpr std::uint8_t kAck = 0x06;
+using testing::kAck;
+using testing::kDle;
+using testing::kNak;
+using testing::kStx;
 
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());

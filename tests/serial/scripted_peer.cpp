@@ -1,4 +1,5 @@
 #include "tests/serial/scripted_peer.h"
+#include "tests/support/wire.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -99,10 +100,6 @@ std::string CScriptedPeer::Mismatches() const {
 }
 
 namespace device {
-
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kDle = 0x10;
-constexpr std::uint8_t kEtx = 0x03;
 
 std::uint8_t Bcc(const Bytes& bytes) {
   std::uint8_t x = 0;

@@ -9,7 +9,7 @@
 #include "cable/config_checksum.h"
 #include "cable/config_layout.h"
 #include "core/fixed_texts.h"
-#include "param/factory_image.h"
+#include "session/factory_defaults_write.h"
 #include "session/tuning_commands.h"
 #include "sim/config_copy.h"
 #include "tests/service/service_rig.h"

@@ -1,6 +1,7 @@
 #include "tests/service/service_rig.h"
 
 #include "core/tavix_app.h"
+#include "tests/support/wire.h"
 #include "transport/port_info.h"
 
 namespace tavix::testing {
@@ -22,10 +23,7 @@ sim::CSimCable& ServiceRig::StartCable(sim::CableConfig config, std::function<vo
   EXPECT_TRUE(cable->Start(&error)) << error;
   TheApp().SetSerialPorts(CSerialPortTable({{0, cable->DevicePath()}}, {}));
   device_ = CreateDeviceOfKind(config.kind);
-  CPortInfo& port = device_->Record().port;
-  port.portKind = kPortCom;
-  port.comIndex = 0;
-  port.baudRate = 19200;
+  device_->Record().port = Com1();
   device_->Record().kind = config.kind;
   return *cable;
 }

@@ -135,6 +135,8 @@ bool CChildProcess::WaitForStderr(const std::string& text, std::chrono::seconds 
 
 bool CChildProcess::Signal(int signalNumber) { return pid_ > 0 && ::kill(pid_, signalNumber) == 0; }
 
+void CChildProcess::CloseStdout() { CloseFd(outFd_); }
+
 ChildResult CChildProcess::Finish(std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (Pump(100)) {

@@ -41,6 +41,9 @@ class CChildProcess {
   bool WaitForStderr(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120), int count = 1);
   // Sends a signal to the running program.
   bool Signal(int signalNumber);
+  // Stops reading the program's stdout, as a pager that quits does: its next write
+  // there meets a closed pipe.
+  void CloseStdout();
   // Collects the rest of the output and waits for the end; a program still running
   // after the limit is killed and the result marked cut off.
   ChildResult Finish(std::chrono::seconds limit = std::chrono::seconds(300));

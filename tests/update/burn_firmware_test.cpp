@@ -9,6 +9,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "tests/support/recorders.h"
+#include "tests/support/wire.h"
 #include "tests/update/expected_burn.h"
 #include "tests/update/loader_peer.h"
 #include "tests/update/observed_channel.h"
@@ -27,7 +28,8 @@ using testing::Regions;
 using testing::SPeerAnswer;
 using testing::SPeerFrame;
 
-constexpr std::uint8_t kAck = 0x06;
+using testing::Com1;
+using testing::kAck;
 constexpr std::size_t kSmallFlash = 0x40000;
 constexpr std::size_t kLargeFlash = 0x80000;
 constexpr std::uint32_t kRamFirstKind2 = 0xF80200;
@@ -39,14 +41,6 @@ Bytes SerialParams19200() {
   Bytes params(22, 0);
   params[20] = 29;
   return params;
-}
-
-CPortInfo Com1(std::int32_t portKind = kPortCom) {
-  CPortInfo port;
-  port.portKind = portKind;
-  port.comIndex = 0;
-  port.baudRate = 19200;
-  return port;
 }
 
 class BurnFirmware : public ::testing::Test {
@@ -128,7 +122,7 @@ TEST_F(BurnFirmware, WritesTheRegionsOfEachKindAndModeInTableOrder) {
     const CFirmwareImage original = image;
     AttachOpen();
     auto peer = StartPeer(c.kind);
-    EXPECT_TRUE(tavix::BurnFirmware(link_, image, c.mode, c.bootIdDiffers).Succeeded());
+    EXPECT_TRUE(tavix::BurnFirmware(link_, image, static_cast<UpdateMode>(c.mode), c.bootIdDiffers).Succeeded());
     peer->Finish();
     EXPECT_EQ(testing::CompareFrames(peer->Frames(),
                                      testing::ExpectedBurnFrames(original, SerialParams19200(), c.ramFirst, c.regions)),
@@ -156,7 +150,7 @@ TEST_F(BurnFirmware, ProgressShowsLabelsAndAddresses) {
   CFirmwareImage image = testing::PatternImage(2, kSmallFlash);
   AttachOpen();
   auto peer = StartPeer(2);
-  ASSERT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
+  ASSERT_TRUE(tavix::BurnFirmware(link_, image, kUpdatePlain, false).Succeeded());
   peer->Finish();
   const std::vector<std::string> labels = {
       "Ladeprogramm übertragen", "Starte Loader, Bitte warten", "Adresse",
@@ -198,7 +192,7 @@ TEST_F(BurnFirmware, ProgressInEnglish) {
   CFirmwareImage image = testing::PatternImage(2, kSmallFlash);
   AttachOpen();
   auto peer = StartPeer(2);
-  ASSERT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
+  ASSERT_TRUE(tavix::BurnFirmware(link_, image, kUpdatePlain, false).Succeeded());
   peer->Finish();
   const std::vector<std::string> labels = progress_.LabelRuns();
   ASSERT_GE(labels.size(), 4u);
@@ -225,7 +219,7 @@ TEST_F(BurnFirmware, RefusedAndSlowBlocksAreSentAgain) {
   CFirmwareImage image = testing::PatternImage(2, kSmallFlash);
   AttachOpen();
   auto peer = StartPeer(2, responder);
-  EXPECT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
+  EXPECT_TRUE(tavix::BurnFirmware(link_, image, kUpdatePlain, false).Succeeded());
   peer->Finish();
   auto times = [&](std::uint32_t address) {
     const auto frames = peer->Frames();
@@ -281,7 +275,7 @@ TEST_F(BurnFirmware, EveryFailureReturnsZeroAndHidesTheBar) {
       };
     }
     auto peer = StartPeer(2, responder, c.greetingBytes);
-    EXPECT_FALSE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
+    EXPECT_FALSE(tavix::BurnFirmware(link_, image, kUpdatePlain, false).Succeeded());
     peer->Finish();
     const auto frames = peer->Frames();
     ASSERT_FALSE(frames.empty());
@@ -313,7 +307,7 @@ TEST_F(BurnFirmware, ImagesThatCannotBeBurntSendNothing) {
     c.spoil(image);
     AttachOpen();
     auto peer = StartPeer(2);
-    EXPECT_FALSE(tavix::BurnFirmware(link_, image, 3, true).Succeeded());
+    EXPECT_FALSE(tavix::BurnFirmware(link_, image, kUpdatePlain, true).Succeeded());
     peer->Finish(100);
     EXPECT_TRUE(peer->Line().empty());
     EXPECT_EQ(progress_.Shows(), 0);
@@ -348,7 +342,7 @@ TEST_F(BurnFirmware, ReopensUpToThirtyTimesAfterTheRamLoaderStarts) {
         channel.RefuseOpens(c.refused);
       }
     });
-    EXPECT_EQ(tavix::BurnFirmware(link_, image, 3, false).Succeeded(), c.result == 1);
+    EXPECT_EQ(tavix::BurnFirmware(link_, image, kUpdatePlain, false).Succeeded(), c.result == 1);
     peer->Finish();
     EXPECT_EQ(channel.RefusedOpens(), c.refused);
     EXPECT_EQ(Count(1000), 1 + c.refused);  // the stub's pause and one per refused open
@@ -380,7 +374,7 @@ TEST_F(BurnFirmware, UsbCablesWaitForTheirReturnExceptKind4) {
     const CFirmwareImage original = image;
     AttachOpen(kPortUsb);
     auto peer = StartPeer(c.kind);
-    ASSERT_TRUE(tavix::BurnFirmware(link_, image, 3, false).Succeeded());
+    ASSERT_TRUE(tavix::BurnFirmware(link_, image, kUpdatePlain, false).Succeeded());
     peer->Finish();
     const std::vector<int> afterStub(std::find(pauses_.begin(), pauses_.end(), 1000) + 1, pauses_.end());
     if (c.waits) {

@@ -6,6 +6,7 @@
 #include "cable/cable_link.h"
 #include "core/tavix_app.h"
 #include "tests/support/recorders.h"
+#include "tests/support/wire.h"
 #include "tests/update/expected_burn.h"
 #include "tests/update/loader_peer.h"
 #include "tests/update/progress_log.h"
@@ -20,7 +21,7 @@ using testing::PeerStage;
 using testing::SPeerAnswer;
 using testing::SPeerFrame;
 
-constexpr std::uint8_t kAck = 0x06;
+using testing::kAck;
 constexpr std::uint32_t kLastBlock = 0x1FF80;
 
 // The blocks a kind-1 image is written in: everything but 0x1000..0x1FFF,

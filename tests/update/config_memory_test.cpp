@@ -9,7 +9,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "firmware/firmware_entry.h"
-#include "param/bus_rate.h"
+#include "session/configured_bus_rate.h"
 #include "cable/config_checksum.h"
 #include "param/config_image.h"
 #include "param/parameter_area.h"

@@ -11,6 +11,7 @@
 #include "cable/link_protocol.h"
 #include "core/tavix_app.h"
 #include "tests/support/recorders.h"
+#include "tests/support/wire.h"
 #include "tests/update/expected_burn.h"
 #include "tests/update/loader_peer.h"
 #include "tests/update/progress_log.h"
@@ -27,7 +28,7 @@ using testing::SPeerAnswer;
 using testing::SPeerFrame;
 using testing::Bytes;
 
-constexpr std::uint8_t kAck = 0x06;
+using testing::kAck;
 constexpr std::uint32_t kOldVersion = 0x105;
 constexpr std::uint32_t kNewVersion = 0x123;
 

@@ -1,3 +1,4 @@
+#include "tests/support/wire.h"
 #include "tests/update/loader_peer.h"
 
 #include <poll.h>
@@ -10,11 +11,6 @@
 namespace tavix::testing {
 namespace {
 
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kDle = 0x10;
-constexpr std::uint8_t kEtx = 0x03;
-constexpr std::uint8_t kAck = 0x06;
-constexpr std::uint8_t kNak = '!';
 constexpr std::uint8_t kRestartCommand = '!';
 constexpr std::uint8_t kStartCode = 0x04;
 constexpr std::uint8_t kReadCode = 0x40;  // also the first byte of a read reply

@@ -14,6 +14,7 @@
 #include "sim/sim_cable.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wire.h"
 #include "tests/update/expected_burn.h"
 #include "tests/update/progress_log.h"
 #include "firmware/device_update.h"
@@ -85,9 +86,7 @@ class SimUpdate : public ::testing::Test {
     TheApp().SetSerialPorts(CSerialPortTable({{0, cable_->DevicePath()}}, {}));
     list_.DeleteAllRows();
     CDevice prober;
-    prober.Record().port.portKind = kPortCom;
-    prober.Record().port.comIndex = 0;
-    prober.Record().port.baudRate = 19200;
+    prober.Record().port = testing::Com1();
     EXPECT_EQ(prober.Identify(list_), 1);
     CDevice* row = list_.DeviceAt(0);
     EXPECT_NE(row, nullptr);
@@ -153,7 +152,7 @@ TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
     CDevice& device = ListCable(c.kind, c.sameBootLoader);
     const Flash before = cable_->Flash();
     const sim::ConfigCopy copy1 = cable_->GetConfigCopy(1);
-    ASSERT_TRUE(UpdateDevice(device, c.mode, kBuildTime).Succeeded());
+    ASSERT_TRUE(UpdateDevice(device, static_cast<UpdateMode>(c.mode), kBuildTime).Succeeded());
 
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_EQ(device.Record().updateAvailable, 0);
@@ -207,7 +206,7 @@ TEST_F(SimUpdate, AnUnusableImageLeavesTheCableRunning) {
     auto spoilt = std::make_shared<CFirmwareEntry>(*FirmwareEntryOf(device));
     c.spoil(spoilt->Image());
     device.SetFirmware(OfferOf(spoilt));
-    const UpdateOutcome outcome = UpdateDevice(device, 3, kBuildTime);
+    const UpdateOutcome outcome = UpdateDevice(device, kUpdatePlain, kBuildTime);
     EXPECT_FALSE(outcome.Succeeded());
     EXPECT_EQ(outcome.step, c.step);
     EXPECT_EQ(outcome.cause, UpdateCause::kImageUnusable);
@@ -220,7 +219,7 @@ TEST_F(SimUpdate, AnUnusableImageLeavesTheCableRunning) {
 TEST_F(SimUpdate, AnotherBootLoaderComesWithItsIdentity) {
   CDevice& device = ListCable(2, false);
   ASSERT_TRUE(device.BootIdDiffers());
-  ASSERT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  ASSERT_TRUE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
   const sim::BootIdentity identity = cable_->GetBootIdentity();
   EXPECT_TRUE(std::equal(fwgen::kDefaultBootIdentity.begin(), fwgen::kDefaultBootIdentity.end(),
                          identity.begin() + 8));
@@ -229,7 +228,7 @@ TEST_F(SimUpdate, AnotherBootLoaderComesWithItsIdentity) {
 TEST_F(SimUpdate, Kind1WritesItsImageOutsideTheKeptRanges) {
   CDevice& device = ListCable(1, true);
   const Flash before = cable_->Flash();
-  ASSERT_TRUE(UpdateDevice(device, 5, kBuildTime).Succeeded());
+  ASSERT_TRUE(UpdateDevice(device, kUpdateBootstrap, kBuildTime).Succeeded());
   ExpectFlash(before, Burnt(device),
               {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
   EXPECT_EQ(cable_->Burn().written,
@@ -265,7 +264,7 @@ TEST_F(SimUpdate, TheBurnRidesOutPassingFaults) {
         c.inject(cable_->Faults());
       }
     });
-    EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+    EXPECT_TRUE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
     EXPECT_TRUE(injected);
     ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8}));
   }
@@ -293,7 +292,7 @@ class SimUpdateFailure : public SimUpdate {
         c.inject(cable_->Faults());
       }
     });
-    EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+    EXPECT_FALSE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
     EXPECT_TRUE(injected);
     EXPECT_EQ(device.Record().version, kOldVersion);
     EXPECT_EQ(device.Record().updateAvailable, 1);
@@ -307,7 +306,7 @@ class SimUpdateFailure : public SimUpdate {
     progress_.OnPaint({});
     cable_->Faults().Clear();
     cable_->ClearBurnLog();
-    EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+    EXPECT_TRUE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
     ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8}));
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
@@ -344,13 +343,13 @@ TEST_F(SimUpdate, ACableThatNeverComesBackAfterTheRamLoaderIsUpdatedAfterAPowerC
   device.Link().SetPauseFunction([](int) {});  // the 30 reopen pauses
   const Flash before = cable_->Flash();
   cable_->Faults().LoseDeviceAfterRamLoader(true);
-  EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  EXPECT_FALSE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
   EXPECT_EQ(cable_->Mode(), sim::DeviceModeId::Unresponsive);
   EXPECT_EQ(cable_->Flash(), before);
   cable_->PowerCycle();
   cable_->Faults().Clear();
   device.Link().SetPauseFunction([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-  EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  EXPECT_TRUE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
   ExpectFlash(before, Burnt(device), testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
@@ -364,14 +363,14 @@ TEST_F(SimUpdate, AFailedKind1TransferIsTakenUpAgainAfterAPowerCycle) {
       cable_->Faults().NakNextLoaderFrames(4);
     }
   });
-  EXPECT_FALSE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  EXPECT_FALSE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
   EXPECT_EQ(device.Record().version, kOldVersion);
   // The kind-1 loader knows nothing but its transfer: only a power cycle ends it, and
   // the boot loader that comes up over the unfinished transfer waits to be held.
   cable_->PowerCycle();
   EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::BootLoader, std::chrono::seconds(5)));
   progress_.OnPaint({});
-  EXPECT_TRUE(UpdateDevice(device, 3, kBuildTime).Succeeded());
+  EXPECT_TRUE(UpdateDevice(device, kUpdatePlain, kBuildTime).Succeeded());
   ExpectFlash(before, Burnt(device),
               {{0, 0x0000, 0x1000}, {0, 0x2000, 0x5000}, {0, 0x8000, 0x7000}, {0, 0x10000, 0x10000}});
   EXPECT_TRUE(cable_->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(5)));
