@@ -234,6 +234,12 @@ int Run(int rounds) {
     // The presence question, the type code read, every block, the start.
     const int trips = 1 + 1 + outcome.blocks + 1;
     PrintRow("emergency transfer", elapsed, trips, broadcastRtt, emergency::kAfterReadAckMs);
+    // The echo's round trip leaves out what the simulated adapter takes for each block;
+    // the bare client's includes it, so this floor is the one any program meets here.
+    const double adapterFloor = trips * bare / 3904 + emergency::kAfterReadAckMs;
+    std::printf("%-22s %10.0f ms with the bare client's round trip: %.3f x (goal <= 1.10 x), %.1f us per block "
+                "beyond it\n",
+                "  floor", adapterFloor, elapsed / adapterFloor, 1000.0 * (elapsed - adapterFloor) / trips);
   }
 
   for (int round = 0; round < rounds; ++round) {

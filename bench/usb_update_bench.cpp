@@ -11,6 +11,13 @@
 // where the device times are what the simulated cable takes by itself (sim/README.md):
 // 50 ms from the restart to its boot loader's greeting and the burn time of every
 // section. The RAM loader's start (200 ms) lies inside the prescribed USB pause.
+//
+// Beside it, a bare libusb client in the same test bed: the cable's held boot loader
+// takes frames of the update's size, written in the same three pieces, and the client
+// reads packets until the ACK comes, with nothing of the program's channel, reader
+// thread or link in between. The program's overhead per block minus the bare client's
+// round trip is what the program adds (goal: at most 0.1 ms).
+#include <libusb.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include "cable/cable_link.h"
 #include "cable/device_list.h"
+#include "cable/loader_frame.h"
 #include "core/tavix_app.h"
 #include "firmware/device_update.h"
 #include "firmware/firmware_folder.h"
@@ -31,6 +40,9 @@
 #include "sim/fwgen/fwgen.h"
 #include "sim/usb/usb_sim_cable.h"
 #include "firmware/firmware_catalogue.h"
+#include "transport/usb_cable_access.h"
+#include "transport/usb_channel.h"
+#include "transport/usb_input_ring.h"
 
 namespace tavix {
 namespace {
@@ -38,8 +50,75 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kRestartToGreeting{50};
 constexpr std::chrono::milliseconds kSectionBurnTime{100};
+constexpr int kBareExchanges = 1000;
+constexpr std::uint8_t kAck = 0x06;
 
-bool RunOnce(int run) {
+// The bare client's mean round trip per frame in microseconds; 0 when it could not run.
+double BareRoundTripUs(int exchanges) {
+  sim::CableConfig config;
+  config.kind = 2;
+  sim::CUsbSimCable cable(config);
+  std::string error;
+  if (!cable.Start(&error)) {
+    std::printf("bare client: the simulated USB cable did not start: %s\n", error.c_str());
+    return 0;
+  }
+  CPortInfo port;
+  port.portKind = kPortUsb;
+  {
+    // Only to reach the held boot loader.
+    CCableLink link;
+    if (!link.Attach(port) || !link.Restart() || !link.WaitForGreeting()) return 0;
+    link.SendBootRequest();
+    link.Close();
+  }
+  if (!cable.Cable().WaitForMode(sim::DeviceModeId::BootLoaderHeld, std::chrono::seconds(3))) {
+    std::printf("bare client: the boot loader was not held\n");
+    return 0;
+  }
+  libusb_context* context = nullptr;
+  if (libusb_init(&context) != LIBUSB_SUCCESS) return 0;
+  libusb_device_handle* handle = libusb_open_device_with_vid_pid(context, usb_cable::kVendorId, usb_cable::kProductId);
+  double meanUs = 0;
+  if (handle != nullptr && libusb_claim_interface(handle, usb_cable::kInterface) == LIBUSB_SUCCESS) {
+    std::uint8_t data[128] = {};
+    std::uint8_t packet[usb_packet::kMaxPacket];
+    bool answered = true;
+    const Clock::time_point start = Clock::now();
+    int done = 0;
+    for (; done < exchanges && answered; ++done) {
+      std::vector<std::uint8_t> frame = BuildLoaderFrame(0x80, 0x3000 + static_cast<std::uint32_t>(done % 32) * 128, data);
+      for (std::size_t sent = 0; sent < frame.size() && answered;) {
+        const int piece = static_cast<int>(std::min(usb_channel::kOutputPiece, frame.size() - sent));
+        int moved = 0;
+        answered = libusb_bulk_transfer(handle, 0x02, frame.data() + sent, piece, &moved, 500) == LIBUSB_SUCCESS &&
+                   moved == piece;
+        sent += static_cast<std::size_t>(moved);
+      }
+      // Packets with the status bytes only are the cable's idle reports.
+      for (bool got = false; answered && !got;) {
+        int moved = 0;
+        const int r = libusb_bulk_transfer(handle, 0x81, packet, sizeof packet, &moved, 1000);
+        answered = r == LIBUSB_SUCCESS || r == LIBUSB_ERROR_TIMEOUT;
+        if (moved > static_cast<int>(usb_packet::kStatusBytes)) {
+          got = true;
+          answered = packet[usb_packet::kStatusBytes] == kAck;
+        } else if (r == LIBUSB_ERROR_TIMEOUT) {
+          answered = false;
+        }
+      }
+    }
+    const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (answered) meanUs = elapsed / done;
+    else std::printf("bare client: frame %d was not acknowledged\n", done);
+    libusb_release_interface(handle, usb_cable::kInterface);
+  }
+  if (handle != nullptr) libusb_close(handle);
+  libusb_exit(context);
+  return meanUs;
+}
+
+bool RunOnce(int run, double bareUs) {
   sim::CableConfig config;
   config.kind = 2;
   config.version = 0x100;
@@ -90,6 +169,12 @@ bool RunOnce(int run) {
   std::printf("  round trips                %8.3f s over %d loader frames\n", roundTrips, frames);
   if (frames > 0) {
     std::printf("  overhead per block         %8.1f us\n", roundTrips * 1e6 / frames);
+    if (bareUs > 0) {
+      std::printf("  bare libusb client         %8.1f us per block (%d frames to the held boot loader)\n", bareUs,
+                  kBareExchanges);
+      std::printf("  program beyond the bare    %8.1f us per block (goal <= 100 us)\n",
+                  roundTrips * 1e6 / frames - bareUs);
+    }
   }
   std::printf("  USB: %d IN packets with data, %d idle, %d OUT transfers (%lld bytes), %d discarded\n",
               after.inPackets - before.inPackets, after.idlePackets - before.idlePackets,
@@ -131,7 +216,11 @@ int main(int argc, char** argv) {
   }
   SetFirmwareDirectory(options.outDir);
   bool allUpdated = true;
-  for (int run = 1; run <= runs; ++run) allUpdated = RunOnce(run) && allUpdated;
+  for (int run = 1; run <= runs; ++run) {
+    // Taken right before each update, so both see the same load.
+    const double bareUs = BareRoundTripUs(kBareExchanges);
+    allUpdated = RunOnce(run, bareUs) && allUpdated;
+  }
   std::filesystem::remove_all(dir);
   return allUpdated ? 0 : 1;
 }

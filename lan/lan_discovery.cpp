@@ -17,7 +17,7 @@ namespace tavix {
 namespace {
 
 // Identity reads over the adapters' streams at the same time, at most.
-constexpr std::ptrdiff_t kParallelIdentityReads = 16;
+constexpr std::ptrdiff_t kParallelIdentityReads = 64;
 
 const std::uint8_t* QuestionBytes() { return reinterpret_cast<const std::uint8_t*>(lan::kQuestion.data()); }
 

@@ -4,7 +4,7 @@
 # connections never leave this machine. The one place that knows the layout.
 #
 #   netns.sh up NAME [DEVICES]    make the namespaces of NAME (DEVICES devices, default 1,
-#                                 0 to 200); an existing NAME is removed first
+#                                 0 to 250); an existing NAME is removed first
 #   netns.sh down NAME            remove them again, ending what still runs inside
 #   netns.sh exec NS CMD [ARG...] run a command in namespace NS (NAME-pc, NAME-dev1, ...)
 #   netns.sh addr NS              print the IPv4 address of NS; NAME-silent prints an
@@ -34,7 +34,7 @@ SEGMENT="198.18.0"   # from 198.18.0.0/15, the block set aside for such test net
 PREFIX_LENGTH=24
 PC_HOST=1
 SILENT_HOST=254      # never given to a namespace: connects to it time out
-MAX_DEVICES=200
+MAX_DEVICES=250
 
 die() {
   echo "netns.sh: $*" >&2

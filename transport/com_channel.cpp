@@ -118,6 +118,7 @@ bool CComChannel::Open() {
   }
   ::ioctl(fd, TIOCEXCL);
   fd_ = fd;
+  wrote_ = false;
   SetGone(false);
   termios before{};
   before_.reset();
@@ -169,10 +170,13 @@ bool CComChannel::IsOpen() const { return fd_ >= 0; }
 
 int CComChannel::Close() {
   if (!IsOpen()) return 1;
-  // A port that went away takes nothing more: draining would only wait.
-  if (!IsGone()) {
+  // A port that went away takes nothing more: draining would only wait. A port that
+  // was only opened (the search's listing of 256 ports) has nothing on its way out.
+  if (!IsGone() && wrote_) {
     DrainOutput();
     std::this_thread::sleep_for(milliseconds(com_channel::kCloseSettleMs));
+  }
+  if (!IsGone()) {
     // The port is left as it was found, for whatever uses it next.
     if (before_) ::tcsetattr(fd_, TCSANOW, &*before_);
     if (linesBefore_) ::ioctl(fd_, TIOCMSET, &*linesBefore_);
@@ -220,6 +224,7 @@ bool CComChannel::Write(const std::uint8_t* buffer, std::size_t length) {
   while (done < length) {
     ssize_t n = ::write(fd_, buffer + done, length - done);
     if (n > 0) {
+      wrote_ = true;
       done += static_cast<std::size_t>(n);
       continue;
     }

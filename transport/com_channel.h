@@ -68,6 +68,9 @@ class CComChannel : public CChannel {
   CUucpLock lock_;
   std::optional<termios> before_;  // the port's settings when it was opened
   std::optional<int> linesBefore_;  // its modem lines then, where it has them
+  // Whether a byte was written since the port opened: only then does a close have
+  // anything to wait for.
+  bool wrote_ = false;
   std::optional<termios> requested_;
 };
 

@@ -99,19 +99,19 @@ TEST_F(BurnFirmware, WritesTheRegionsOfEachKindAndModeInTableOrder) {
   struct Case {
     const char* name;
     int kind;
-    int mode;
+    UpdateMode mode;
     bool bootIdDiffers;
     std::vector<testing::SRegion> regions;
     std::uint32_t ramFirst;
     std::uint32_t total;  // GetTotalBytes(mode)
   };
   const Case cases[] = {
-      {"kind 2, mode 3, same boot loader", 2, 3, false, Regions({4, 5, 6, 7, 8}), kRamFirstKind2, 0x3FE00},
-      {"kind 2, mode 3, other boot loader", 2, 3, true, Regions({1, 4, 5, 6, 7, 8}), kRamFirstKind2, 0x3FE00},
-      {"kind 2, mode 4", 2, 4, false, Regions({2, 3, 4, 5, 6, 7, 8}), kRamFirstKind2, 0x41E00},
-      {"kind 2, mode 5, same boot loader", 2, 5, false, Regions({1, 2, 3, 4, 5, 6, 7, 8}), kRamFirstKind2, 0x41E00},
-      {"kind 4, mode 3", 4, 3, false, Regions({4, 5, 6, 7, 8, 9, 10, 11}), kRamFirstKind4, 0x7FE00},
-      {"kind 8, mode 3 (start not answered)", 8, 3, false, Regions({4, 5, 6, 7, 8, 9, 10, 11}), kRamFirstKind2,
+      {"kind 2, mode 3, same boot loader", 2, kUpdatePlain, false, Regions({4, 5, 6, 7, 8}), kRamFirstKind2, 0x3FE00},
+      {"kind 2, mode 3, other boot loader", 2, kUpdatePlain, true, Regions({1, 4, 5, 6, 7, 8}), kRamFirstKind2, 0x3FE00},
+      {"kind 2, mode 4", 2, kUpdateFactoryDefaults, false, Regions({2, 3, 4, 5, 6, 7, 8}), kRamFirstKind2, 0x41E00},
+      {"kind 2, mode 5, same boot loader", 2, kUpdateBootstrap, false, Regions({1, 2, 3, 4, 5, 6, 7, 8}), kRamFirstKind2, 0x41E00},
+      {"kind 4, mode 3", 4, kUpdatePlain, false, Regions({4, 5, 6, 7, 8, 9, 10, 11}), kRamFirstKind4, 0x7FE00},
+      {"kind 8, mode 3 (start not answered)", 8, kUpdatePlain, false, Regions({4, 5, 6, 7, 8, 9, 10, 11}), kRamFirstKind2,
        0x7FE00},
   };
   for (const Case& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(BurnFirmware, WritesTheRegionsOfEachKindAndModeInTableOrder) {
     const CFirmwareImage original = image;
     AttachOpen();
     auto peer = StartPeer(c.kind);
-    EXPECT_TRUE(tavix::BurnFirmware(link_, image, static_cast<UpdateMode>(c.mode), c.bootIdDiffers).Succeeded());
+    EXPECT_TRUE(tavix::BurnFirmware(link_, image, c.mode, c.bootIdDiffers).Succeeded());
     peer->Finish();
     EXPECT_EQ(testing::CompareFrames(peer->Frames(),
                                      testing::ExpectedBurnFrames(original, SerialParams19200(), c.ramFirst, c.regions)),

@@ -133,26 +133,26 @@ TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
   struct Case {
     const char* name;
     int kind;
-    int mode;
+    UpdateMode mode;
     bool sameBootLoader;
     std::vector<SRegion> regions;
     std::uint32_t total;
   };
   const Case cases[] = {
-      {"kind 2, update, same boot loader", 2, 3, true, testing::Regions({4, 5, 6, 7, 8}), 0x3FE00},
-      {"kind 2, update, other boot loader", 2, 3, false, testing::Regions({1, 4, 5, 6, 7, 8}), 0x3FE00},
-      {"kind 2, with factory defaults", 2, 4, true, testing::Regions({2, 3, 4, 5, 6, 7, 8}), 0x41E00},
-      {"kind 2, bootstrap", 2, 5, true, testing::Regions({1, 2, 3, 4, 5, 6, 7, 8}), 0x41E00},
-      {"kind 4, update", 4, 3, true, testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}), 0x7FE00},
-      {"kind 8, update", 8, 3, true, testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}), 0x7FE00},
-      {"kind 7, bootstrap", 7, 5, false, testing::Regions({1, 2, 3, 4, 5, 6, 7, 8}), 0x41E00},
+      {"kind 2, update, same boot loader", 2, kUpdatePlain, true, testing::Regions({4, 5, 6, 7, 8}), 0x3FE00},
+      {"kind 2, update, other boot loader", 2, kUpdatePlain, false, testing::Regions({1, 4, 5, 6, 7, 8}), 0x3FE00},
+      {"kind 2, with factory defaults", 2, kUpdateFactoryDefaults, true, testing::Regions({2, 3, 4, 5, 6, 7, 8}), 0x41E00},
+      {"kind 2, bootstrap", 2, kUpdateBootstrap, true, testing::Regions({1, 2, 3, 4, 5, 6, 7, 8}), 0x41E00},
+      {"kind 4, update", 4, kUpdatePlain, true, testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}), 0x7FE00},
+      {"kind 8, update", 8, kUpdatePlain, true, testing::Regions({4, 5, 6, 7, 8, 9, 10, 11}), 0x7FE00},
+      {"kind 7, bootstrap", 7, kUpdateBootstrap, false, testing::Regions({1, 2, 3, 4, 5, 6, 7, 8}), 0x41E00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CDevice& device = ListCable(c.kind, c.sameBootLoader);
     const Flash before = cable_->Flash();
     const sim::ConfigCopy copy1 = cable_->GetConfigCopy(1);
-    ASSERT_TRUE(UpdateDevice(device, static_cast<UpdateMode>(c.mode), kBuildTime).Succeeded());
+    ASSERT_TRUE(UpdateDevice(device, c.mode, kBuildTime).Succeeded());
 
     EXPECT_EQ(device.Record().version, kNewVersion);
     EXPECT_EQ(device.Record().updateAvailable, 0);
@@ -170,7 +170,7 @@ TEST_F(SimUpdate, EachModeWritesItsRegionsIntoTheFlash) {
     EXPECT_TRUE(burn.stubStarted);
     EXPECT_EQ(burn.ramLoaderBlocks, 0x2E00 / 128);
     EXPECT_EQ(burn.loaderParams[20], 29);  // the loader's setting for 19200 baud
-    if (c.mode == 3) {
+    if (c.mode == kUpdatePlain) {
       EXPECT_EQ(cable_->GetConfigCopy(1), copy1);
     }
 
