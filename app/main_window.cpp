@@ -43,6 +43,7 @@
 #include "session/emergency_listeners.h"
 #include "session/program_history.h"
 #include "session/search_session.h"
+#include "session/settings_safeguard.h"
 #include "session/update_history.h"
 #include "session/update_run.h"
 #include "session/update_session.h"
@@ -204,6 +205,8 @@ void CMainDlg::CreateControls() {
 
   deviceList_ = new CDeviceListCtrl(client_);
   deviceList_->setObjectName("deviceList");
+  deviceList_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(deviceList_, &QWidget::customContextMenuRequested, this, &CMainDlg::OnDeviceListMenu);
   deviceList_->setGeometry(units.Rect(7, 43, 492, 225));
   progress_ = new CTextProgressCtrl(client_);
   progress_->setObjectName("progress");
@@ -434,6 +437,13 @@ void CMainDlg::RunUpdate(UpdateMode mode) {
     busy = 0;
     return;
   }
+  // The modes that load the factory configuration take the device's settings with them.
+  updateBackup_.clear();
+  if ((mode == kUpdateFactoryDefaults || mode == kUpdateBootstrap) &&
+      BackUpBeforeErase(*device, "update", &updateBackup_) == EraseBackup::kStop) {
+    busy = 0;
+    return;
+  }
   commands_.UpdateStarts();
   ApplyCommandStates();
   // The window stays open until the burn is over (a close waits), and the language
@@ -466,6 +476,8 @@ void CMainDlg::OnUpdateFinished(const FleetItem& item) {
     TheApp().MessageBox(FormatText(LoadText(text_ids::kUpdateHistoryNotWritten), item.historyProblem.c_str()),
                         MsgButtons::kOk, MsgIcon::kExclamation);
   }
+  if (outcome.Succeeded() && !updateBackup_.empty()) OfferRestore(*device, updateBackup_);
+  updateBackup_.clear();
   // Rows that arrived meanwhile (an emergency-loader adapter) pushed it down.
   deviceList_->RefreshRow(deviceList_->RowOf(device));
   deviceList_->viewport()->repaint();
@@ -508,6 +520,17 @@ void CMainDlg::OnParameterize() {
 }
 void CMainDlg::OnPpiBootOff() { RunPpiBootOffCommand(this); }
 void CMainDlg::OnFactoryDefaults() { RunFactoryDefaultsCommand(); }
+
+void CMainDlg::OnDeviceListMenu(const QPoint& at) {
+  const QModelIndex index = deviceList_->indexAt(at);
+  if (!index.isValid() || busy) return;
+  CDevice* device = deviceList_->DeviceOfRow(index.row());
+  if (!device || device->IsBusy()) return;
+  QMenu menu(this);
+  QAction* restore = menu.addAction(Txt(text_ids::kRestoreSettingsEntry));
+  restore->setObjectName("restoreSettings");
+  if (menu.exec(deviceList_->viewport()->mapToGlobal(at)) == restore) RunRestoreSettingsCommand(*device, this);
+}
 void CMainDlg::OnTuning() { RunTuningCommand(this); }
 
 void CMainDlg::OnExit() {

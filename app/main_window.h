@@ -148,6 +148,8 @@ class CMainDlg : public QDialog {
   void OnSearchFinished(int generation);
   // On the UI thread, once the update's thread has torn it down.
   void OnUpdateFinished(const FleetItem& item);
+  // The device list's menu for the row under the pointer: Restore settings...
+  void OnDeviceListMenu(const QPoint& at);
   // Keeps the probes of a running search away from the widgets and waits for them.
   void StopSearch();
   void StartEmergencyListener();
@@ -197,6 +199,9 @@ class CMainDlg : public QDialog {
   std::unique_ptr<CSearchSession> searchSession_;
   // The update of the selected row; kept after its end until the next one starts.
   std::unique_ptr<CUpdateRun> updateRun_;
+  // The backup written before the running update took the device's settings; empty
+  // when none was.
+  std::string updateBackup_;
   std::unique_ptr<CEmergencyListeners> listeners_;
   int searchGeneration_ = 0;
   bool searching_ = false;

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include <QInputDialog>
+#include <QStringList>
+
 #include "app/bus_settings_dlg.h"
 #include "app/port_chooser_dlg.h"
 #include "app/tuning_dlg.h"
@@ -10,12 +13,15 @@
 #include "cable/kind_profiles.h"
 #include "cable/ppi_boot_off.h"
 #include "core/tavix_app.h"
+#include "core/texts.h"
 #include "core/ui.h"
 #include "generated/text_ids.h"
 #include "session/current_device.h"
 #include "session/local_subnet_check.h"
 #include "session/ppi_boot_off_command.h"
 #include "session/service_commands.h"
+#include "session/settings_backup.h"
+#include "session/settings_safeguard.h"
 
 namespace tavix {
 namespace {
@@ -28,7 +34,36 @@ constexpr int kLastComChoice = 256;
 }  // namespace
 
 void RunFactoryDefaultsCommand() {
-  if (const CDevice* device = CurrentDevice()) LoadFactoryDefaults(*device, true);
+  const CDevice* device = CurrentDevice();
+  if (!device) return;
+  std::string backup;
+  auto backUpFirst = [&] { return BackUpBeforeErase(*device, "factory-defaults", &backup) != EraseBackup::kStop; };
+  if (LoadFactoryDefaults(*device, true, backUpFirst) == FactoryDefaultsOutcome::kLoaded && !backup.empty()) {
+    OfferRestore(*device, backup);
+  }
+}
+
+void RunRestoreSettingsCommand(const CDevice& device, QWidget* parent) {
+  const std::vector<BackupFile> all = CBackupStore(DefaultBackupFolder()).List(device.GetSerialText());
+  std::vector<BackupFile> files;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->kind == device.GetKind()) files.push_back(*it);
+  }
+  if (files.empty()) {
+    TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupNoneInWindow), device.GetKindName().c_str()),
+                        MsgButtons::kOk, MsgIcon::kInformation);
+    return;
+  }
+  QStringList items;
+  for (const BackupFile& file : files) items << QString::fromStdString(file.time + "  " + file.port);
+  bool chosen = false;
+  const QString item = QInputDialog::getItem(
+      parent, QString::fromStdString(TheApp().ProgramName()),
+      QString::fromStdString(FormatText(LoadText(text_ids::kBackupChoose), device.GetKindName().c_str())), items, 0,
+      false, &chosen);
+  if (!chosen) return;
+  const auto at = static_cast<std::size_t>(items.indexOf(item));
+  if (at < files.size()) RestoreBackupFile(device, files[at].path);
 }
 
 void RunTuningCommand(QWidget* parent) {

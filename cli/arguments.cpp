@@ -22,8 +22,16 @@ bool HasSubcommands(Command c) {
 
 bool TakesSettings(Command c) { return c == Command::kBusSet || c == Command::kTuningSet || c == Command::kParamsSet; }
 // Commands whose other words are optional: the page names of params get.
-bool TakesWords(Command c) { return TakesSettings(c) || c == Command::kParamsGet; }
+// backup show and backup restore: the backup file.
+bool TakesBackupFile(Command c) { return c == Command::kBackupShow || c == Command::kBackupRestore; }
+bool TakesWords(Command c) { return TakesSettings(c) || c == Command::kParamsGet || TakesBackupFile(c); }
+// The commands that write or erase a device's settings and back them up first.
+bool BacksUp(Command c) {
+  return c == Command::kUpdate || c == Command::kFactoryDefaults || c == Command::kWrenOff || c == Command::kBusSet ||
+         c == Command::kTuningSet || c == Command::kParamsSet || c == Command::kBackupRestore;
+}
 bool HasGetOrSet(Command c) { return c == Command::kBus || c == Command::kTuning || c == Command::kParams; }
+constexpr int kMostBackupsKept = 100000;
 bool IsModemQuery(Command c) {
   return c == Command::kModemInfo || c == Command::kModemSignal || c == Command::kModemOperator ||
          c == Command::kModemSmsc || c == Command::kModemNetworks;
@@ -49,7 +57,7 @@ bool IsAdapterName(const std::string& name) {
 // "modem --port P" without its query is told what is missing, not that --port is unknown.
 bool TakesPort(Command c) {
   return c == Command::kIdentify || c == Command::kUpdate || c == Command::kHistory || IsServiceCommand(c) ||
-         c == Command::kModem;
+         c == Command::kModem || c == Command::kBackupRestore;
 }
 
 class CParser {
@@ -147,7 +155,7 @@ class CParser {
       (name_ == "--serial" ? o.serial : name_ == "--usb" ? o.usb : o.lan) = true;
     } else if (c == Command::kUpdate && (name_ == "--all" || name_ == "--dry-run")) {
       (name_ == "--all" ? o.all : o.dryRun) = true;
-    } else if ((TakesPort(c) || c == Command::kLog) && name_ == "--port") {
+    } else if ((TakesPort(c) || c == Command::kLog || c == Command::kBackupList) && name_ == "--port") {
       if (auto v = Value()) o.port = *v;
     } else if (c == Command::kUpdate && name_ == "--mode") {
       if (auto v = Value()) {
@@ -178,12 +186,33 @@ class CParser {
       o.showSecrets = true;
     } else if (c == Command::kParamsSet && name_ == "--file") {
       if (auto v = Value()) o.settingsFile = *v;
+    } else if (BacksUp(c) && name_ == "--no-backup") {
+      o.noBackup = true;
+    } else if (c == Command::kBackupRestore && name_ == "--force") {
+      o.force = true;
+    } else if (c == Command::kBackupPrune && name_ == "--keep") {
+      if (auto v = Value()) TakeKeep(*v);
     } else if ((c == Command::kUpdate || c == Command::kServicePasswordSet) && name_ == "--password-file") {
       if (auto v = Value()) o.passwordFile = *v;
     } else {
       return false;
     }
     return true;
+  }
+
+  // A count of backups, 1 or more, written plainly.
+  void TakeKeep(const std::string& text) {
+    bool ok = !text.empty() && text.size() <= 6 && text[0] != '0';
+    int count = 0;
+    for (char ch : text) {
+      ok = ok && ch >= '0' && ch <= '9';
+      if (ok) count = count * 10 + (ch - '0');
+    }
+    if (ok && count >= 1 && count <= kMostBackupsKept) {
+      out_.options.keep = count;
+    } else {
+      Fail(text_ids::kBadBackupKeep, text);
+    }
   }
 
   // Whole seconds, 1 to an hour, written plainly.
@@ -287,6 +316,13 @@ class CParser {
       if (!o.port) Fail(text_ids::kPortMissing, o.commandName);
     } else if (o.command == Command::kModem) {
       Fail(text_ids::kModemNeedsQuery, o.commandName);
+    } else if (o.command == Command::kBackup) {
+      Fail(text_ids::kBackupNeedsCommand, o.commandName);
+    } else if (o.command == Command::kBackupShow && o.settings.size() != 1) {
+      Fail(o.settings.empty() ? text_ids::kBackupFileMissing : text_ids::kUnexpectedArgument,
+           o.settings.empty() ? o.commandName : o.settings[1]);
+    } else if (o.command == Command::kBackupRestore && o.settings.size() > 1) {
+      Fail(text_ids::kUnexpectedArgument, o.settings[1]);
     } else if (o.command == Command::kServicePassword) {
       Fail(text_ids::kServicePasswordNeedsSet, o.commandName);
     } else if (TakesSettings(o.command) && o.settings.empty()) {

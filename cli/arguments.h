@@ -21,6 +21,8 @@ enum class Command {
   kModem, kModemInfo, kModemSignal, kModemOperator, kModemSmsc, kModemNetworks,
   // kServicePassword stands for "service-password" before set.
   kServicePassword, kServicePasswordSet,
+  // The settings backups; kBackup stands for "backup" before its subcommand.
+  kBackup, kBackupList, kBackupShow, kBackupRestore, kBackupPrune,
 };
 
 struct CliOptions {
@@ -68,6 +70,12 @@ struct CliOptions {
   bool showSecrets = false;
   // params set: the pages and values as a JSON file
   std::optional<std::string> settingsFile;
+  // The commands that write or erase a device's settings: go on without a backup
+  bool noBackup = false;
+  // backup restore: a backup of another kind or serial number too
+  bool force = false;
+  // backup prune: how many of each device's backups stay
+  int keep = 20;
 };
 
 // A usage error: the text id of its message and the argument it names, if any.

@@ -2,6 +2,7 @@
 // before it reads the cable, and writes only after a read: an old firmware or a cable
 // that does not answer keeps its settings.
 #include "cable/kind_profiles.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -9,7 +10,9 @@
 #include "cli/service_settings.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
 #include "session/bus_settings_commands.h"
+#include "session/settings_read_back.h"
 
 namespace tavix::cli {
 namespace {
@@ -88,8 +91,17 @@ int RunBusSet(const CliContext& context) {
   CBusSettingsModel model;
   if (int failed = ReadSettings(context, found, &model)) return failed;
   change->ApplyTo(model);
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOfDevice(*found.device), {.pages = {}, .bus = true, .tuning = false})) return failed;
   if (SaveBusSettings(found.device->Record().port, model) != BusSettingsOutcome::kDone) {
     return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kBusNotWritten));
+  }
+  const SReadBack back = ReadBackBusSettings(found.device->Record().port, model.Record());
+  if (!back.read) return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kReadBackBusNotRead));
+  if (!back.Same()) {
+    return FailServiceCommand(context, kExitFailed,
+                              FormatText(LoadText(text_ids::kReadBackBusDiffers), found.device->GetKindName().c_str(),
+                                         found.resolved.comName.c_str(), found.resolved.path.c_str(),
+                                         JoinNames(back.differ).c_str()));
   }
   PrintOkResult(context);
   return kExitSuccess;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cable/kind_profiles.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -14,8 +15,10 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "param/page_models.h"
+#include "session/settings_safeguard.h"
 #include "session/modem_queries.h"
 #include "session/param_page_session.h"
+#include "session/settings_read_back.h"
 
 namespace tavix::cli {
 namespace {
@@ -29,20 +32,6 @@ int FindParamsDevice(const CliContext& context, ServiceDevice* found) {
     return FailServiceCommand(context, kExitFailed, found->Say(text_ids::kNoParamPages));
   }
   return kExitSuccess;
-}
-
-// What the parameter dialog knows of the device when it opens: the modem behind a
-// modem adapter or TeleService device decides whether the GSM page is there.
-SPageContext ContextOf(const ServiceDevice& found) {
-  SPageContext context;
-  context.kind = found.device->GetKind();
-  if (ProfileOf(context.kind).modem) {
-    context.modemType = IdentifyModem(found.device->Record().port);
-  }
-  context.tsSoftware = TheApp().TsSoftware();
-  context.languageOffset = CurrentLanguageOffset();
-  context.passwordKeys = TheApp().PasswordKeys();
-  return context;
 }
 
 // "... page %s of %s on %s (%s) ...".
@@ -96,7 +85,7 @@ int RunParamsGet(const CliContext& context) {
   if (!pages) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
   if (int failed = FindParamsDevice(context, &found)) return failed;
-  const SPageContext pageContext = ContextOf(found);
+  const SPageContext pageContext = PageContextOfDevice(*found.device);
   const bool named = !context.options.settings.empty();
   for (ParameterArea area : *pages) {
     if (named && !PageShown(area, pageContext)) {
@@ -152,6 +141,19 @@ int FailParamsSet(const CliContext& context, int exitCode, const std::string& me
   return Fail(context, exitCode, message);
 }
 
+// Saves the page and reads it back: the adapter answers a frame it threw away as if it
+// had stored it. Empty when the page holds what was sent; otherwise the failure.
+std::string SaveAndReadBack(const ServiceDevice& found, const IPageModel& model, const SPageContext& pageContext) {
+  const CPortInfo& port = found.device->Record().port;
+  if (SavePageOf(port, model) != PageExchange::kDone) return SayPage(text_ids::kParamsPageNotSaved, model, found);
+  const SReadBack back = ReadBackPage(port, model, pageContext);
+  if (!back.read) return SayPage(text_ids::kReadBackPageNotRead, model, found);
+  if (back.Same()) return {};
+  return FormatText(LoadText(text_ids::kReadBackPageDiffers), std::string(model.Name()).c_str(),
+                    found.device->GetKindName().c_str(), found.resolved.comName.c_str(), found.resolved.path.c_str(),
+                    JoinNames(back.differ).c_str());
+}
+
 }  // namespace
 
 int RunParamsSet(const CliContext& context) {
@@ -162,7 +164,7 @@ int RunParamsSet(const CliContext& context) {
   if (!values) return Fail(context, kExitUsage, problem.message);
   ServiceDevice found;
   if (int failed = FindParamsDevice(context, &found)) return failed;
-  const SPageContext pageContext = ContextOf(found);
+  const SPageContext pageContext = PageContextOfDevice(*found.device);
 
   // Every page concerned, loaded and changed, before anything is written.
   std::vector<std::unique_ptr<IPageModel>> models;
@@ -194,14 +196,17 @@ int RunParamsSet(const CliContext& context) {
     models.push_back(std::move(model));
   }
 
+  SBackupScope scope;
+  for (const std::unique_ptr<IPageModel>& model : models) scope.pages.push_back(model->Area());
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, pageContext, scope)) return failed;
+
   std::vector<std::string> saved;
   std::vector<std::string> failed;
   std::string failures;
   for (const std::unique_ptr<IPageModel>& model : models) {
-    const bool done = SavePageOf(found.device->Record().port, *model) == PageExchange::kDone;
-    (done ? saved : failed).push_back(std::string(model->Name()));
-    if (done) continue;
-    const std::string failure = SayPage(text_ids::kParamsPageNotSaved, *model, found);
+    const std::string failure = SaveAndReadBack(found, *model, pageContext);
+    (failure.empty() ? saved : failed).push_back(std::string(model->Name()));
+    if (failure.empty()) continue;
     failures += (failures.empty() ? "" : "; ") + failure;
     Note(context, failure);
   }

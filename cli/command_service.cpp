@@ -3,6 +3,7 @@
 // exchange and shows the program's own messages (on stderr here); this adds the exit
 // code, the one failure line and the JSON result.
 #include "cable/kind_profiles.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -11,6 +12,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
 #include "session/service_commands.h"
 #include "session/tuning_commands.h"
 
@@ -44,9 +46,17 @@ int RunFactoryDefaults(const CliContext& context) {
   if (!ProfileOf(found.device->GetKind()).factoryDefaults) {
     return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kNoFactoryDefaults));
   }
-  switch (LoadFactoryDefaults(*found.device, !context.options.yes)) {
+  int backupFailed = kExitSuccess;
+  auto backUp = [&] {
+    const SPageContext pageContext = PageContextOfDevice(*found.device);
+    backupFailed = BackUpFirst(context, *found.device, found.resolved, pageContext, EverySettingOf(pageContext));
+    return backupFailed == kExitSuccess;
+  };
+  switch (LoadFactoryDefaults(*found.device, !context.options.yes, backUp)) {
     case FactoryDefaultsOutcome::kLoaded: PrintOkResult(context); return kExitSuccess;
-    case FactoryDefaultsOutcome::kDeclined: return Cancelled(context, found, text_ids::kServiceFactoryDefaults);
+    case FactoryDefaultsOutcome::kDeclined:
+      if (backupFailed) return backupFailed;
+      return Cancelled(context, found, text_ids::kServiceFactoryDefaults);
     case FactoryDefaultsOutcome::kNotLoaded:
       return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kFactoryDefaultsRefused));
     case FactoryDefaultsOutcome::kOutsideSubnet:
@@ -111,6 +121,8 @@ int RunWrenOff(const CliContext& context) {
                           MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     return Cancelled(context, found, text_ids::kServiceWrenOff);
   }
+  const SPageContext pageContext = PageContextOfDevice(*found.device);
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, pageContext, EverySettingOf(pageContext))) return failed;
   switch (SwitchWrenModeOff(found.device.get())) {
     case WrenOffOutcome::kStarted: PrintOkResult(context); return kExitSuccess;
     case WrenOffOutcome::kNoSignOfLife:

@@ -44,19 +44,25 @@ constexpr std::array kCommandOptions{
     OptionWord{"--name", V::kText, {}},
     OptionWord{"--show-secrets", V::kNone, {}},
     OptionWord{"--file", V::kFile, {}},
+    OptionWord{"--no-backup", V::kNone, {}},
+    OptionWord{"--force", V::kNone, {}},
+    OptionWord{"--keep", V::kText, {}},
 };
 
 constexpr std::span<const std::string_view> kNone;
 constexpr std::string_view kSearchOptions[] = {"--serial", "--usb", "--lan"};
 constexpr std::string_view kUpdateOptions[] = {"--port", "--mode", "--kind", "--yes", "--password-file",
-                                  "--all", "--dry-run", "--serial", "--usb", "--lan"};
+                                  "--all", "--dry-run", "--serial", "--usb", "--lan", "--no-backup"};
 constexpr std::string_view kPortOnly[] = {"--port"};
-constexpr std::string_view kPortAndYes[] = {"--port", "--yes"};
+constexpr std::string_view kErasingOptions[] = {"--port", "--yes", "--no-backup"};
+constexpr std::string_view kSettingsWriteOptions[] = {"--port", "--no-backup"};
+constexpr std::string_view kBackupRestoreOptions[] = {"--port", "--force", "--no-backup"};
+constexpr std::string_view kBackupPruneOptions[] = {"--keep"};
 constexpr std::string_view kYesOnly[] = {"--yes"};
 constexpr std::string_view kLanSetOptions[] = {"--mac", "--ip", "--mask", "--gateway", "--dhcp", "--name"};
 constexpr std::string_view kEmergencyOptions[] = {"--start-only", "--yes", "--wait"};
 constexpr std::string_view kParamsGetOptions[] = {"--port", "--show-secrets"};
-constexpr std::string_view kParamsSetOptions[] = {"--port", "--file"};
+constexpr std::string_view kParamsSetOptions[] = {"--port", "--file", "--no-backup"};
 constexpr std::string_view kPasswordFileOnly[] = {"--password-file"};
 
 using C = Command;
@@ -70,23 +76,24 @@ const CommandWord kCommandWords[] = {
     {"lan", C::kLan, C::kNone, kNone},
     {"log", C::kLog, C::kNone, kPortOnly},
     {"emergency", C::kEmergency, C::kNone, kEmergencyOptions},
-    {"factory-defaults", C::kFactoryDefaults, C::kNone, kPortAndYes},
+    {"factory-defaults", C::kFactoryDefaults, C::kNone, kErasingOptions},
     {"errors", C::kErrors, C::kNone, kPortOnly},
     {"bus", C::kBus, C::kNone, kNone},
     {"tuning", C::kTuning, C::kNone, kNone},
     {"restart", C::kRestart, C::kNone, kPortOnly},
     {"ppi-boot-off", C::kPpiBootOff, C::kNone, kPortOnly},
     {"modem", C::kModem, C::kNone, kPortOnly},
-    {"wren-off", C::kWrenOff, C::kNone, kPortAndYes},
+    {"wren-off", C::kWrenOff, C::kNone, kErasingOptions},
     {"params", C::kParams, C::kNone, kNone},
     {"service-password", C::kServicePassword, C::kNone, kNone},
+    {"backup", C::kBackup, C::kNone, kNone},
 
     {"set", C::kLanSet, C::kLan, kLanSetOptions},
     {"factory-reset", C::kLanFactoryReset, C::kLan, kYesOnly},
     {"get", C::kBusGet, C::kBus, kPortOnly},
-    {"set", C::kBusSet, C::kBus, kPortOnly, W::kSettings},
+    {"set", C::kBusSet, C::kBus, kSettingsWriteOptions, W::kSettings},
     {"get", C::kTuningGet, C::kTuning, kPortOnly},
-    {"set", C::kTuningSet, C::kTuning, kPortOnly, W::kSettings},
+    {"set", C::kTuningSet, C::kTuning, kSettingsWriteOptions, W::kSettings},
     {"get", C::kParamsGet, C::kParams, kParamsGetOptions, W::kPageNames},
     {"set", C::kParamsSet, C::kParams, kParamsSetOptions, W::kPageFields},
     {"info", C::kModemInfo, C::kModem, kPortOnly},
@@ -95,6 +102,10 @@ const CommandWord kCommandWords[] = {
     {"smsc", C::kModemSmsc, C::kModem, kPortOnly},
     {"networks", C::kModemNetworks, C::kModem, kPortOnly},
     {"set", C::kServicePasswordSet, C::kServicePassword, kPasswordFileOnly},
+    {"list", C::kBackupList, C::kBackup, kPortOnly},
+    {"show", C::kBackupShow, C::kBackup, kNone},
+    {"restore", C::kBackupRestore, C::kBackup, kBackupRestoreOptions},
+    {"prune", C::kBackupPrune, C::kBackup, kBackupPruneOptions},
 };
 
 }  // namespace

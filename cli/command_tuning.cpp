@@ -1,6 +1,7 @@
 // tuning get and tuning set: the Tuning dialog from a terminal. set refuses, before
 // anything is written, what the cable's kind locks in the dialog; the write restarts
 // the cable as the dialog's OK does.
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
@@ -9,6 +10,8 @@
 #include "cli/terminal_text.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
+#include "session/settings_read_back.h"
 #include "session/tuning_commands.h"
 
 namespace tavix::cli {
@@ -48,6 +51,20 @@ void PrintTuning(const CliContext& context, const STuningValues& values, const S
   for (const std::string& line : errors) json.String(line);
   json.EndArray().EndObject();
   PrintResult(json.Text());
+}
+
+// The values read back after the write (and the restart that follows it).
+int ConfirmTuning(const CliContext& context, const ServiceDevice& found, const STuningValues& written) {
+  const SReadBack back = ReadBackTuning(*found.device, written);
+  if (!back.read) return FailServiceCommand(context, kExitFailed, found.Say(text_ids::kReadBackTuningNotRead));
+  if (!back.Same()) {
+    return FailServiceCommand(context, kExitFailed,
+                              FormatText(LoadText(text_ids::kReadBackTuningDiffers),
+                                         found.device->GetKindName().c_str(), found.resolved.comName.c_str(),
+                                         found.resolved.path.c_str(), JoinNames(back.differ).c_str()));
+  }
+  PrintOkResult(context);
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -90,8 +107,9 @@ int RunTuningSet(const CliContext& context) {
     return FailServiceCommand(context, kExitUsage, found.Say(text_ids::kTuningA20Unavailable));
   }
   change->ApplyTo(*values);
+  if (int failed = BackUpFirst(context, *found.device, found.resolved, PageContextOfDevice(*found.device), {.pages = {}, .bus = false, .tuning = true})) return failed;
   switch (WriteTuningParameters(found.device.get(), *values)) {
-    case TuningWriteOutcome::kWritten: PrintOkResult(context); return kExitSuccess;
+    case TuningWriteOutcome::kWritten: return ConfirmTuning(context, found, *values);
     case TuningWriteOutcome::kNotOpened:
       return FailServiceCommand(context, kExitNothing,
                                 FormatText(LoadText(text_ids::kNoDeviceAnswers), found.resolved.comName.c_str(),

@@ -4,6 +4,7 @@
 
 #include "cable/device.h"
 #include "cable/device_record.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/device_on_port.h"
 #include "cli/exit_codes.h"
@@ -17,6 +18,7 @@
 #include "core/texts.h"
 #include "firmware/firmware_folder.h"
 #include "generated/text_ids.h"
+#include "session/settings_safeguard.h"
 #include "session/update_run.h"
 #include "session/update_session.h"
 #include "cli/unusable_firmware_text.h"
@@ -135,6 +137,11 @@ int RunUpdate(const CliContext& context) {
   if (!ConfirmUpdateMode(mode)) {
     return FailWithOutcome(context, from, to, FormatText(LoadText(text_ids::kUpdateCancelled), kind.c_str(),
                                                          resolved.comName.c_str(), resolved.path.c_str()));
+  }
+  // The modes that load the factory configuration take the adapter's settings with them.
+  if (mode == kUpdateFactoryDefaults || mode == kUpdateBootstrap) {
+    const SPageContext pageContext = PageContextOfDevice(*device);
+    if (int failed = BackUpFirst(context, *device, resolved, pageContext, EverySettingOf(pageContext))) return failed;
   }
   const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context);
   if (!outcome.Succeeded()) {

@@ -36,5 +36,10 @@ int RunModemOperator(const CliContext& context);
 int RunModemSmsc(const CliContext& context);
 int RunModemNetworks(const CliContext& context);
 int RunServicePasswordSet(const CliContext& context);
+// The settings backups.
+int RunBackupList(const CliContext& context);
+int RunBackupShow(const CliContext& context);
+int RunBackupRestore(const CliContext& context);
+int RunBackupPrune(const CliContext& context);
 
 }  // namespace tavix::cli

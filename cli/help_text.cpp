@@ -26,6 +26,8 @@ std::string HelpText(Command command) {
     case Command::kModem: case Command::kModemInfo: case Command::kModemSignal: case Command::kModemOperator:
     case Command::kModemSmsc: case Command::kModemNetworks: return LoadText(text_ids::kHelpModem);
     case Command::kServicePassword: case Command::kServicePasswordSet: return LoadText(text_ids::kHelpServicePassword);
+    case Command::kBackup: case Command::kBackupList: case Command::kBackupShow: case Command::kBackupRestore:
+    case Command::kBackupPrune: return LoadText(text_ids::kHelpBackup);
     case Command::kNone: break;
   }
   return LoadText(text_ids::kHelpProgram) + LoadText(text_ids::kHelpTrace);

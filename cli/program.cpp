@@ -55,8 +55,12 @@ int Dispatch(const CliContext& context) {
     case Command::kModemSmsc: return RunModemSmsc(context);
     case Command::kModemNetworks: return RunModemNetworks(context);
     case Command::kServicePasswordSet: return RunServicePasswordSet(context);
+    case Command::kBackupList: return RunBackupList(context);
+    case Command::kBackupShow: return RunBackupShow(context);
+    case Command::kBackupRestore: return RunBackupRestore(context);
+    case Command::kBackupPrune: return RunBackupPrune(context);
     case Command::kLan: case Command::kNone: case Command::kBus: case Command::kTuning: case Command::kParams:
-    case Command::kModem: case Command::kServicePassword: break;
+    case Command::kModem: case Command::kBackup: case Command::kServicePassword: break;
   }
   return kExitUsage;
 }

@@ -11,21 +11,16 @@
 namespace tavix {
 namespace {
 
-// The serial area's first byte is always 0x10 and goes out doubled.
-constexpr std::array<std::size_t, 1> kSerialDoubled{0};
-// The GSM area's four service provider flags bytes.
-constexpr std::array<std::size_t, 4> kGsmDoubled{12, 33, 54, 75};
-
 constexpr std::uint8_t kInternetReplyCode = 0xFC;
 constexpr std::uint8_t kGsmReplyCode = 0xFE;
 constexpr std::string_view kGsmRefusal = "ERROR";
 
-const SParameterAreaInfo kModem{0x02, 0x03, 80, 0x00, 0x50, {}, std::nullopt};
-const SParameterAreaInfo kSerial{0x04, 0x05, 8, 0x00, 0x08, kSerialDoubled, std::nullopt};
-const SParameterAreaInfo kNetwork{0x06, 0x07, 32, 0x00, 0x20, {}, std::nullopt};
-const SParameterAreaInfo kAccess{0x08, 0x09, 147, 0x00, 0x93, {}, std::nullopt};
-const SParameterAreaInfo kInternetMail{0x7C, 0x7D, 256, 0x00, 0x88, {}, kInternetReplyCode};
-const SParameterAreaInfo kGsm{0x7E, 0x7F, 296, 0x00, 0x88, kGsmDoubled, kGsmReplyCode};
+const SParameterAreaInfo kModem{0x02, 0x03, 80, 0x00, 0x50, std::nullopt};
+const SParameterAreaInfo kSerial{0x04, 0x05, 8, 0x00, 0x08, std::nullopt};
+const SParameterAreaInfo kNetwork{0x06, 0x07, 32, 0x00, 0x20, std::nullopt};
+const SParameterAreaInfo kAccess{0x08, 0x09, 147, 0x00, 0x93, std::nullopt};
+const SParameterAreaInfo kInternetMail{0x7C, 0x7D, 256, 0x00, 0x88, kInternetReplyCode};
+const SParameterAreaInfo kGsm{0x7E, 0x7F, 296, 0x00, 0x88, kGsmReplyCode};
 
 }  // namespace
 
@@ -49,16 +44,10 @@ std::optional<std::vector<std::uint8_t>> AreaSaveFrame(ParameterArea area, std::
   const SParameterAreaInfo& info = AreaInfo(area);
   if (payload.size() != info.payloadSize) return std::nullopt;
   std::vector<std::uint8_t> frame{link::kServiceParameterArea, info.saveCode, info.lengthHigh, info.lengthLow, 0x00};
-  for (std::size_t i = 0; i < payload.size(); ++i) {
-    // Only the offsets the area names are doubled; the others go as they are.
-    const bool doubled = std::find(info.doubledOffsets.begin(), info.doubledOffsets.end(), i) !=
-                         info.doubledOffsets.end();
-    if (doubled) {
-      AppendDoubled(frame, payload[i]);
-    } else {
-      frame.push_back(payload[i]);
-    }
-  }
+  // The adapter's receiver drops the byte after a lone DLE: any 0x10 of the payload
+  // (a data block number 16, a bus address 16) would shorten the frame, and the
+  // adapter throws a frame of the wrong length away.
+  for (std::uint8_t byte : payload) AppendDoubled(frame, byte);
   AppendFrameEnd(frame);
   return frame;
 }

@@ -20,8 +20,6 @@ struct SParameterAreaInfo {
   std::size_t payloadSize;
   std::uint8_t lengthHigh;    // save frame bytes 2 and 3
   std::uint8_t lengthLow;
-  // Payload offsets whose byte 0x10 goes out doubled; all other bytes go out as they are.
-  std::span<const std::size_t> doubledOffsets;
   // A reply is taken when its status byte is 0, or, for the areas that name one, when
   // it starts with 0x03 and this code.
   std::optional<std::uint8_t> replyCode;
@@ -41,8 +39,7 @@ inline constexpr std::size_t kReplyBufferSize = 1024;
 
 // 0x03, query code, 0x00, 0x00, 0x00, 0x10, 0x03.
 std::vector<std::uint8_t> AreaQueryFrame(ParameterArea area);
-// 0x03, save code, length bytes, 0x00, payload (with the area's doubled bytes), 0x10,
-// 0x03. None when the payload is not exactly the area's size.
+// 0x03, save code, length bytes, 0x00, payload with every 0x10 doubled, 0x10, 0x03. None when the payload is not exactly the area's size.
 std::optional<std::vector<std::uint8_t>> AreaSaveFrame(ParameterArea area, std::span<const std::uint8_t> payload);
 
 // A reply as the link's frame receive stored it.

@@ -19,11 +19,12 @@ constexpr int kFactoryDefaultsSettleMs = 1000;
 
 }  // namespace
 
-FactoryDefaultsOutcome LoadFactoryDefaults(const CDevice& device, bool ask) {
+FactoryDefaultsOutcome LoadFactoryDefaults(const CDevice& device, bool ask, const std::function<bool()>& beforeWrite) {
   if (!ConfirmLocalSubnet(device)) return FactoryDefaultsOutcome::kOutsideSubnet;
   if (ask && TheApp().MessageBoxId(text_ids::kFactoryDefaultsQuestion, MsgButtons::kYesNo) != MsgResult::kYes) {
     return FactoryDefaultsOutcome::kDeclined;
   }
+  if (beforeWrite && !beforeWrite()) return FactoryDefaultsOutcome::kDeclined;
   bool acknowledged = false;
   {
     CWaitCursorScope wait;

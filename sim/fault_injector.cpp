@@ -35,6 +35,11 @@ void CFaultInjector::DropNextReplies(int count) {
   plan_.dropReplies = std::max(0, count);
 }
 
+void CFaultInjector::ForgetNextAreaSaves(int count) {
+  std::lock_guard lock(mutex_);
+  plan_.forgetAreaSaves = std::max(0, count);
+}
+
 void CFaultInjector::SetReplyDelay(std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   plan_.replyDelay = std::max(std::chrono::milliseconds(0), delay);
@@ -109,6 +114,11 @@ bool CFaultInjector::TakeCorruptBlockCheck() {
 bool CFaultInjector::TakeDropReply() {
   std::lock_guard lock(mutex_);
   return TakeOne(plan_.dropReplies);
+}
+
+bool CFaultInjector::TakeForgetAreaSave() {
+  std::lock_guard lock(mutex_);
+  return TakeOne(plan_.forgetAreaSaves);
 }
 
 std::chrono::milliseconds CFaultInjector::ReplyDelay() const {

@@ -12,6 +12,7 @@ struct FaultPlan {
   int nakHandshakes = 0;      // answer the next n STX handshakes with '!'
   int corruptBlockChecks = 0; // send the next n reply frames with a wrong block check
   int dropReplies = 0;        // accept the next n commands but send no reply frame
+  int forgetAreaSaves = 0;    // answer the next n parameter area saves as stored, keep nothing
   std::chrono::milliseconds replyDelay{0};  // wait this long before every reply
   bool silent = false;        // ignore everything the program sends
 
@@ -44,6 +45,7 @@ class CFaultInjector {
   void NakNextHandshakes(int count);
   void CorruptNextBlockChecks(int count);
   void DropNextReplies(int count);
+  void ForgetNextAreaSaves(int count);
   void SetReplyDelay(std::chrono::milliseconds delay);
   void SetSilent(bool silent);
 
@@ -61,6 +63,7 @@ class CFaultInjector {
   bool TakeHandshakeNak();
   bool TakeCorruptBlockCheck();
   bool TakeDropReply();
+  bool TakeForgetAreaSave();
   std::chrono::milliseconds ReplyDelay() const;
   bool Silent() const;
 

@@ -3,6 +3,7 @@
 #include "sim/command_exchange.h"
 #include "sim/command_handler.h"
 #include "sim/frame_codec.h"
+#include "sim/parameter_areas.h"
 
 namespace tavix::sim {
 
@@ -12,7 +13,9 @@ void CFirmwareMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   std::vector<std::uint8_t> frame;
   if (ReceiveRequest(core, &frame) != RequestResult::Received) return;
   CommandOutcome outcome =
-      core.WithState([&](DeviceState& state) { return HandleCommand(frame, core.Identity(), state); });
+      IsParameterAreaSave(frame) && core.Faults().TakeForgetAreaSave()
+          ? ForgottenAreaSave(frame)
+          : core.WithState([&](DeviceState& state) { return HandleCommand(frame, core.Identity(), state); });
   core.Trace(outcome.summary);
   if (outcome.hasReply) {
     int repeats = core.WithState([](DeviceState& state) { return state.replyRepeats; });

@@ -192,6 +192,16 @@ bool StoreAreaPayload(std::uint8_t queryCode, const std::vector<std::uint8_t>& p
   return true;
 }
 
+bool IsParameterAreaSave(const std::vector<std::uint8_t>& frame) {
+  return IsParameterAreaFrame(frame) && (frame[1] & 0x01) != 0 && FindArea(frame[1] & 0xFE) != nullptr;
+}
+
+CommandOutcome ForgottenAreaSave(const std::vector<std::uint8_t>& frame) {
+  char text[64];
+  std::snprintf(text, sizeof text, "area save %02X answered as stored, not kept (fault)", frame[1]);
+  return {true, Reply(frame[1], 0x00), DeviceAction::None, text};
+}
+
 CommandOutcome ParameterAreaCommand(const std::vector<std::uint8_t>& frame, DeviceState& state) {
   const std::uint8_t code = frame[1];
   const std::uint8_t queryCode = code & 0xFE;

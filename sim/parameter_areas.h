@@ -24,6 +24,10 @@ inline constexpr std::uint8_t kGsm = 0x7E;
 
 bool IsParameterAreaFrame(const std::vector<std::uint8_t>& frame);
 // Handles a service 0x03 frame with the device state locked.
+// A save frame of a parameter area (a query code plus one).
+bool IsParameterAreaSave(const std::vector<std::uint8_t>& frame);
+// The answer of a save the adapter takes as stored but does not keep.
+CommandOutcome ForgottenAreaSave(const std::vector<std::uint8_t>& frame);
 CommandOutcome ParameterAreaCommand(const std::vector<std::uint8_t>& frame, DeviceState& state);
 
 // The area's payload as the device holds it now (query code); empty for a code no

@@ -112,18 +112,20 @@ TEST(GsmPageModel, ProviderFlagsAndTheDoubledByte) {
     EXPECT_EQ(model.SavePayload()[54], c.flags) << c.protocol << " " << c.charset;
   }
   // Provider 2 with protocol GSM and no character set: its flags byte 0x10 goes out twice
-  // and everything after it moves back by one.
+  // and everything after it moves back by one; so does the data block number 16, or the
+  // adapter would see a frame one byte short.
   model.Values().providers[2] = {3, 0, "+49171"};
   model.Values().dataBlock = 0x10;
   const Bytes payload = model.SavePayload();
   const std::optional<Bytes> frame = AreaSaveFrame(ParameterArea::kGsm, payload);
   ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->size(), 304u);
+  EXPECT_EQ(frame->size(), 305u);
   EXPECT_EQ((*frame)[5 + 54], 0x10);
   EXPECT_EQ((*frame)[5 + 55], 0x10);
   EXPECT_EQ((*frame)[5 + 56], '+');
-  EXPECT_EQ((*frame)[5 + 98 + 1], 0x10);  // the data block number goes out single
-  EXPECT_EQ((*frame)[5 + 99 + 1], 0x00);
+  EXPECT_EQ((*frame)[5 + 98 + 1], 0x10);
+  EXPECT_EQ((*frame)[5 + 98 + 2], 0x10);
+  EXPECT_EQ((*frame)[5 + 99 + 2], 0x00);
 
   // Reading: 0xFF is none for both; a byte without a character set bit keeps the list's
   // character set.

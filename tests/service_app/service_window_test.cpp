@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -24,11 +26,13 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "session/current_device.h"
+#include "session/settings_backup.h"
 #include "sim/sim_cable.h"
 #include "tests/app/qt_environment.h"
 #include "tests/app/serial_window_test.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavix {
 namespace {
@@ -83,11 +87,14 @@ TEST_F(ServiceWindowTest, EveryServiceButtonDoesItsJob) {
   ASSERT_TRUE(SearchToTheEnd(window));
   ASSERT_EQ(window.DeviceList().rowCount(), 2);
 
-  // Factory defaults: the question, 'E', the confirmation.
+  // Factory defaults: the question, 'E', the confirmation, and the offer to write the
+  // settings from before back (declined here).
   Select(window, 2);
+  for (MsgResult answer : {MsgResult::kYes, MsgResult::kOk, MsgResult::kNo}) messages.QueueAnswer(answer);
   Click(window, "factoryDefaults");
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Wollen Sie Werkseinstellungen laden?",
-                                                        "Werkseinstellungen wurden geladen"}));
+                                                        "Werkseinstellungen wurden geladen",
+                                                        "Die Einstellungen von vorher zurückschreiben?"}));
   EXPECT_EQ(heron.Stats().lastCommand, 'E');
 
   // Tuning: the dialog shows the error list and the options, OK writes them.
@@ -230,10 +237,12 @@ TEST_F(ServiceWindowTest, TheServiceDialogsSayWhatTheyRefuseAndKeepTheirControls
   window.show();
   ASSERT_TRUE(SearchToTheEnd(window));
 
-  // Factory defaults: the question and the confirmation with the program's own icon.
+  // Factory defaults: the question, the confirmation and the offer to restore, with the
+  // program's own icon.
   Select(window, 2);
+  for (MsgResult answer : {MsgResult::kYes, MsgResult::kOk, MsgResult::kNo}) messages.QueueAnswer(answer);
   Click(window, "factoryDefaults");
-  ASSERT_EQ(messages.Shown().size(), 2u);
+  ASSERT_EQ(messages.Shown().size(), 3u);
   for (const MessageBoxRequest& shown : messages.Shown()) EXPECT_EQ(shown.icon, MsgIcon::kExclamation) << shown.text;
 
   // Tuning after a failed parameter read: the A20 box stays as it was, enabled.
@@ -282,6 +291,46 @@ TEST_F(ServiceWindowTest, TheServiceDialogsSayWhatTheyRefuseAndKeepTheirControls
   EXPECT_GT(rowHeight, 0);
   // The rows it may show and a frame around them.
   EXPECT_LE(listHeight, (rowsAllowed + 1) * rowHeight) << rowsAllowed << " rows of " << rowHeight;
+}
+
+
+// Factory defaults back the settings up first and offer them back afterwards; a backup
+// that cannot be written asks, and No sends nothing.
+TEST_F(ServiceWindowTest, FactoryDefaultsKeepTheSettingsFromBefore) {
+  sim::CSimCable& heron = AddCable(0, Cable(2));
+  CMainDlg window;
+  window.show();
+  ASSERT_TRUE(SearchToTheEnd(window));
+  Select(window, 2);
+  auto saves = [&heron] {
+    int count = 0;
+    for (const auto& [code, n] : heron.Areas().saves) count += n;
+    return count;
+  };
+
+  const std::string stateHome = std::getenv("XDG_STATE_HOME");
+  const testing::CTempDir blocked;
+  const std::string notAFolder = blocked.Path() + "/file";
+  std::ofstream(notAFolder) << "x";
+  ::setenv("XDG_STATE_HOME", notAFolder.c_str(), 1);
+  for (MsgResult answer : {MsgResult::kYes, MsgResult::kNo}) messages.QueueAnswer(answer);
+  Click(window, "factoryDefaults");
+  ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+  ASSERT_EQ(messages.Texts().size(), 2u);
+  EXPECT_NE(messages.Texts()[1].find("ließen sich nicht sichern: " + notAFolder), std::string::npos)
+      << messages.Texts()[1];
+  EXPECT_NE(heron.Stats().lastCommand, 'E');
+
+  messages.Clear();
+  const std::size_t backups = CBackupStore(DefaultBackupFolder()).List().size();
+  for (MsgResult answer : {MsgResult::kYes, MsgResult::kOk, MsgResult::kYes}) messages.QueueAnswer(answer);
+  Click(window, "factoryDefaults");
+  const std::vector<std::string> texts = messages.Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[2], "Die Einstellungen von vorher zurückschreiben?");
+  EXPECT_EQ(texts[3].rfind("zurückgeschrieben: page:network", 0), 0u) << texts[3] << " / " << texts[1];
+  EXPECT_GT(saves(), 0);
+  EXPECT_EQ(CBackupStore(DefaultBackupFolder()).List().size(), backups + 1);
 }
 
 }  // namespace

@@ -119,7 +119,8 @@ TEST(CliService, TuningSetWritesRestartsAndRefusesWhatTheKindLocks) {
   ASSERT_EQ(set.exitCode, 0) << set.err;
   EXPECT_EQ(ParseJson(set.out), Json::parse(R"({"result": "ok"})"));
   EXPECT_EQ(heron.Service().functionWrites, 1);
-  EXPECT_TRUE(heron.WaitForMode(sim::DeviceModeId::BootLoader, std::chrono::seconds(30)));
+  // The write is confirmed by reading the values back, once the cable is up again.
+  EXPECT_EQ(heron.Stats().restarts, 1);
   ASSERT_TRUE(heron.WaitForMode(sim::DeviceModeId::Firmware, std::chrono::seconds(30)));
 
   CliResult get = RunCli(rig.Args({"--json", "tuning", "get", "--port", "COM4"}));

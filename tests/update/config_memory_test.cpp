@@ -176,20 +176,19 @@ TEST(ParameterArea, QueryAndSaveFrames) {
   }
 }
 
-TEST(ParameterArea, OnlyTheNamedBytesAreDoubled) {
+TEST(ParameterArea, EveryDleOfThePayloadIsDoubled) {
   struct Case {
     const char* name;
     ParameterArea area;
     std::size_t payload;
-    std::vector<std::size_t> tens;     // payload offsets holding 0x10
-    std::vector<std::size_t> doubled;  // those that go out twice
+    std::vector<std::size_t> tens;  // payload offsets holding 0x10
   };
   const Case cases[] = {
-      {"serial: the first byte", ParameterArea::kSerial, 8, {0, 3}, {0}},
-      {"GSM: provider flags", ParameterArea::kGsm, 296, {12, 33, 54, 75, 98, 200}, {12, 33, 54, 75}},
-      {"GSM: provider 2 only", ParameterArea::kGsm, 296, {54}, {54}},
-      {"network: none", ParameterArea::kNetwork, 32, {0, 12}, {}},
-      {"modem: none", ParameterArea::kModem, 80, {5}, {}},
+      {"serial: the first byte and another", ParameterArea::kSerial, 8, {0, 3}},
+      {"GSM: provider flags and the data block number", ParameterArea::kGsm, 296, {12, 33, 54, 75, 98, 200}},
+      {"GSM: the last byte", ParameterArea::kGsm, 296, {295}},
+      {"network: bus address 16", ParameterArea::kNetwork, 32, {0, 12}},
+      {"modem: none", ParameterArea::kModem, 80, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,11 +199,12 @@ TEST(ParameterArea, OnlyTheNamedBytesAreDoubled) {
     Bytes expected{frame->begin(), frame->begin() + 5};
     for (std::size_t i = 0; i < payload.size(); ++i) {
       expected.push_back(payload[i]);
-      if (std::find(c.doubled.begin(), c.doubled.end(), i) != c.doubled.end()) expected.push_back(0x10);
+      if (std::find(c.tens.begin(), c.tens.end(), i) != c.tens.end()) expected.push_back(0x10);
     }
     expected.push_back(0x10);
     expected.push_back(0x03);
     EXPECT_EQ(*frame, expected);
+    EXPECT_EQ(frame->size(), 5 + c.payload + c.tens.size() + 2);
   }
 }
 

@@ -1,0 +1,101 @@
+#include "session/settings_safeguard.h"
+
+#include "cable/device.h"
+#include "cable/kind_profiles.h"
+#include "core/tavix_app.h"
+#include "core/texts.h"
+#include "core/ui.h"
+#include "generated/text_ids.h"
+#include "session/modem_queries.h"
+#include "session/settings_capture.h"
+
+namespace tavix {
+
+SPageContext PageContextOfDevice(const CDevice& device) {
+  SPageContext context;
+  context.kind = device.GetKind();
+  if (ProfileOf(context.kind).modem) context.modemType = IdentifyModem(device.Record().port);
+  context.tsSoftware = TheApp().TsSoftware();
+  context.languageOffset = CurrentLanguageOffset();
+  context.passwordKeys = TheApp().PasswordKeys();
+  return context;
+}
+
+SRestoreResult RestoreBackup(const CDevice& device, const SPageContext& context, const SettingsBackup& backup) {
+  SRestoreResult result;
+  for (const BackupPart& part : backup.parts) {
+    const SReadBack back = RestorePart(device, context, part);
+    if (back.Same()) {
+      result.restored.push_back(part.name);
+      continue;
+    }
+    result.failures.push_back(
+        back.read ? FormatText(LoadText(text_ids::kBackupPartDiffers), part.name.c_str(), JoinNames(back.differ).c_str())
+                  : FormatText(LoadText(text_ids::kBackupPartNotRestored), part.name.c_str()));
+  }
+  return result;
+}
+
+namespace {
+
+// Empty when the backup was written (or there is nothing to back up); else why not.
+std::string WriteEraseBackup(const CDevice& device, const std::string& command, std::string* path) {
+  CWaitCursorScope wait;
+  const std::string folder = DefaultBackupFolder();
+  if (folder.empty()) return LoadText(text_ids::kBackupNoFolder);
+  const SPageContext context = PageContextOfDevice(device);
+  const SBackupScope scope = EverySettingOf(context);
+  if (scope.pages.empty() && !scope.bus && !scope.tuning) return {};
+  SettingsBackup backup;
+  std::string unread;
+  if (!CaptureSettings(device, context, scope, command, &backup, &unread)) {
+    return FormatText(LoadText(text_ids::kBackupPartNotRead), unread.c_str());
+  }
+  std::string problem;
+  if (!CBackupStore(folder).Write(backup, path, &problem)) return problem;
+  return {};
+}
+
+}  // namespace
+
+EraseBackup BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path) {
+  const std::string problem = WriteEraseBackup(device, command, path);
+  if (problem.empty()) return path->empty() ? EraseBackup::kWithout : EraseBackup::kWritten;
+  const std::string question = FormatText(LoadText(text_ids::kBackupFailedStopQuestion),
+                                          device.GetKindName().c_str(), problem.c_str());
+  // Only a plain Yes goes on; no answer at all stops.
+  return TheApp().MessageBox(question, MsgButtons::kYesNo) == MsgResult::kYes ? EraseBackup::kWithout
+                                                                              : EraseBackup::kStop;
+}
+
+bool RestoreBackupFile(const CDevice& device, const std::string& path) {
+  std::string error;
+  const std::optional<SettingsBackup> backup = CBackupStore(DefaultBackupFolder()).Read(path, &error);
+  if (!backup) {
+    TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupUnreadable), error.c_str()));
+    return false;
+  }
+  SRestoreResult result;
+  {
+    CWaitCursorScope wait;
+    result = RestoreBackup(device, PageContextOfDevice(device), *backup);
+  }
+  if (result.Succeeded()) {
+    TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupRestored), JoinNames(result.restored).c_str()),
+                        MsgButtons::kOk, MsgIcon::kInformation);
+    return true;
+  }
+  std::string lines;
+  for (const std::string& failure : result.failures) lines += (lines.empty() ? "" : "\n") + failure;
+  TheApp().MessageBox(lines);
+  return false;
+}
+
+void OfferRestore(const CDevice& device, const std::string& path) {
+  if (TheApp().MessageBoxId(text_ids::kRestoreFromBeforeQuestion, MsgButtons::kYesNo) != MsgResult::kYes) {
+    return;
+  }
+  RestoreBackupFile(device, path);
+}
+
+}  // namespace tavix

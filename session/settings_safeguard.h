@@ -1,0 +1,39 @@
+#pragma once
+// The backup before an erase of a device's settings and the way back afterwards, as the
+// window meets them: questions and results through the application's message box.
+#include <string>
+#include <vector>
+
+#include "param/page_model.h"
+#include "session/settings_backup.h"
+
+namespace tavix {
+
+class CDevice;
+
+// What the parameter dialog knows of the device when it opens: the modem behind a
+// modem adapter or TeleService device decides whether the GSM page is there.
+SPageContext PageContextOfDevice(const CDevice& device);
+
+// The parts of a backup written back, each read again afterwards.
+struct SRestoreResult {
+  std::vector<std::string> restored;
+  std::vector<std::string> failures;  // one line per part that failed
+  bool Succeeded() const { return failures.empty(); }
+};
+SRestoreResult RestoreBackup(const CDevice& device, const SPageContext& context, const SettingsBackup& backup);
+
+enum class EraseBackup { kWritten, kWithout, kStop };
+// Backs up every setting an erase takes (Factory defaults, an update with factory
+// defaults). When that fails, asks whether to go on without one: only Yes does; No (and
+// no answer) stops before anything is written. *path names the file when written.
+EraseBackup BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path);
+
+// Asks "restore the settings from before?"; Yes writes the backup back and tells how
+// that went.
+void OfferRestore(const CDevice& device, const std::string& path);
+
+// Writes the backup in the file back and tells how that went. False when a part failed.
+bool RestoreBackupFile(const CDevice& device, const std::string& path);
+
+}  // namespace tavix
