@@ -6,6 +6,7 @@
 #include "app/param_pages.h"
 #include "app/qt_text.h"
 #include "cable/device.h"
+#include "cable/kind_profiles.h"
 #include "core/fixed_texts.h"
 #include "core/tavix_app.h"
 #include "generated/text_ids.h"
@@ -15,16 +16,13 @@
 namespace tavix {
 namespace {
 
-constexpr int kHeron = 2;
-constexpr int kModemAdapter = 3;
-constexpr int kTeleServiceDevice = 4;
-
-// The pages a device has as windows: the GSM page for kinds 3 and 4 (a tab only with a
-// modem), the internet/mail page for kind 4, the others always.
+// The pages a device has as windows: the GSM page for a kind with a modem (a tab only
+// with a modem there), the internet/mail page where the kind table says, the others
+// always.
 bool PageExists(ParameterArea area, int kind) {
   switch (area) {
-    case ParameterArea::kGsm: return kind == kModemAdapter || kind == kTeleServiceDevice;
-    case ParameterArea::kInternetMail: return kind == kTeleServiceDevice;
+    case ParameterArea::kGsm: return ProfileOf(kind).modem;
+    case ParameterArea::kInternetMail: return ProfileOf(kind).mailPage;
     default: return true;
   }
 }
@@ -53,7 +51,7 @@ std::string FieldOf(const IPageModel& model, const char* key) {
 CParamDlg::CParamDlg(const CDevice& device, QWidget* parent) : QDialog(parent), device_(device) {
   setObjectName("paramDlg");
   context_.kind = device.GetKind();
-  if (context_.kind != kHeron) context_.modemType = IdentifyModem(device.Record().port);
+  if (ProfileOf(context_.kind).paramDialogAsksModem) context_.modemType = IdentifyModem(device.Record().port);
   context_.tsSoftware = TheApp().TsSoftware();
   context_.languageOffset = CurrentLanguageOffset();
   context_.passwordKeys = TheApp().PasswordKeys();

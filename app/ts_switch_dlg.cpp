@@ -8,16 +8,11 @@
 #include "app/param_dlg.h"
 #include "app/qt_text.h"
 #include "cable/device.h"
+#include "cable/kind_profiles.h"
 #include "generated/text_ids.h"
 #include "session/ts_switch_commands.h"
 
 namespace tavix {
-namespace {
-
-constexpr int kModemAdapter = 3;
-constexpr int kTeleServiceDevice = 4;
-
-}  // namespace
 
 CTsSwitchDlg::CTsSwitchDlg(const CDevice& device, QWidget* parent)
     : QDialog(parent),
@@ -63,7 +58,7 @@ void CTsSwitchDlg::OnParameterize() {
 }
 
 void RunTsSwitchDialog(const CDevice& device, QWidget* parent, std::function<void(int ms)> pause) {
-  if (device.GetKind() == kModemAdapter || device.GetKind() == kTeleServiceDevice) {
+  if (ProfileOf(device.GetKind()).modem) {
     RunParameterizeDialog(device, parent);
     return;
   }

@@ -50,7 +50,6 @@ class CReport {
   CReport(std::span<const std::uint8_t> reply, std::size_t stored)
       : bytes_(reply.first(std::min(reply.size(), stored > 0 ? stored - 1 : 0))) {}
   unsigned At(std::size_t i) const { return i < bytes_.size() ? bytes_[i] : 0u; }
-  std::size_t Size() const { return bytes_.size(); }
 
   // Groups of 8 from `start` up to the first one that begins with a zero byte; each
   // shown as "%8.8s" shows it: up to its first zero byte.

@@ -68,6 +68,12 @@ struct KindProfile {
   bool paramPages = true;
   // The kind carries a modem: the modem commands and the GSM page reach it.
   bool modem = false;
+  // The modem adapter: with an analog modem its GSM area holds two countries and no SMS.
+  bool modemAdapter = false;
+  // The internet and mail page exists for the kind.
+  bool mailPage = false;
+  // The parameter dialog asks the modem's type when it opens.
+  bool paramDialogAsksModem = true;
   // The function parameter record's write frame is the short one (22 bytes), and a
   // tuning or TeleService write is answered only within tuning::kShortFrameWriteReceives
   // receives.
@@ -82,14 +88,16 @@ inline constexpr std::array<KindProfile, kKindCount> kKindProfiles{{
      .factoryDefaults = false, .shortTuningFrame = true},
     {.kind = kKindHeron, .hardwareType = 0xFF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
-     .usbRestartAfterRamLoader = true, .parameterizeRoute = ParameterizeRoute::kParamChoice},
+     .usbRestartAfterRamLoader = true, .parameterizeRoute = ParameterizeRoute::kParamChoice,
+     .paramDialogAsksModem = false},
     {.kind = kKindOsprey, .hardwareType = 0xFE, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k256KiB, .addressBase = 0x80000, .configBlocks = true,
-     .deviceMarker = true, .usbRestartAfterRamLoader = true, .modem = true,
+     .deviceMarker = true, .usbRestartAfterRamLoader = true, .modem = true, .modemAdapter = true,
      .tuningControls = {.hmi = false, .a20 = false}},
     {.kind = kKindMerlin, .hardwareType = 0xEF, .defaultKind = kKindFinch, .foundOn = FoundOn::kSerialOrUsb,
      .updatePath = UpdatePath::kSections, .flash = FlashSize::k512KiB, .addressBase = 0x100000, .configBlocks = true,
-     .deviceMarker = true, .modem = true, .tuningControls = {.hmi = false, .a20 = false, .showErrors = false}},
+     .deviceMarker = true, .modem = true, .mailPage = true,
+     .tuningControls = {.hmi = false, .a20 = false, .showErrors = false}},
     {.kind = kKindPlover, .hardwareType = 0xF7, .defaultKind = kKindPlover, .foundOn = FoundOn::kLan,
      .updatePath = UpdatePath::kSectionsRestarted, .flash = FlashSize::k512KiB, .addressBase = 0x80000,
      .configBlocks = true, .silentStart = true, .usbRestartAfterRamLoader = true,

@@ -9,8 +9,8 @@
 #include "cable/cable_link.h"
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
+#include "core/progress_steps.h"
 #include "firmware/burn_layout.h"
-#include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
 #include "firmware/ram_loader.h"
 #include "firmware/section_descriptor.h"
@@ -23,6 +23,11 @@ using namespace burn;
 using namespace link;
 
 constexpr std::uint32_t kAddressMask = 0xFFFFFF;  // loader frames carry 24 address bits
+
+// Every started block counts whole on the bar.
+std::int32_t BlockUnits(std::uint32_t length) {
+  return static_cast<std::int32_t>((length + kBlockSize - 1) / kBlockSize * kBlockSize);
+}
 
 bool Written(const SSection& section, UpdateMode mode) {
   return section.level != kLevelEmpty && section.level <= mode;
@@ -81,26 +86,26 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, UpdateMode m
   link.Pause(kStubStartDelayMs);
   link.LoaderTransact(kLoaderStart, kStubAddress, nullptr, kStubStartReplyMs);
 
-  CBurnProgress progress(link.Progress());
-  progress.Start(image.GetTotalBytes(mode) + kBlockSize, text_ids::kBurnSendLoader);
-  std::uint32_t done = 0;
+  CProgressSteps progress(link.Progress(), static_cast<std::int32_t>(image.GetTotalBytes(mode) + kBlockSize),
+                          text_ids::kBurnSendLoader);
 
   // The RAM loader goes below the kind's address base: the addresses wrap, and taken
   // as 24 bits they lie at the top of memory.
   const std::uint32_t ramFirst = ramLoader.address - base;
-  for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize, done += kBlockSize) {
-    const std::uint32_t a = ramFirst + offset;
-    progress.SetBlock(done, (a + kBlockSize) & kAddressMask);
-    const UpdateCause cause = Taken(link, kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + done, kBlockReplyMs);
-    if (cause != UpdateCause::kNone) {
-      progress.Hide();
-      return UpdateOutcome::Failed(UpdateStep::kStub, cause, a & kAddressMask);
+  {
+    const std::int32_t units = BlockUnits(ramLoader.length);
+    CProgressSteps step = progress.Step(units, units);
+    for (std::uint32_t offset = 0; offset < ramLoader.length; offset += kBlockSize) {
+      const std::uint32_t a = ramFirst + offset;
+      step.SetPosition(static_cast<std::int32_t>(offset), (a + kBlockSize) & kAddressMask);
+      const UpdateCause cause = Taken(link, kLoaderWriteMemory, a, loader.data() + kRamLoaderStart + offset, kBlockReplyMs);
+      if (cause != UpdateCause::kNone) return UpdateOutcome::Failed(UpdateStep::kStub, cause, a & kAddressMask);
     }
   }
 
   // The RAM loader restarts the line: reopen it the loader's way.
   progress.SetLabel(text_ids::kBurnStartLoader);
-  progress.SetValue(0);
+  progress.SetAddress(0);
   link.LoaderSend(kLoaderStart, kRamLoaderStart, nullptr, kind);
   link.Close();
   channel->SetLoaderMode(1);
@@ -115,10 +120,7 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, UpdateMode m
     link.Pause(kReopenPauseMs);
     progress.SetLabel(text_ids::kBurnConnect);
   }
-  if (!link.WaitForGreeting()) {
-    progress.Hide();
-    return UpdateOutcome::Failed(UpdateStep::kReopen, UpdateCause::kNoAnswer);
-  }
+  if (!link.WaitForGreeting()) return UpdateOutcome::Failed(UpdateStep::kReopen, UpdateCause::kNoAnswer);
   channel->WriteByte(kRamLoaderGo);
   link.Pause(kRamLoaderGoPauseMs);
   const std::span<const std::uint8_t> tag(main.data() + kMainImageTag, kDescriptorTagSize);
@@ -128,36 +130,30 @@ UpdateOutcome BurnFirmware(CCableLink& link, CFirmwareImage& image, UpdateMode m
     const SSection& section = table[static_cast<std::size_t>(i)];
     if (!Written(section, mode)) continue;
     const std::uint32_t end = section.address + section.length;
+    const std::int32_t units = BlockUnits(section.length);
+    CProgressSteps step = progress.Step(units, units);
+    auto blockOf = [&section](std::uint32_t a) { return static_cast<std::int32_t>(a - section.address); };
     if (KeptBootLoader(section, mode, bootIdDiffers)) {
-      for (std::uint32_t a = section.address; a < end; a += kBlockSize, done += kBlockSize) {
-        progress.SetBlock(done, a + kBlockSize);
-      }
+      for (std::uint32_t a = section.address; a < end; a += kBlockSize) step.SetPosition(blockOf(a), a + kBlockSize);
       continue;
     }
-    progress.SetValue(section.address);
+    progress.SetAddress(section.address);
     progress.SetLabel(text_ids::kBurnAddress);
     SectionDescriptor descriptor = BuildSectionDescriptor(section.address, section.length, tag);
     const UpdateCause begun = Taken(link, kLoaderBeginSection, kSectionDescriptorAddress, descriptor.data(), kBlockReplyMs);
-    if (begun != UpdateCause::kNone) {
-      progress.Hide();
-      return UpdateOutcome::Failed(UpdateStep::kSection, begun, section.address);
-    }
-    for (std::uint32_t a = section.address; a < end; a += kBlockSize, done += kBlockSize) {
+    if (begun != UpdateCause::kNone) return UpdateOutcome::Failed(UpdateStep::kSection, begun, section.address);
+    for (std::uint32_t a = section.address; a < end; a += kBlockSize) {
       int replyMs = kBlockReplyMs;
       if (a + kBlockSize == end) {
         // The device burns the whole section before it answers its last block.
         replyMs = kLastBlockReplyMs;
         progress.SetLabel(text_ids::kBurnBurning);
       }
-      progress.SetBlock(done, a + kBlockSize);
+      step.SetPosition(blockOf(a), a + kBlockSize);
       const UpdateCause cause = Taken(link, kLoaderProgramFlash, a, main.data() + a, replyMs);
-      if (cause != UpdateCause::kNone) {
-        progress.Hide();
-        return UpdateOutcome::Failed(UpdateStep::kBlock, cause, a);
-      }
+      if (cause != UpdateCause::kNone) return UpdateOutcome::Failed(UpdateStep::kBlock, cause, a);
     }
   }
-  progress.Hide();
   return UpdateOutcome{};
 }
 

@@ -6,8 +6,8 @@
 #include "firmware/burn.h"
 
 #include "cable/cable_link.h"
+#include "core/progress_steps.h"
 #include "firmware/burn_layout.h"
-#include "firmware/burn_progress.h"
 #include "firmware/firmware_image.h"
 #include "generated/text_ids.h"
 
@@ -39,8 +39,7 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
   const std::uint8_t* main = image.MainImage().data();
   link.SetTimeouts(kKind1ReplyMs);
 
-  CBurnProgress progress(link.Progress());
-  progress.Start(kKind1FlashSize, text_ids::kUpdate);
+  CProgressSteps progress(link.Progress(), static_cast<std::int32_t>(kKind1FlashSize), text_ids::kUpdate);
 
   auto announceTransfer = [channel] {
     channel->WriteByte(kKind1LastBlockHigh);
@@ -50,7 +49,7 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
   if (transfer == Kind1Transfer::kOpen) announceTransfer();
 
   for (std::uint32_t a = 0; a <= kKind1LastBlock; a += kBlockSize) {
-    progress.SetBlock(a, a);
+    progress.SetPosition(static_cast<std::int32_t>(a), a);
     if (Skipped(a)) continue;
     const bool last = a == kKind1LastBlock;
     const std::uint8_t* block = main + a;
@@ -77,14 +76,10 @@ UpdateOutcome BurnKind1Firmware(CCableLink& link, const CFirmwareImage& image, K
         announceTransfer();
         continue;
       }
-      if (failures >= kKind1Retries) {
-        progress.Hide();
-        return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kNoAnswer, a);
-      }
+      if (failures >= kKind1Retries) return UpdateOutcome::Failed(UpdateStep::kBlock, UpdateCause::kNoAnswer, a);
       ++failures;
     }
   }
-  progress.Hide();
   return UpdateOutcome{};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "cable/kind_profiles.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "param/field_checks.h"
@@ -14,7 +15,6 @@ namespace {
 
 using namespace gsm_page;
 
-constexpr int kModemAdapterKind = 3;
 constexpr std::size_t kPayloadSize = 296;
 
 // Payload offsets of the GSM area.
@@ -67,7 +67,7 @@ constexpr char kGsm7Bit[] = "GSM 7 Bit";
 constexpr int kSmsModeCount = 16;
 
 bool TwoCountries(const SPageContext& context) {
-  return context.kind == kModemAdapterKind && context.modemType == kModemAnalog;
+  return ProfileOf(context.kind).modemAdapter && context.modemType == kModemAnalog;
 }
 
 // A text field of the area: up to the first zero byte, 0xFF read as a blank, trailing
@@ -226,7 +226,7 @@ SGsmGroups GsmGroupsShown(const SPageContext& context) {
   SGsmGroups groups;
   switch (context.modemType) {
     case kModemAnalog:
-      groups.sms = context.kind != kModemAdapterKind;
+      groups.sms = !ProfileOf(context.kind).modemAdapter;
       groups.ntpServer = true;
       groups.analog = true;
       break;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cable/kind_profiles.h"
 #include "param/modem_page_model.h"
 #include "param/net_page_model.h"
 #include "param/serial_page_model.h"
@@ -15,12 +16,7 @@ namespace {
 constexpr std::array kPageOrder{ParameterArea::kNetwork, ParameterArea::kModem,        ParameterArea::kSerial,
                                 ParameterArea::kAccess,  ParameterArea::kGsm,          ParameterArea::kInternetMail};
 
-constexpr int kModemAdapter = 3;
-constexpr int kTeleServiceDevice = 4;
-
-bool GsmShown(const SPageContext& context) {
-  return (context.kind == kModemAdapter || context.kind == kTeleServiceDevice) && context.modemType != 0;
-}
+bool GsmShown(const SPageContext& context) { return ProfileOf(context.kind).modem && context.modemType != 0; }
 
 }  // namespace
 
@@ -29,7 +25,7 @@ std::span<const ParameterArea> PageOrder() { return kPageOrder; }
 bool PageShown(ParameterArea area, const SPageContext& context) {
   switch (area) {
     case ParameterArea::kGsm: return GsmShown(context);
-    case ParameterArea::kInternetMail: return context.kind == kTeleServiceDevice;
+    case ParameterArea::kInternetMail: return ProfileOf(context.kind).mailPage;
     default: return true;
   }
 }
