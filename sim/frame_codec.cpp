@@ -39,10 +39,10 @@ CFrameDecoder::Step CFrameDecoder::Feed(std::uint8_t byte) {
       state_ = State::BlockCheck;
       return Step::NeedMore;
     }
-    // A doubled DLE stands for one. The program sends some data bytes 0x10 single
-    // (numbers, scrambled passwords); such a DLE and the byte after it are both data.
+    // A doubled DLE stands for one. After a lone DLE the byte is dropped, as the
+    // link's own receiver drops it: a frame with a single 0x10 in its data arrives one
+    // byte short.
     frame_.push_back(kDle);
-    if (byte != kDle) frame_.push_back(byte);
     state_ = State::Data;
   }
   return frame_.size() > maxLength_ ? Step::Overlong : Step::NeedMore;
