@@ -1,11 +1,13 @@
 #include "app/port_chooser_dlg.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 
 #include "app/dialog_frame.h"
 #include "app/qt_text.h"
 #include "core/fixed_texts.h"
 #include "generated/text_ids.h"
+#include "session/port_states.h"
 
 namespace tavix {
 
@@ -16,6 +18,7 @@ CPortChooserDlg::CPortChooserDlg(QWidget* parent) : QDialog(parent) {
   ports_->setObjectName("ports");
   ports_->addItem(Fixed(fixed::kPortChooserUsb));
   for (int com = 1; com < kEntryCount; ++com) ports_->addItem(ToQt(FormatText(fixed::kPortChooserComFormat, com)));
+  MarkComPorts();
   ports_->setCurrentIndex(-1);
   // The dropped list is as tall as the layout's 72 units allow.
   QRect place = units.Rect(7, 7, 86, 72);
@@ -30,6 +33,20 @@ CPortChooserDlg::CPortChooserDlg(QWidget* parent) : QDialog(parent) {
   QPushButton* cancel = MakeButton(this, units, Txt(text_ids::kDialogCancel), 129, 24, 50, 14);
   cancel->setObjectName("cancel");
   connect(cancel, &QPushButton::clicked, this, &CPortChooserDlg::reject);
+}
+
+void CPortChooserDlg::MarkComPorts() {
+  auto* model = qobject_cast<QStandardItemModel*>(ports_->model());
+  for (const ComPortState& port : SurveyComPorts()) {
+    const int entry = port.comIndex + 1;
+    if (entry < 1 || entry >= kEntryCount) continue;
+    ports_->setItemData(entry, ToQt(port.path + ": " + PortStatusText(port.status)), Qt::ToolTipRole);
+    const PortState state = port.status.state;
+    // A port another program has, or the console, is not offered: the line pattern
+    // would reach whatever is on it.
+    if (state == PortState::kFree || state == PortState::kNoDevice || model == nullptr) continue;
+    if (QStandardItem* item = model->item(entry)) item->setEnabled(false);
+  }
 }
 
 void CPortChooserDlg::accept() { done(ports_->currentIndex()); }

@@ -24,6 +24,9 @@ class CPortChooserDlg : public QDialog {
   void reject() override;
 
  private:
+  // Each COM entry's path and state as a tooltip; a taken port cannot be chosen.
+  void MarkComPorts();
+
   QComboBox* ports_;
 };
 

@@ -1,28 +1,34 @@
-// ports: the COM table.
+// ports: the COM table, each port with its state.
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_text.h"
-#include "core/serial_port_table.h"
-#include "core/tavix_app.h"
+#include "session/port_states.h"
 
 namespace tavix::cli {
 
 int RunPorts(const CliContext& context) {
-  const auto table = TheApp().SerialPorts();
+  const std::vector<ComPortState> ports = SurveyComPorts();
   if (context.options.json) {
     CJsonWriter json;
     json.BeginArray();
-    for (const auto& [index, path] : table->Entries()) {
-      json.BeginObject().Member("port", "COM" + std::to_string(index + 1)).Member("path", path).EndObject();
+    for (const ComPortState& p : ports) {
+      json.BeginObject()
+          .Member("port", "COM" + std::to_string(p.comIndex + 1))
+          .Member("path", p.path)
+          .Member("state", PortStateKey(p.status.state));
+      if (p.status.pid > 0) json.Member("pid", static_cast<std::int64_t>(p.status.pid));
+      if (!p.status.program.empty()) json.Member("program", p.status.program);
+      json.EndObject();
     }
     json.EndArray();
     PrintResult(json.Text());
     return kExitSuccess;
   }
   std::string text;
-  for (const auto& [index, path] : table->Entries()) {
-    text += "COM" + std::to_string(index + 1) + "\t" + TerminalText(path) + "\n";
+  for (const ComPortState& p : ports) {
+    text += "COM" + std::to_string(p.comIndex + 1) + "\t" + TerminalText(p.path) + "\t" +
+            TerminalText(PortStatusText(p.status)) + "\n";
   }
   if (!text.empty()) PrintResult(text);
   return kExitSuccess;

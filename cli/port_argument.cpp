@@ -15,6 +15,7 @@
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/port_states.h"
 #include "transport/com_channel.h"
 #include "transport/usb_channel.h"
 
@@ -104,6 +105,9 @@ bool CheckUsbCableOpens(const ResolvedPort& resolved, PortProblem* problem) {
                                                 resolved.path.c_str(), reason.c_str()));
     return false;
   };
+  // Another program with the cable open is named, and the cable is not touched.
+  const std::string lock = UucpLockPath(DefaultPortEnvironment().places.lockDir, UsbCableLockName());
+  if (const pid_t holder = LiveLockOwner(lock)) return fail(FormatText(LoadText(text_ids::kUsbCableInUse), holder));
   std::unique_ptr<CUsbCableHandle> cable;
   if (CUsbCableHandle::Open(&cable) == UsbOpenResult::kAccessDenied) return fail(LoadText(text_ids::kUsbNoAccessReason));
   cable.reset();
@@ -162,6 +166,9 @@ bool CheckPortOpens(const ResolvedPort& resolved, PortProblem* problem) {
   struct stat info {};
   if (::stat(resolved.path.c_str(), &info) != 0) return fail(std::strerror(errno));
   if (!S_ISCHR(info.st_mode)) return fail(LoadText(text_ids::kNotASerialPort));
+  // A port the survey says to leave alone is not even opened: the reason is its state.
+  const PortStatus status = CPortSurvey::Take(DefaultPortEnvironment().places).StatusOf(resolved.path);
+  if (status.state != PortState::kFree && status.state != PortState::kNoDevice) return fail(PortStatusText(status));
 
   std::unique_ptr<CChannel> channel = CreateChannel(resolved.port);
   if (!channel) return fail(LoadText(text_ids::kNotASerialPort));

@@ -44,6 +44,7 @@ CSerialPortTable::CSerialPortTable(const std::map<int, std::string>& configured,
   std::set<std::string> used;
   for (const auto& [index, path] : configured) {
     if (index < 0 || index >= kMaxComPorts || path.empty()) continue;
+    configured_[index] = path;
     entries_[index] = path;
     used.insert(path);
   }
@@ -58,7 +59,16 @@ CSerialPortTable::CSerialPortTable(const std::map<int, std::string>& configured,
 }
 
 CSerialPortTable CSerialPortTable::FromSettings(const CSettingsFile& settings) {
-  return FromSettings(settings, SystemSerialDevices());
+  CSerialPortTable table = FromSettings(settings, SystemSerialDevices());
+  table.listsSystem_ = true;
+  return table;
+}
+
+CSerialPortTable CSerialPortTable::Refreshed() const {
+  if (!listsSystem_) return *this;
+  CSerialPortTable table(configured_, SystemSerialDevices());
+  table.listsSystem_ = true;
+  return table;
 }
 
 CSerialPortTable CSerialPortTable::FromSettings(const CSettingsFile& settings,
@@ -92,7 +102,9 @@ std::vector<std::string> SystemSerialDevices() {
   };
   std::vector<Found> found;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/tty", ec)) {
+  const char* folder = std::getenv("TAVIX_SYS_CLASS_TTY");
+  const std::string classTty = folder != nullptr && *folder != '\0' ? folder : "/sys/class/tty";
+  for (const auto& entry : std::filesystem::directory_iterator(classTty, ec)) {
     std::string name = entry.path().filename().string();
     if (!std::filesystem::exists(entry.path() / "device", ec)) continue;  // virtual consoles, ptys
     std::string family;

@@ -26,13 +26,19 @@ class CSerialPortTable {
   // 0-based COM index of a device path, -1 when the path has no number.
   int ComIndexOf(const std::string& path) const;
   const std::map<int, std::string>& Entries() const { return entries_; }
+  // The same table with the system's serial devices listed again, for a table made
+  // from the settings and the system; any other table stays as it is.
+  CSerialPortTable Refreshed() const;
 
  private:
+  std::map<int, std::string> configured_;
   std::map<int, std::string> entries_;
+  bool listsSystem_ = false;
 };
 
 // The serial devices of this machine: ttyS ports with a real UART, then ttyUSB,
-// ttyACM, ttyAMA and the rest, each family in numeric order.
+// ttyACM, ttyAMA and the rest, each family in numeric order. They are read from
+// /sys/class/tty, or from the folder TAVIX_SYS_CLASS_TTY names (a test's).
 std::vector<std::string> SystemSerialDevices();
 
 }  // namespace tavix

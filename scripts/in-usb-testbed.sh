@@ -14,5 +14,12 @@ if [ -z "$UMOCKDEV_DIR" ]; then
   mkdir -p "$UMOCKDEV_DIR/sys" "$UMOCKDEV_DIR/dev"
 fi
 export UMOCKDEV_DIR
+# The bed stands for a machine of its own: its lock files (the USB cable's among them)
+# live in it, so two beds never see each other's cable as held.
+if [ -z "$TAVIX_LOCK_DIR" ]; then
+  TAVIX_LOCK_DIR="$UMOCKDEV_DIR/lock"
+  mkdir -p "$TAVIX_LOCK_DIR"
+  export TAVIX_LOCK_DIR
+fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 LD_PRELOAD="libumockdev-preload.so.0${LD_PRELOAD:+:$LD_PRELOAD}" "$@"

@@ -19,6 +19,7 @@ PortEnvironment ProgramPortEnvironment() {
   environment.serialDevicePath = [](int comIndex) { return TheApp().SerialPorts()->DevicePath(comIndex); };
   environment.guardedComIndex = [] { return TheApp().PortixGuard().GetComIndex(); };
   environment.usbCableHeld = [] { return TheApp().PortixGuard().GetMode() == CPortixGuard::kHoldsUsb; };
+  environment.refreshSerialPorts = [] { TheApp().SetSerialPorts(TheApp().SerialPorts()->Refreshed()); };
   return environment;
 }
 

@@ -85,6 +85,12 @@ bool CComChannel::Open() {
 
   std::string path = DevicePath();
   if (path.empty()) return false;
+  refusal_ = environment_.Survey()->StatusOf(path);
+  if (refusal_.state == PortState::kNoDevice) refusal_ = PortStatus();  // the open below says why
+  if (refusal_.state != PortState::kFree) {
+    errno = EBUSY;
+    return false;
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     // A node that is not there (or has no device behind it) is a port that went away.
@@ -103,16 +109,29 @@ bool CComChannel::Open() {
     ::close(fd);
     return false;
   }
+  if (lock_.Acquire(environment_.places.lockDir, path) == CUucpLock::Result::kHeld) {
+    refusal_.state = PortState::kLocked;
+    refusal_.pid = lock_.Holder();
+    ::close(fd);
+    errno = EBUSY;
+    return false;
+  }
   ::ioctl(fd, TIOCEXCL);
   fd_ = fd;
   wrote_ = false;
   SetGone(false);
+  termios before{};
+  before_.reset();
+  if (::tcgetattr(fd_, &before) == 0) before_ = before;
+  int lines = 0;
+  linesBefore_.reset();
+  if (::ioctl(fd_, TIOCMGET, &lines) == 0) linesBefore_ = lines;
 
   ApplyLineSettings();
   // DTR and RTS held asserted power some cables. A pseudo-terminal has no modem
   // lines (ENOTTY) and a port that refuses them still carries data.
-  int lines = TIOCM_DTR | TIOCM_RTS;
-  ::ioctl(fd_, TIOCMBIS, &lines);
+  int raised = TIOCM_DTR | TIOCM_RTS;
+  ::ioctl(fd_, TIOCMBIS, &raised);
   SetTimeouts(0);
   return IsOpen();
 }
@@ -157,9 +176,15 @@ int CComChannel::Close() {
     DrainOutput();
     std::this_thread::sleep_for(milliseconds(com_channel::kCloseSettleMs));
   }
+  if (!IsGone()) {
+    // The port is left as it was found, for whatever uses it next.
+    if (before_) ::tcsetattr(fd_, TCSANOW, &*before_);
+    if (linesBefore_) ::ioctl(fd_, TIOCMSET, &*linesBefore_);
+  }
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
+  lock_.Release();
   return 1;
 }
 
@@ -254,12 +279,22 @@ int CComChannel::Purge() {
 
 int CComChannel::Enumerate(CChannelList& list) {
   list.RemoveAll();
+  // A port plugged in since the last search is a candidate of this one.
+  environment_.RefreshSerialPorts();
+  PortEnvironment surveyed = environment_;
+  surveyed.recentSurvey = std::make_shared<const CPortSurvey>(CPortSurvey::Take(environment_.places));
+  surveyed.surveyUntil = Clock::now() + com_channel::kSurveyFreshFor;
   for (int i = 0; i < kMaxComPorts; ++i) {
+    const std::string path = environment_.DevicePath(i);
+    if (path.empty()) continue;
+    // What the survey says to leave alone is not opened at all.
+    const PortState state = surveyed.recentSurvey->StatusOf(path).state;
+    if (state != PortState::kFree && state != PortState::kNoDevice) continue;
     CPortInfo info = portInfo_;
     info.portKind = kPortCom;
     info.comIndex = i;
     info.baudRate = com_channel::kEnumerateBaud;
-    std::shared_ptr<CChannel> candidate = CreateChannel(info, environment_);
+    std::shared_ptr<CChannel> candidate = CreateChannel(info, surveyed);
     if (!candidate) return 1;
     if (candidate->Open()) {
       candidate->Close();

@@ -5,10 +5,13 @@
 // baud rate, 19200 baud in loader mode.
 #include <termios.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "transport/channel.h"
+#include "transport/port_survey.h"
+#include "transport/uucp_lock.h"
 
 namespace tavix {
 
@@ -17,6 +20,8 @@ inline constexpr int kLoaderModeBaud = 19200;  // the loader always speaks at th
 inline constexpr int kEnumerateBaud = 19200;   // candidates of a search
 inline constexpr int kWriteTimeoutMs = 500;    // a write must be handed over within this
 inline constexpr int kCloseSettleMs = 10;      // pause between draining and closing
+// How long the survey of a search stands for its candidates' opens.
+inline constexpr std::chrono::seconds kSurveyFreshFor{2};
 }  // namespace com_channel
 
 class CComChannel : public CChannel {
@@ -26,7 +31,9 @@ class CComChannel : public CChannel {
 
   int SetTimeouts(int ms) override;
   bool IsOpen() const override;
-  // Every COM1..COM256 that opens now, at 19200 baud, except the Portix guard's port.
+  // Every COM1..COM256 that exists now and opens, at 19200 baud, except the Portix
+  // guard's port and every port the survey says to leave alone (console, held by
+  // another process, locked, ignored by udev): those are not even opened.
   int Enumerate(CChannelList& list) override;
   // Drops received bytes not yet read. Bytes this program wrote are never dropped:
   // they are drained to the line first.
@@ -35,9 +42,13 @@ class CComChannel : public CChannel {
   ReadResult Read(ReadDeadline deadline) override;
   // True only when every byte was handed to the port within 500 ms.
   bool Write(const std::uint8_t* buffer, std::size_t length) override;
-  // Drains the output, waits 10 ms and closes; nothing happens when closed.
+  // Drains the output, waits 10 ms, puts back the line settings and modem lines the
+  // port had before Open, removes the lock file and closes; nothing happens when closed.
   int Close() override;
+  // Refuses a port the survey says to leave alone; writes the port's UUCP lock file.
   bool Open() override;
+  // Why the last Open refused the port (kFree when it opened or failed otherwise).
+  const PortStatus& Refusal() const { return refusal_; }
   // Offset 20: the loader's baud setting for the descriptor's baud rate.
   int FillLoaderParams(LoaderParams block) override;
 
@@ -53,6 +64,10 @@ class CComChannel : public CChannel {
 
   PortEnvironment environment_;
   int fd_ = -1;
+  PortStatus refusal_;
+  CUucpLock lock_;
+  std::optional<termios> before_;  // the port's settings when it was opened
+  std::optional<int> linesBefore_;  // its modem lines then, where it has them
   // Whether a byte was written since the port opened: only then does a close have
   // anything to wait for.
   bool wrote_ = false;

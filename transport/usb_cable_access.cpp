@@ -80,9 +80,12 @@ UsbOpenResult CUsbCableHandle::Open(std::unique_ptr<CUsbCableHandle>* cable) {
   libusb_unref_device(device);
   if (r == LIBUSB_ERROR_ACCESS) return UsbOpenResult::kAccessDenied;
   if (r != LIBUSB_SUCCESS) return UsbOpenResult::kNotUsable;
-  if (libusb_claim_interface(opened->handle_, usb_cable::kInterface) != LIBUSB_SUCCESS) {
-    return UsbOpenResult::kNotUsable;
-  }
+  // A kernel driver bound to the interface gives way while this program has the
+  // cable, and comes back when the interface is released.
+  libusb_set_auto_detach_kernel_driver(opened->handle_, 1);
+  const int claimed = libusb_claim_interface(opened->handle_, usb_cable::kInterface);
+  if (claimed == LIBUSB_ERROR_BUSY) return UsbOpenResult::kHeld;
+  if (claimed != LIBUSB_SUCCESS) return UsbOpenResult::kNotUsable;
   opened->claimed_ = true;
   *cable = std::move(opened);
   return UsbOpenResult::kOpened;
@@ -137,5 +140,7 @@ UsbResetResult ResetUsbCable() {
   // NOT_FOUND: the device came back as a new one, which is what a restart is for.
   return r == LIBUSB_SUCCESS || r == LIBUSB_ERROR_NOT_FOUND ? UsbResetResult::kReset : UsbResetResult::kFailed;
 }
+
+std::string UsbCableLockName() { return "tavix-usb-0403-eca8"; }
 
 }  // namespace tavix

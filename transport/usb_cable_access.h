@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct libusb_context;
 struct libusb_device_handle;
@@ -23,6 +24,7 @@ enum class UsbOpenResult {
   kNotFound,      // no such device on the bus (or no USB on this machine)
   kAccessDenied,  // the device is there, the system refuses this program access
   kNotUsable,     // there, but it does not open or its interface cannot be claimed
+  kHeld,          // there, and another program has claimed its interface
 };
 
 enum class UsbTransferResult { kDone, kTimedOut, kGone, kFailed };
@@ -59,5 +61,9 @@ bool UsbCableOnBus();
 
 // A port reset of the first cable on the bus, as a replug would do.
 UsbResetResult ResetUsbCable();
+
+// The lock file that holds the cable for one program at a time (in the folder of the
+// serial ports' lock files): a second program is told at once who has it.
+std::string UsbCableLockName();
 
 }  // namespace tavix

@@ -28,18 +28,28 @@ bool CUsbChannel::Open() {
   if (IsOpen()) Close();
   // The Portix product's cable is never touched, so the product keeps it.
   if (environment_.UsbCableHeld()) return false;
+  // Another program of ours with the cable open: it is neither read nor reset here.
+  heldBy_ = 0;
+  if (lock_.Acquire(environment_.places.lockDir, UsbCableLockName()) == CUucpLock::Result::kHeld) {
+    heldBy_ = lock_.Holder();
+    return false;
+  }
   std::unique_ptr<CUsbCableHandle> cable;
   UsbOpenResult result = CUsbCableHandle::Open(&cable);
+  // A cable whose interface another program has claimed is in use, not stuck: a
+  // reset would pull it from under that program, in the middle of an update perhaps.
   if (result == UsbOpenResult::kNotFound || result == UsbOpenResult::kNotUsable) {
     RestartCable();
     result = CUsbCableHandle::Open(&cable);
   }
   if (result == UsbOpenResult::kAccessDenied) {
+    lock_.Release();
     if (IUsbNotices* notices = UsbNotices()) notices->AccessDenied();
     return false;
   }
   if (result != UsbOpenResult::kOpened) {
     SetGone(result == UsbOpenResult::kNotFound);
+    lock_.Release();
     return false;
   }
   cable_ = std::move(cable);
@@ -99,6 +109,7 @@ int CUsbChannel::Close() {
   ring_.Wake();
   if (reader_.joinable()) reader_.join();
   cable_.reset();
+  lock_.Release();
   return 1;
 }
 

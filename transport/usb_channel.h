@@ -11,6 +11,7 @@
 #include "transport/channel.h"
 #include "transport/usb_cable_access.h"
 #include "transport/usb_input_ring.h"
+#include "transport/uucp_lock.h"
 
 namespace tavix {
 
@@ -40,8 +41,11 @@ class CUsbChannel : public CChannel {
   bool Write(const std::uint8_t* buffer, std::size_t length) override;
   // Ends and joins the reader; always returns promptly.
   int Close() override;
-  // A cable that is not found (or not usable) is reset once and looked for again.
+  // A cable that is not found (or not usable) is reset once and looked for again;
+  // never one that another program holds (its lock file, or its claimed interface).
   bool Open() override;
+  // The program that held the cable at the last Open that failed; 0 for none known.
+  pid_t HeldBy() const { return heldBy_; }
   int FillLoaderParams(LoaderParams block) override;
 
   // How many restarts this process tried (a reset of the cable, or the look for one
@@ -58,6 +62,8 @@ class CUsbChannel : public CChannel {
   CUsbInputRing ring_;
   std::atomic<bool> running_{false};
   std::thread reader_;
+  CUucpLock lock_;
+  pid_t heldBy_ = 0;
 };
 
 }  // namespace tavix

@@ -32,9 +32,10 @@ CUrbServer::~CUrbServer() {
   g_object_unref(handler_);
 }
 
-void CUrbServer::RefuseClaims(bool on) {
+void CUrbServer::RefuseClaims(bool on, int error) {
   std::lock_guard lock(mutex_);
   refuseClaims_ = on;
+  claimError_ = error;
 }
 
 void CUrbServer::RefuseResets(bool on) {
@@ -103,7 +104,7 @@ void CUrbServer::Handle(UMockdevIoctlClient* client) {
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_DISCONNECT_CLAIM:
       if (refuseClaims_) {
-        Answer(client, -1, EBUSY);
+        Answer(client, -1, claimError_);
       } else {
         ++stats_.claims;
         Answer(client, 0, 0);

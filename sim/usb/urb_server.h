@@ -5,6 +5,7 @@
 // discarded (a transfer whose time ran out). An IN URB completes with the two status
 // bytes and what the cable has to send, or with the status bytes alone once the
 // cable's latency time passed without data, as a real cable does.
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -41,8 +42,9 @@ class CUrbServer {
   // The umockdev handler that the test bed attaches to the device node.
   UMockdevIoctlBase* Handler() const { return handler_; }
 
-  // Faults: claims answered "busy" (another program has the cable), resets that fail.
-  void RefuseClaims(bool on);
+  // Faults: claims answered "busy" (another program has the cable) or with another
+  // error (a cable that is there but cannot be used), resets that fail.
+  void RefuseClaims(bool on, int error = EBUSY);
   void RefuseResets(bool on);
   // The cable is pulled: pending URBs end as the kernel ends them on a disconnect,
   // and every later request fails with ENODEV.
@@ -81,6 +83,7 @@ class CUrbServer {
   std::deque<PendingUrb> done_;      // completed, waiting to be reaped
   UsbServerStats stats_;
   bool refuseClaims_ = false;
+  int claimError_ = EBUSY;
   bool refuseResets_ = false;
   bool unplugged_ = false;
 };

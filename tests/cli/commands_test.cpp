@@ -164,7 +164,9 @@ TEST(CliCommands, PortsPrintsTheComTableOfTheSettings) {
 
   CliResult text = RunCli(rig.Args({"ports"}));
   EXPECT_EQ(text.exitCode, 0);
-  EXPECT_EQ(text.out, "COM3\t" + b.DevicePath() + "\nCOM7\t" + a.DevicePath() + "\n");
+  // The simulator holds both ends of its pseudo-terminals: it is the device, not a
+  // program using the port.
+  EXPECT_EQ(text.out, "COM3\t" + b.DevicePath() + "\tfree\nCOM7\t" + a.DevicePath() + "\tfree\n");
 
   CliResult json = RunCli(rig.Args({"ports", "--json"}));
   EXPECT_EQ(json.exitCode, 0);
@@ -172,7 +174,8 @@ TEST(CliCommands, PortsPrintsTheComTableOfTheSettings) {
   ASSERT_TRUE(doc.has_value()) << json.out;
   ASSERT_TRUE(doc->is_array()) << json.out;
   ASSERT_EQ(doc->size(), 2u);
-  EXPECT_EQ(Keys(doc->at(0)), (std::vector<std::string>{"port", "path"}));
+  EXPECT_EQ(Keys(doc->at(0)), (std::vector<std::string>{"port", "path", "state"}));
+  EXPECT_EQ(doc->at(0).at("state"), "free");
   EXPECT_EQ(doc->at(0).at("port"), "COM3");
   EXPECT_EQ(doc->at(0).at("path"), b.DevicePath());
   EXPECT_EQ(doc->at(1).at("port"), "COM7");

@@ -51,9 +51,9 @@ TEST(CliOutsideText, PortsShowsEverySettingsValueEscaped) {
   const std::string settings = rig.Dir().Write(
       "odd.ini", std::string("[SerialPorts]\nCOM3=/dev/a\x1b[2Jb\nCOM4=/dev/c\0d\nCOM5=/dev/e\n", 57));
 
-  CliResult text = RunCli({"--config", settings, "ports"});
+  CliResult text = RunCli({"--lang", "en", "--config", settings, "ports"});
   EXPECT_EQ(text.exitCode, 0) << text.err;
-  EXPECT_EQ(text.out, "COM3\t/dev/a\\x1b[2Jb\nCOM4\t/dev/c\\x00d\nCOM5\t/dev/e\n");
+  EXPECT_EQ(text.out, "COM3\t/dev/a\\x1b[2Jb\tno device\nCOM4\t/dev/c\\x00d\tno device\nCOM5\t/dev/e\tno device\n");
 
   CliResult json = RunCli({"--config", settings, "--json", "ports"});
   std::optional<Json> doc = ParseJson(json.out);

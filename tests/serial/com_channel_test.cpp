@@ -115,6 +115,8 @@ TEST_F(ComChannelTest, OpenAsksForTheCableFormatAtTheRightSpeed) {
     SCOPED_TRACE(::testing::Message() << c.baudRate << " baud, loader mode " << c.loaderMode);
     CPtyDevice device;
     MapComPorts({{0, device.SlavePath()}});
+    SetSlaveSpeed(device, B9600);
+    const termios before = SlaveSettings(device);
     auto channel = ChannelFor(0, c.baudRate, c.loaderMode);
     ASSERT_TRUE(channel->Open());
     ASSERT_TRUE(channel->RequestedLineSettings().has_value());
@@ -122,10 +124,12 @@ TEST_F(ComChannelTest, OpenAsksForTheCableFormatAtTheRightSpeed) {
     ExpectCableLineFormat(asked);
     EXPECT_EQ(::cfgetospeed(&asked), c.expected);
     channel->Close();
-    // The pseudo-terminal drops the parity bits but keeps speed and raw mode.
+    // Closing puts back what the port had before: the next user finds it as it was.
     termios kept = SlaveSettings(device);
-    EXPECT_EQ(::cfgetospeed(&kept), c.expected);
-    EXPECT_FALSE(kept.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_EQ(::cfgetospeed(&kept), static_cast<speed_t>(B9600));
+    EXPECT_EQ(kept.c_lflag, before.c_lflag);
+    EXPECT_EQ(kept.c_iflag, before.c_iflag);
+    EXPECT_EQ(kept.c_oflag, before.c_oflag);
   }
 }
 
@@ -190,6 +194,7 @@ TEST_F(ComChannelTest, ClosingAClosedChannelDoesNothing) {
 TEST_F(ComChannelTest, OpenOnAnOpenChannelReopensWithTheNewSpeed) {
   CPtyDevice device;
   MapComPorts({{0, device.SlavePath()}});
+  SetSlaveSpeed(device, B9600);
   auto channel = ChannelFor(0, 19200);
   ASSERT_TRUE(channel->Open());
   CPortInfo info = channel->GetPortInfo();
@@ -198,8 +203,9 @@ TEST_F(ComChannelTest, OpenOnAnOpenChannelReopensWithTheNewSpeed) {
   ASSERT_TRUE(channel->Open());
   EXPECT_EQ(::cfgetospeed(&*channel->RequestedLineSettings()), static_cast<speed_t>(B115200));
   channel->Close();
+  // What the port had before the channel came is what it has after.
   termios kept = SlaveSettings(device);
-  EXPECT_EQ(::cfgetospeed(&kept), static_cast<speed_t>(B115200));
+  EXPECT_EQ(::cfgetospeed(&kept), static_cast<speed_t>(B9600));
 }
 
 TEST_F(ComChannelTest, RefusedBaudRateLeavesThePortOpenAtItsOldSpeed) {

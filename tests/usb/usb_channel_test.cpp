@@ -13,6 +13,7 @@
 #include "core/portix_guard.h"
 #include "core/tavix_app.h"
 #include "tests/support/recorders.h"
+#include "tests/support/temp_dir.h"
 #include "tests/usb/usb_bed.h"
 #include "transport/usb_channel.h"
 
@@ -187,10 +188,23 @@ TEST_F(UsbChannelTest, CandidatesAndRestarts) {
     EXPECT_EQ(CUsbChannel::RestartsTried(), restarts);
     EXPECT_EQ(cable.Server().Stats().resets, 0);
   }
-  // A cable whose interface another program holds: one reset, looked for again, none.
+  // A cable whose interface another program holds is in use: never reset under it.
   {
     testing::CScriptedUsbCable cable;
     cable.Server().RefuseClaims(true);
+    const int restarts = CUsbChannel::RestartsTried();
+    CChannelList list;
+    channel_.Enumerate(list);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(CUsbChannel::RestartsTried(), restarts);
+    EXPECT_EQ(cable.Server().Stats().resets, 0);
+    EXPECT_TRUE(messages_.Texts().empty());
+  }
+  // A cable that is there but cannot be claimed for another reason: one reset,
+  // looked for again, none.
+  {
+    testing::CScriptedUsbCable cable;
+    cable.Server().RefuseClaims(true, EIO);
     const int restarts = CUsbChannel::RestartsTried();
     CChannelList list;
     channel_.Enumerate(list);
@@ -213,7 +227,7 @@ TEST_F(UsbChannelTest, CandidatesAndRestarts) {
   // A reset that fails shows the two fixed texts, in this order.
   {
     testing::CScriptedUsbCable cable;
-    cable.Server().RefuseClaims(true);
+    cable.Server().RefuseClaims(true, EIO);
     cable.Server().RefuseResets(true);
     CChannelList list;
     channel_.Enumerate(list);
@@ -239,6 +253,32 @@ class CPortixOnUsb : public IPortixProbe {
   }
   std::optional<std::string> PortName() override { return std::nullopt; }
 };
+
+// A second program with the cable open (its lock file names a live process) is named
+// at once, and the cable is neither opened, read nor reset here.
+TEST_F(UsbChannelTest, ACableAnotherProgramHasOpenIsLeftAloneAndItsHolderNamed) {
+  testing::CScriptedUsbCable cable;
+  testing::CTempDir dir;
+  PortEnvironment environment = DefaultPortEnvironment();
+  environment.places.lockDir = dir.Path();
+  dir.Write("LCK.." + UsbCableLockName(), "         1\n");
+  const int restarts = CUsbChannel::RestartsTried();
+  CUsbChannel second(environment);
+  EXPECT_FALSE(second.Open());
+  EXPECT_EQ(second.HeldBy(), 1);
+  CChannelList list;
+  second.Enumerate(list);
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(CUsbChannel::RestartsTried(), restarts);
+  const sim::UsbServerStats stats = cable.Server().Stats();
+  EXPECT_EQ(stats.opens, 0) << "the cable was not touched";
+  EXPECT_EQ(stats.resets, 0);
+  // Once the other program is gone, its stale file does not count.
+  dir.Write("LCK.." + UsbCableLockName(), "999999999\n");
+  EXPECT_TRUE(second.Open());
+  EXPECT_EQ(std::stol(testing::ReadWholeFile(dir.Path() + "/LCK.." + UsbCableLockName())), static_cast<long>(::getpid()));
+  second.Close();
+}
 
 TEST_F(UsbChannelTest, WhilePortixHoldsTheCableThereIsNoCandidateAndNoReset) {
   testing::CScriptedUsbCable cable;
