@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The access-protection page ("Zugriffsschutz"): the administrator's password and
 // callback number, the two users' names, passwords and callback numbers. A password

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bus settings dialog (dialog 166): a window over CBusSettingsModel. It reads the
 // cable's settings before it shows itself and writes them on OK.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/device_list_ctrl.h"
 
 #include "session/unusable_firmware_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device list of the main window: one row per found device with its picture,
 // kind, name, access path, serial number and the firmware versions, coloured by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the dialogs: a fixed client size and control rectangles given
 // in dialog units of the dialog's own font.

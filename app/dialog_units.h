@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Positions and sizes of the windows are given in dialog units: a quarter of the
 // dialog font's average character width across, an eighth of its height down.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/fleet_update_run.h"
 
 #include "app/device_list_ctrl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's "Update all": one question, then the firmware update of every blue row
 // in turn on the window's bar through one update run, and one message at the end that

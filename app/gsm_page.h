@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page "GSM/ISDN/SMS" of the parameter dialog for the modem adapter and the
 // TeleService device: the groups that fit the adapter's modem, its live signal and

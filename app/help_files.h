@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The HTML help of the program, one page per language, beside the program in help/
 // or, when installed, in share/tavix/help/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of the device kinds, the program icon and the flags. The kind
 // pictures are compiled in; a file of the kind's name in res/ beside the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings dialog of a LAN adapter (dialog 150): a window over CLanSettingsModel,
 // which fills the fields from the LAN answer list and runs Apply and the factory reset.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The internet/mail page of the TeleService device: the PPP access and the mail
 // account. Its area is saved only when it was read: an adapter that did not hand it

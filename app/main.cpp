@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix: the desktop program.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's main window: the transport check boxes and Search, one button per
 // command on the selected device, the device list and the progress bar, a menu with

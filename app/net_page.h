@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network (bus) page: the TeleService adapter's station on the bus, the network
 // type, the rates, the profile and the bus parameters that follow from them.

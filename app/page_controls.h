@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controls of the parameter pages, placed in dialog units of the page's font: group
 // boxes, labels, drop-down lists, edits, check boxes. Each control gets an object name,

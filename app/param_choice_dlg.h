@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "What do you want to parameterize?": the bus settings, or the TeleService function
 // (kind 2), or the LAN settings (kinds 5 and 6).

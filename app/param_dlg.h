@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Adapter parametrieren": the tabbed dialog over the parameter pages a device shows.
 // Each page loads its area as it is created; OK saves every page in the fixed order,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The contract every page of the parameter dialog keeps: created hidden inside the
 // dialog's tab control, it loads its area while it is created; the dialog's OK calls

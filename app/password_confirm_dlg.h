@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks for a password once more and stays open until it matches the expected one
 // or the user cancels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Asks for a password (the Bootstrap command's service password). The typed text
 // is hidden and at most 8 characters long.

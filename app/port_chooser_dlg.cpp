@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/port_chooser_dlg.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets the user choose the port for PPI boot off: USB or COM1 to COM256.
 #include <QDialog>

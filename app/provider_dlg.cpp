@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/provider_dlg.h"
 
 #include <QListWidget>

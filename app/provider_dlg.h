@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Providerauswahl": the networks the adapter's GSM modem sees, behind the GSM page's
 // Provider button. The choice is shown, not used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's message boxes: the core's request (caption, text, icon, buttons and
 // the button captions in the program's language) as a QMessageBox.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small services the core asks of the desktop: the wait cursor, and the
 // tooltips' timing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts of the string table and the fixed texts as Qt strings.
 #include <QString>

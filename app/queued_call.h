@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A call handed from a worker thread to the object's thread through Qt's event queue.
 // Qt locks its queue in code the thread sanitizer cannot see (Debian's Qt is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial page: rate and parity of the line between the adapter and its modem.
 #include "app/param_page.h"

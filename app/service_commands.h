@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's service commands on the current device: Factory defaults, Tuning,
 // the bus settings behind Parameterize for kind 8, PPI boot off on a chosen port, and

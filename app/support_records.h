@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the desktop program keeps for support: the update history in the user's state
 // folder, and the exchange trace that TAVIX_TRACE names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the access-protection and internet/mail pages share: a line edit per value of
 // the page model, named after the value's key, masked for a secret value; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's progress bar: a bar with one centred line of text that gives
 // the percentage, a label and, while firmware is sent, the address. Probe threads,

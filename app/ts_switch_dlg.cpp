@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ts_switch_dlg.h"
 
 #include <QPushButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TeleService function switch: a button that switches the cable's TeleService
 // function on or off (the cable restarts), and the way on to the parameter dialog,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Tuning dialog (dialog 171): the cable's special options, its error list and two
 // service buttons, a window over the Tuning exchanges of the core.

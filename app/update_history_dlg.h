@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The update history in a window: one row per update from the window or the terminal,
 // the newest first, and a line about what could not be shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows a text (a version history) line by line, scrolled to its last line.
 #include <QDialog>

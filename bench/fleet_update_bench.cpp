@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fleet of simulated cables on separate serial ports, their lines paced at 115200 baud
 // (the RAM loader's too: one rate for the whole update), updated side by side beside
 // the slowest of the same updates run alone, in one run of the benchmark. Goal: the

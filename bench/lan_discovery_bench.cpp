@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a LAN discovery takes with 1, 16, 64 and 250 simulated adapters, beside the
 // 1000 ms the protocol prescribes: after the question the program waits until a second
 // passes without an answer, so no round can be shorter. Two figures per count: the

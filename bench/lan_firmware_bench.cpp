@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the LAN adapters' firmware takes: a full emergency transfer (about 3,900
 // block exchanges over broadcast datagrams) and a full update of a kind-5 adapter
 // (stub and RAM loader over the stream, the flash over datagrams), each beside its

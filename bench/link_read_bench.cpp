@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 'R' block reads per second over a pseudo-terminal against a simulated cable that
 // paces its line at a real baud rate, beside the limit the wire sets: every byte that
 // crosses the line, both ways, at 11 bits per character. Prints figures only.

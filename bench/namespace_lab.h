@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The namespace lab of the LAN benchmarks: a PC namespace and N device namespaces on a
 // private segment, made with scripts/netns.sh, so nothing a benchmark sends leaves this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What it costs to find out which serial ports a search must leave alone: one survey
 // (the console list and every process's open files) and the state of 256 ports,
 // here 256 pseudo-terminals of which a few are held by a second process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A serial search over many ports at once beside the slowest single probe: 256 ports,
 // a simulated cable on every fourth, the others pseudo-terminals nobody answers (their
 // probe runs through every rate and waits out each time-out, the longest probe there

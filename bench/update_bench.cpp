@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a full update takes against a simulated cable whose line runs at a real
 // baud rate, compared with the time its bytes need on the wire and the pauses the
 // protocol itself prescribes. Prints figures; a slow machine never makes it fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full mode-3 update of a kind-2 cable over the simulated USB cable, compared with
 // the pauses the update prescribes and the device's own times. USB has no byte pacing
 // here, so what is left is the round trips: the program's channel, libusb, umockdev's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with 250 rows: how long it takes to open, to take 250 devices that
 // probe threads hand over at once, to sort the table by a column and to scroll through
 // it row by row (the longest single step is what a user would see as a stall), and the

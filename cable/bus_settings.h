@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MPI/PROFIBUS settings a cable uses on the PLC bus (commands 'G' and 'G' 'W'),
 // and the bus settings dialog's values over them: which drop-down entry shows which

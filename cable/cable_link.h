@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The link to one interface cable or adapter over one channel. It speaks the
 // command protocol of the running firmware (STX/DLE handshake, DLE ETX, block

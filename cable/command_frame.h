@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frames of the command protocol as SendFrame takes them: service byte, body with
 // every 0x10 doubled, DLE ETX. The block check character goes on the line after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 16-bit checksum that guards the two checked ranges of a configuration copy.
 #include <cstddef>

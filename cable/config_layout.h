@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Byte offsets inside one 4096-byte configuration copy of an adapter, and where the two
 // copies are reached in the device's memory. 16-bit values are stored low byte first.

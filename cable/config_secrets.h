@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ranges of a configuration copy that hold secrets, and whether a block exchange
 // touches one. An exchange trace records such an exchange with its byte count only,

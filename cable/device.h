@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One found cable or adapter: where it is, what it is, which firmware it runs and
 // which firmware the catalogue holds for it. What differs between kinds comes from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What identifying a port tells about the device there, as a plain value: the record,
 // the kind whose firmware fits it, its configuration image and its boot identity. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The found devices, newest first, as the device list shows them. Probe threads add
 // devices while the window may rebuild the list, so every access takes the lock; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cable's error report (command 'C'): the last modem state, the last error with
 // its detail, and a list of short texts. Two views show it: the parameter page, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the firmware folder holds for a device, as the device model sees it. The
 // firmware catalogue above this layer reads the files and hands out the offers, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Who answers on a serial or USB port: a running cable by its reply to 'V'. A port
 // where nothing answers gets nothing else: an unrelated device there must not see

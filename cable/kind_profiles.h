@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the program knows about a device kind, one row per kind. A switch on a
 // kind number elsewhere is a fact that belongs in this table: a new kind is one row.

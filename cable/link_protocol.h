@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every byte value, time-out, pause and retry count of the cable link, in one place.
 #include <cstddef>

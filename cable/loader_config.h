@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration a loader serves. A device that an update left in its boot loader or
 // its RAM loader answers the loader's block read of the first configuration copy; that

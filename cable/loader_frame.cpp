@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cable/loader_frame.h"
 
 #include "cable/link_protocol.h"

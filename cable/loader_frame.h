@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frames of the loader protocol: code, 24-bit address (most significant byte
 // first), 128 data bytes for the codes that carry data, 16-bit sum of everything

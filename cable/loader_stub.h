@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stub: a small program the boot loader takes into RAM and starts before the RAM
 // loader is sent. Only the boot loader takes it, so a probe can also tell that loader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cable/ppi_boot_off.h"
 
 #include <array>

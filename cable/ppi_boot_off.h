@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PPI boot off on a serial port: wakes a cable that started in its PPI mode at the
 // PPI line settings, probes it at the command protocol's, and as a last resort resets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search over the chosen transports: the candidates of each transport, one probe
 // thread per candidate, each identifying what answers there and adding it to the

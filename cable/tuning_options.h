@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The special options a cable keeps in its function parameter record (commands 'F' '?'
 // and 'F' 'W'): send delay, HMI compatibility, A20 terminal protocol, error codes in

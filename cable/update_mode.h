@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three ways a device's firmware is replaced. The number is also the highest
 // section level a burn of the mode writes, and what the update history records.

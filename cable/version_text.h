@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a packed firmware version is written: three decimal digits in the low 12 bits.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Network addresses as a technician types them on the command line and as tavix-cli
 // prints them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // backup list, show, restore and prune: the backups the commands that write or erase a
 // device's settings leave behind, and the way back to them.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bus get and bus set: the bus settings dialog from a terminal. set checks every word
 // before it reads the cable, and writes only after a read: an old firmware or a cable
 // that does not answer keeps its settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // emergency: brings back a LAN adapter whose firmware no longer runs, as the desktop's
 // Emergency loader button does once its listener found the adapter.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // history: what changed between the device's firmware and the firmware folder's, as
 // the desktop shows it on a double click on the device's row.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // identify: the one device on a port, with its boot identity.
 #include "cli/commands.h"
 #include "cli/device_on_port.h"

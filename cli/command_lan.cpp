@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lan set and lan factory-reset: the LAN settings dialog's two buttons from a terminal.
 // The core runs the exchange and shows the program's own messages (on stderr here);
 // this adds the exit code, the one failure line and the JSON result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // log: the update history, as the desktop's history dialog shows it.
 #include <fmt/format.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // modem info|signal|operator|smsc|networks: the GSM/ISDN/SMS page's modem queries from a
 // terminal. The core asks the modem and shows the program's own messages (on stderr
 // here); this adds the exit code, the one failure line and the JSON result. What the

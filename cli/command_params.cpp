@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // params get and params set: the parameter dialog's pages from a terminal. set reads
 // every page it changes and checks every value as the page would before anything is
 // written, then saves in the dialog's order; a page that fails does not stop the others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ports: the COM table, each port with its state.
 #include "cli/commands.h"
 #include "cli/exit_codes.h"

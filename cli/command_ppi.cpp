@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ppi-boot-off: brings a cable out of its PPI start-up mode, on a serial port or over
 // the USB cable driver.
 #include <cctype>

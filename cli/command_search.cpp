@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // search: one search over the chosen transports, as the desktop's Search button runs
 // it, with the progress on stderr and the devices in list order (the device found
 // last first).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // factory-defaults, errors, restart and wren-off: the main window's service commands
 // and the Tuning dialog's two service buttons from a terminal. The core runs each
 // exchange and shows the program's own messages (on stderr here); this adds the exit

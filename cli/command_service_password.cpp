@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // service-password set: a new service password for the Bootstrap (update --mode 5),
 // stored in the settings file as its salted hash. It is typed twice without echo on
 // the terminal, or read from the first line of --password-file; it is never shown.

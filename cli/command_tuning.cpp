@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tuning get and tuning set: the Tuning dialog from a terminal. set refuses, before
 // anything is written, what the cable's kind locks in the dialog; the write restarts
 // the cable as the dialog's OK does.

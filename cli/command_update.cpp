@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // update: replaces the firmware of the device on a port, as the desktop's Update,
 // Update with factory defaults and Bootstrap commands do for the selected row.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // update --all: one search, then the update of every device whose row would be blue,
 // one after the other in list order, as the desktop's "Update all" runs them.
 #include <fmt/format.h>

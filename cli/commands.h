@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of tavix-cli. Each prints its result on stdout (one JSON document with
 // --json), its progress on stderr, and returns the exit code.

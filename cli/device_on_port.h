@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device behind the PORT of identify, update and history, found the way a search
 // probe finds it: the port is checked, the device identified, its firmware looked up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a found device is shown: the texts of the desktop's device list (kind, name,
 // access, serial number, versions), its device path, and for identify its boot

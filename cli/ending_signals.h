@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The signals that end the program: Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), a closed
 // terminal (SIGHUP) and a request to stop (SIGTERM: timeout, a service stop). A step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What tavix-cli tells the calling script. Scripts depend on these numbers.
 namespace tavix::cli {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds one JSON document, indented two blanks per level. Strings are written as
 // valid UTF-8 whatever bytes they hold: a byte that does not belong to a well-formed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/lan_refusal_text.h"
 
 #include "core/texts.h"

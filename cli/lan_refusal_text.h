@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why `lan set` refuses the addresses it was given, in one line: the address, what is
 // wrong with it and, for a value the adapter keeps, which option changes it.

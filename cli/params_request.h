@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What params get and params set are asked for, read before the port is opened: the
 // page names, and the values to set from PAGE.FIELD=VALUE words or a JSON file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PORT of a command: "COMn" through the program's port table, a device path,
 // "IP:a.b.c.d" for a LAN adapter, or "USB" for the USB cable. A device path that the table does not hold gets the

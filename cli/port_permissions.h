@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Serial ports this user may not open. A search skips a port it cannot open as if
 // nothing were there, so a user without the rights would see "no device found" and

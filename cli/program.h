@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // tavix-cli as a whole: reads the command line, prepares the program's services
 // (settings, language, firmware folder, -UPD, the terminal's message boxes and

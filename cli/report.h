@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every command shares: the options, the progress display, and the one way a
 // failure reaches the user: one line on stderr saying what failed and where.

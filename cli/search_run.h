@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One search from the terminal, as search and update --all run it: the transports of
 // the flags (or of the settings), the probes with the bar on stderr, and the note about

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device a service command works on: identified on its port as identify does,
 // running its firmware, and (for a LAN adapter) inside a local subnet.

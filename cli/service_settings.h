@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The KEY=VALUE words of bus set and tuning set, checked before anything is sent: the
 // changes they make to the dialog's values, or the usage error that refuses them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lines typed by the user: answers to questions and the service password. Input is
 // read byte by byte, so nothing beyond the line end is consumed and a password

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message boxes of the core on a terminal: the text goes to stderr; a question
 // is answered by a line from stdin, or at once with yes when the user gave --yes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress display of the terminal program, on stderr: a bar redrawn in place
 // when stderr is a terminal, plain lines for a log otherwise. It shows the same text

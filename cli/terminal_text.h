@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text from outside the program (device names and versions, settings values, device
 // paths, history lines, adapter names) as tavix-cli shows it on a terminal. A byte a

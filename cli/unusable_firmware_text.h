@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware files of a device's kind that cannot be used, as JSON.
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The detail the terminal adds to a failed update's line: where it stopped and why.
 #include <string>

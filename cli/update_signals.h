@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // While the firmware is written, the signals that would end the program (Ctrl-C, a
 // closed terminal, timeout, a service stop) do not: a device cut off in the middle of

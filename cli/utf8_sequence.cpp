@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/utf8_sequence.h"
 
 namespace tavix::cli {

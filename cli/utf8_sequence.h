@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the bytes of a text stop being well-formed UTF-8: both the JSON output and the
 // terminal output show such a byte in a form of their own instead of as it is.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DTABLE=strings.tsv [-DEXCEPTIONS=id;id...] -P CheckTextPlaceholders.cmake
 #
 # The German and the English text of a row are formatted with the same arguments, so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The core must stay usable without a window toolkit: the command-line program,
 # the simulator and the tests link it on machines without a display. Refuse to
 # configure when a core source pulls in a Qt header.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -P EmbedFile.cmake
 file(READ "${INPUT}" _hex HEX)
 string(LENGTH "${_hex}" _len)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The linker's half of the layer rule (the includes' half is LayersPointDown.cmake):
 # each layer's library goes into a program whole, with only the layers below it to
 # resolve its calls. A call from a layer into one above it, or into a front end, is

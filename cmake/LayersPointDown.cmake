@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The folders of the program are layers: each may include only itself and the layers
 # below it, so no lower layer can come to depend on a higher one and no cycle can form.
 # The front ends sit on top and do not include each other; the simulator shares only

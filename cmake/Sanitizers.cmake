@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sanitizer builds (the presets asan and tsan). Every target of ours is instrumented,
 # except the programs the build itself runs: those drive libraries that are not
 # instrumented (Qt's painting threads), where the thread sanitizer reports what it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns resources/strings.tsv into a C++ source that holds the file's bytes, so the
 # program carries its texts without depending on files at run time. The table's
 # placeholders are checked first: a row whose German and English texts disagree

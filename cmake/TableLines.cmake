@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reading the program's tab-separated tables line by line in a CMake script. Lines are
 # cut by position, never turned into a CMake list, so that ';', '[' and '\' in the
 # texts need no care.

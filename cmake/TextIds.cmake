@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DNAMES=text_names.tsv -DTABLE=strings.tsv -DOUTPUT=text_ids.h -P TextIds.cmake
 #
 # Writes the header of text ids from the table of names: one constant per named row,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file that is replaced whole or not at all: a crash, a kill or a power cut at any
 // moment leaves either the old contents or the new, never a part. What the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's raw command line and the options found in it. Options are found
 // as case-sensitive substrings anywhere in the line, so "-UPDATE" counts as -UPD.

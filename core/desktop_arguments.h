@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop program's arguments as a user meets them: the options of its command
 // line (-UPD, -PORTIX, -BS=DIR, found the way the core finds them, as parts of the

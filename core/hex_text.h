@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bytes as lower-case hex digits without separators, the way the settings file keeps
 // the service password's salt and hash and the exchange trace writes frames.

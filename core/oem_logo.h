@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The optional logo of the about box: a 16-colour, uncompressed bitmap file
 // (OEM.BMP beside the program). The file comes from outside, so every offset and

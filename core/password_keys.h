@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keys the adapters' firmware scrambles its dial-in passwords with. They are a
 // setting so that a firmware with other keys can be served without a new program:

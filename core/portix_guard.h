@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the program off a COM port or the USB cable that a running Portix virtual
 // COM port product holds. No such product exists on Linux, so the real probe finds

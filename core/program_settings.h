@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own keys in the settings file, read at start-up and written at
 // exit in the same order.

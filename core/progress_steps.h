@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bar as a tree of steps: the whole job owns the bar, each step of it can hand out
 // a child that counts its own sub-steps in its own units and lands them in the step's

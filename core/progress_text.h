@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line of text the progress bar shows over its bar.
 #include <cstdint>

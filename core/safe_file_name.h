@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text from outside (a port, a serial number a device reports) made into one file
 // name: letters, digits, '.', '_' and '-' stay, every other byte becomes %XX. So no

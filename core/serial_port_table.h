@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Maps the COM numbers the program speaks of (COM1..COM256) to Linux device paths:
 // entries COM1..COM256 of the settings section SerialPorts first, then the system's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The service password that guards the Bootstrap command. It is a setting, and the
 // settings file holds only a salted PBKDF2-SHA-256 hash of it, never the password:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small INI file: sections of key=value lines. Section and key names match
 // without regard to case, as profile files always did. Lines the program does not

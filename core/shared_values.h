@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Values that the program, the device firmware (and so the simulator) and the
 // firmware files must agree on. They are defined here and nowhere else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: the services every part of the program uses (language,
 // command line, settings, serial port table, Portix guard, message boxes, the main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's string table: every user-visible text, German and English.
 // A text is found by its German base id; the English one lives at id + 2000.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the core asks of a window. Each front end (desktop, terminal, tests)
 // implements these; the core never includes a toolkit header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware burn procedures. Each drives a link whose device is held in its boot
 // loader, and reports where it stopped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update of kinds 2 to 8 through the device's boot loader: a stub and the RAM loader
 // go to RAM, the RAM loader restarts the line and runs the flash loader, which takes the
 // regions of the main image section by section.

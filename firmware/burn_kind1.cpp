@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update of kind 1: its loader takes the whole 128 KiB image in 128-byte blocks,
 // each with its address and a 16-bit sum, and answers every block with one byte.
 #include <algorithm>

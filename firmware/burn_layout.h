@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers of the two burn procedures: where the stub and the RAM loader go, what
 // the section descriptor holds, how long each answer may take, and the kind-1 block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two configuration blocks a firmware update burns, built inside a loaded main
 // image (kinds 2 to 8) from the image's default block and the device's present copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware update of one found device: brings it into its boot loader, burns the
 // offered firmware for the mode and starts it, as its kind's update path says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the firmware files of a device kind in the firmware folder.
 #include <cstdint>

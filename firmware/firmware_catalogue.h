@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware folder's entries for the devices of one search: each kind's files are
 // read once, by the first probe that lists a device of the kind, and every device of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The catalogue entry a device holds: the newest firmware of its kind from the firmware
 // folder (see firmware_folder.h), read once per search and shared by the devices of the

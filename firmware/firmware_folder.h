@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder the firmware catalogue searches for the firmware files of every kind.
 #include <string>

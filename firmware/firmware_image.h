@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware images of one device kind, as loaded from the firmware folder: the main
 // image (laid out by device memory offset), the boot loader and the RAM loader, and the

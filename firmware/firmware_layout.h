@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where things are in the firmware files and in the images loaded from them. Offsets
 // in a main image are device memory offsets: the burn indexes the image by address.

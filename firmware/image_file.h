@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading one firmware image file: the image bytes followed by a 4-byte check value,
 // least significant byte first. The check value is the image length plus the sum of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "firmware/ram_loader.h"
 
 #include "core/shared_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The RAM loader as it goes to the device: the channel's loader parameters written into
 // it, then the used part scrambled with the shared key.

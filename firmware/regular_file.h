@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening the files of the firmware folder for reading. Only regular files are read,
 // and opening never blocks: a FIFO or device node that happens to carry a firmware

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data block of loader command 0x02 that begins a flash section.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which regions of a main image the update writes, per device kind. Entry 0 is the RAM
 // loader; entries 1 to 15 are flash regions, listed in the order they are written. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware files of a kind that the folder holds but that cannot be used, and why:
 // so that a user who put a file there learns what is wrong with it instead of reading

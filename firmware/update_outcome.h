@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a firmware update or one of its burns ended: where it stopped and why, so that
 // each front end can say so in its own words. The device-facing messages of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How far an update has brought a device, and where an update starts. The burn reports
 // each phase as it reaches it; the session keeps them on the disk, so that an update cut

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replies of a cable in its running firmware: command frames (STX handshake, DLE
 // doubling, DLE ETX, block check) and what the program reads out of them.
 //

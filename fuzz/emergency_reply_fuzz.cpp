@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an adapter in the emergency state sends back to a reading block command: the
 // reply frame, as the emergency loader's exchange checks it before any of its bytes
 // reach the caller.

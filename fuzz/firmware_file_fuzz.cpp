@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A firmware image file of the firmware folder, as the catalogue loads it for a device:
 // the check trailer, the image buffer, and the configuration blocks built from the
 // file's default block. The file's bytes go to the parser from memory: finding and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every fuzz target of this folder shares: the first bytes of an input choose what
 // the program does, the rest is what the other side sends; and the parts of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A channel whose far end is a fuzz input: the bytes a cable sends, one after the other,
 // each arriving when the program reads. The program's own writes are taken and dropped.

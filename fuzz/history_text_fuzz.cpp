@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A version history file of the firmware folder and the text of changes the program
 // builds from it for an update.
 //

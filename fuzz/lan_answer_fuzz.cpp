@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A datagram that answers the LAN discovery question, as the discovery, the settings
 // exchange, the settings dialog and the subnet check read it.
 //

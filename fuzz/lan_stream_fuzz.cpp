@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a LAN adapter sends back on the command stream (TCP port 64738): the stream is
 // not framed on the way back, the LAN channel hands it to the cable link byte by byte.
 // The target runs the real channel's reads over a real connection on loopback, inside a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answers of a device in its boot loader or RAM loader: the greeting after a
 // restart, the single answer bytes and the read reply frames (code, 24-bit address, 128
 // data bytes, 16-bit sum) of the loader protocol, and the burns that run on them.

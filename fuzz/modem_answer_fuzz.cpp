@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the adapter's modem answers to the program's AT commands, and the GSM area a
 // TeleService device hands out: every parser of the GSM page runs over the same bytes.
 //

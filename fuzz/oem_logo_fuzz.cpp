@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OEM logo file (OEM.BMP beside the program) and the pixels the about box draws.
 //
 // Input: the file, whole.

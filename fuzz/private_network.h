@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Moves the calling process into a network namespace of its own with nothing but
 // loopback, so that no connection or datagram of a fuzz run can leave this machine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replies of the service commands and what the program makes of them: the error
 // report ('C') decoded into the lines of both views in both languages, the bus settings
 // ('G') with the dialog's model over them, and the function parameters ('F' '?') with

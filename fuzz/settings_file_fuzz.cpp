@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file (TAVIX.INI), as the program reads it at start and writes it back at
 // exit: its own keys (the password keys are only read), the serial port table and the Portix product's value in the same
 // format. A file the program wrote must read back with the values it wrote.

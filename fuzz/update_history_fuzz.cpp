@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update history file (history.jsonl): the entries a reader takes from it, and that
 // every entry it takes is written back as a line that reads back the same.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Collects the datagrams that answer a broadcast question: one after the other, until
 // none has come for the wait. Used by the discovery and by the settings exchange.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block frames of the emergency loader: the request the PC sends and the check of
 // the reply frame a reading command gets back.

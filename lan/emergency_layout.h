@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emergency loader's side of the wire: the ports, the datagrams, the block frames
 // and the memory map of the transfer. An adapter whose firmware no longer runs still

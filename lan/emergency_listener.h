@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emergency-loader listener: asks by broadcast, every 10 s, whether an adapter in
 // the emergency state is there ("EgrEt!SETIP" to UDP port 291, from the PC's port 295),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emergency loader: brings back a LAN adapter whose firmware no longer runs. The
 // adapter still answers broadcasts on UDP port 291; the loader either only starts its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The datagram socket of the emergency loader, with the state and operations of one
 // firmware transfer: the block exchange with its three attempts, the choice and loading

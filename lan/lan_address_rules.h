@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network settings that leave a LAN adapter reachable. An adapter takes whatever a
 // settings request holds: a subnet mask with gaps, a multicast gateway or an address

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a discovery answer. An answer is kept as its first 122 bytes (the LAN answer
 // list of the application); a shorter one counts its missing bytes as 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The channel of a LAN adapter. It carries the cable protocol byte for byte, as the
 // serial and USB channels do, so the cable code serves the LAN adapters unchanged:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The LAN discovery: one broadcast question on UDP and the answers of the adapters.
 // Each answer goes to the application's LAN answer list and becomes a device of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What goes over the wire to and from a LAN adapter: ports, waits and the byte
 // layouts of the discovery answer, the settings request and the channel's records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lan/lan_settings_exchange.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network side of the LAN settings: sending a settings request and waiting for an
 // adapter to confirm it, and sending the factory reset. No messages here beyond the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings request that changes one LAN adapter's network settings, the factory
 // reset request for all of them, and the rule by which a discovery answer confirms

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The subnet rule that guards the commands on a LAN adapter: an adapter outside every
 // local subnet cannot be reached by the commands.

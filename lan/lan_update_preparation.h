@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the update of a kind-6 adapter sends before its loader is started: one datagram
 // "QV_LAN!C" to the adapter's discovery port, from the first free local port of

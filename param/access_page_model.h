@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The access-protection page: who may dial into the TeleService adapter. The
 // administrator (named ADMIN for good) and two users, each with a password and a

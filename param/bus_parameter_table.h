@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network area's bus parameters by profile and transmission rate: one complete
 // payload per pair (profile MPI, DP, Standard or Universal; rate index 0 to 11), and

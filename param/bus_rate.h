@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bus rate the adapter keeps in its configuration memory, read through the running
 // firmware.

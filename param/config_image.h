@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One 4096-byte configuration copy of an adapter as the program holds it, and the rule
 // that tells which of the two copies in the device is the current one.

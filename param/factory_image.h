@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The factory state of an adapter's configuration memory, and the writer that puts
 // both copies back to it through the loader while keeping what describes the device

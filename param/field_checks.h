@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks a page's controls make on what is typed or chosen, with the messages the
 // dialog framework shows for them; shared by the page models of every page.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The countries of the GSM/ISDN/SMS page's country list and the country codes the
 // modem firmware takes for them.

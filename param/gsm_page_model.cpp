@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "param/gsm_page_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The GSM/ISDN/SMS page's values over the GSM area: the SIM PIN, ISDN switch type,
 // protocol and number, the country, the SMS mode, four service providers, the bus

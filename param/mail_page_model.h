@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The internet/mail page of the TeleService device: the dial-up internet access (PPP)
 // and the mail account the adapter sends its mail with. Every value is plain text in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the adapter's modem answers to the program's AT commands, put into the texts
 // the GSM page and the terminal program show. Nothing here talks to a device: the

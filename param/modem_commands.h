@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The AT exchanges with the adapter's modem on an open link: each sends its commands
 // with the link's modem command (three receives with their pauses) and hands back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modem page's values over the modem area: the modem's command strings and the
 // dialling preferences.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network (bus) page's values over the network area: the TeleService adapter's
 // station on the MPI or PROFIBUS side, its transmission rate and the bus parameters

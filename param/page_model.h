@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parameter page's values over its area, apart from any window: the desktop page
 // shows them in its controls, the terminal program as named fields. One model per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The page models by area, for the callers that go through all pages of a device (the
 // parameter dialog's order, the terminal program's params command).

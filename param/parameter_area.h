@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TeleService parameter areas: groups of settings that the running firmware hands
 // out on a query and takes back on a save. Each page asks for one area; this is where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the adapters keep a dial-in password: 8 bytes, each pair of output bytes
 // folding in the bytes before it and the keys. The firmware uses the pair k0, k1 of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "param/serial_page_model.h"
 
 #include "param/field_checks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial page's values over the serial area: rate and parity of the line between
 // the TeleService adapter and its modem.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The part the access-protection and internet/mail pages share: every value is a text
 // with a length limit in bytes (what the area has room for), some of them passwords.

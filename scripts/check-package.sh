@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages (scripts/package.sh), has lintian check them (any error or
 # warning fails), and tries them on a fresh Debian 12: a minimal root made by
 # debootstrap (kept as a tarball in ~/.cache/tavix-package-root after the first run,

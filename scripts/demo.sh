@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The demo: installs what is needed, builds, and opens the desktop program on
 # simulated cables.
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (preset "fuzz": clang, libFuzzer, address and
 # undefined-behaviour sanitizers) and runs each of them for SECONDS (default 30) over
 # a copy of its seed corpus fuzz/corpus/TARGET, two at a time. The tree's corpora are

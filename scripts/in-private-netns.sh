@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command in a network namespace of its own with nothing but loopback, so
 # no datagram or connection it makes can leave this machine.
 set -e

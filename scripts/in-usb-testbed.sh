@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside the umockdev test bed named by UMOCKDEV_DIR (or, when that
 # is not set, a bed of its own with no device in it): libusb in the command then sees
 # the devices of the bed instead of the machine's. With a sanitizer build the preload

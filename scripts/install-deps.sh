@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Tavix needs to build, test and run. Run as root on
 # Debian 12; packages already present are left alone. clang, its libFuzzer runtime
 # (libclang-rt-14-dev) and llvm (llvm-symbolizer for readable reports) serve the

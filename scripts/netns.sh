@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Private network namespaces for tests, benchmarks and the demo: a PC and one or
 # more LAN devices on a network segment of their own, so that broadcasts and
 # connections never leave this machine. The one place that knows the layout.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages tavix and tavix-lab from the normal build (preset dev,
 # stripped by CPack) into build/package/:
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Saves screenshots of the main window for review: German and English, idle,
 # during a search and during an update against simulated cables. Runs under a
 # virtual display inside a network namespace of its own. Screenshots are for

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds and runs the tests in stages:
 #   dev   the normal build: every test;
 #   asan  address, leak and undefined-behaviour sanitizers: every test except those

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command beside a simulated USB cable: starts tavix-sim with the cable SPEC
 # (any further tavix-sim options may follow it), runs the command inside the umockdev
 # test bed in which the cable is 0403:ECA8 on the USB, then stops the simulator and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/bus_settings_commands.h"
 
 #include "cable/cable_link.h"

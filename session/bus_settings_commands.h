@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bus settings dialog's two exchanges with their messages, for the desktop dialog
 // and the terminal alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/command_states.h"
 
 #include "cable/kind_profiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which command buttons of the main window may be pressed. The rules depend only on
 // the event and on a few facts of the device concerned, so they live here, without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/configured_bus_rate.h"
 
 #include "core/tavix_app.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network page's configured bus rate, with the message of a failed read.
 namespace tavix {

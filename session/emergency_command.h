@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emergency loader as both front ends run it: the question that chooses between
 // starting the adapter's main program and a full transfer, the progress bar from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emergency-loader listeners of a window: one from its start and one for every
 // search of the LAN. All of them end when the window goes, at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The factory write of both configuration copies through the loader, with the message
 // that names the block where it stopped.

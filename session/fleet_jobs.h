@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The devices of a fleet update side by side: one job per channel, each job updating
 // its channel's devices one after the other, at most `jobs` jobs at once. A channel is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The update of every device a search found with newer firmware in the folder (the
 // blue rows), one after the other in list order, as both front ends run it. A device

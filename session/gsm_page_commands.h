@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The GSM/ISDN/SMS page's work with the adapter, apart from any window: its creation
 // (error report, modem queries, area query, hardware variant) and its save, with the

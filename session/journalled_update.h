@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The update journal as the updates of this process use it: the folder they write to,
 // the phases of a running update put on record, and where an update of a device the

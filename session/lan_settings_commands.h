@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The LAN settings commands as the user meets them, for the desktop dialog and the
 // terminal alike: they run the exchange and tell the result through the application's

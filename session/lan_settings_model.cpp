@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/lan_settings_model.h"
 
 #include "cable/device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the settings dialog of a LAN adapter (dialog 150) shows and does, without the
 // window: filled from the selected device and the LAN answer list when it opens, edited

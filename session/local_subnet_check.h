@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The subnet check the commands on a LAN adapter run first: the user is told to set
 // the adapter's network settings when no local subnet holds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The queries of the modem inside a modem adapter or TeleService device, for the
 // parameter dialog, the GSM/ISDN/SMS page and the terminal program alike. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file and the firmware folder a user names for a run: on the command
 // line, or else through the environment. Both front ends take them here, so that a

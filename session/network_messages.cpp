@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/network_messages.h"
 
 #include "core/fixed_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The messages the network transports' events become: "no network", the socket
 // error of a socket that could not be made, too many interfaces, the capability a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parameter page's two exchanges with the adapter, for the desktop pages and the
 // terminal program alike: each attaches a link to the device's port, opens it, sends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/param_page_session.h"
 
 #include "cable/cable_link.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A parameter page's creation and save as the desktop page and the terminal program
 // both run them: the area exchange with the page's own messages and, for the network

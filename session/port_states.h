@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of every COM port of the table, as the terminal's ports command and the
 // window's port chooser show it: free, in use by a PID, console, locked, ignored by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/ppi_boot_off_command.h"
 
 #include "core/fixed_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PPI boot off as both front ends run it: the procedure on the line or the USB
 // cable's channel, then its messages in the order the cable gave their reasons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/program_history.h"
 
 #include "firmware/firmware_entry.h"

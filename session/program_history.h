@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own version history: the history file the firmware catalogue keeps for
 // device kind 0, one folder above the firmware folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/program_parts.h"
 
 #include "lan/lan_parts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lower layers never reach up for the program's parts themselves: they are given
 // them here, once the program's main has started.
 #include "session/program_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One search as both front ends run it: the discovery answers of the last search
 // forgotten, the guard read again, the bar set up, then one probe per candidate of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's service exchanges on a device, for the desktop and the terminal
 // alike: factory defaults ('E') and the error report ('C'). They attach a link of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Backups of a device's settings: what a command that writes or erases them (an update
 // with factory defaults, Factory defaults, a parameter page's save, the bus settings,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings a command is about to change, read from the device into a backup, and
 // a backup's parts written back. Parts are named "page:<page name>" (a parameter area's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a save is worth is what the device gives back afterwards: an adapter that took
 // a frame it could not use answers as if it had stored it. Each check reads the saved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/settings_safeguard.h"
 
 #include "cable/device.h"

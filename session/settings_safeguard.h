@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backup before an erase of a device's settings and the way back afterwards, as the
 // window meets them: questions and results through the application's message box.

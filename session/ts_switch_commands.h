@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TeleService function switch of a cable ('F' '?' and 'F' 'W'): whether the
 // function is on, and switching it, after which the cable restarts.

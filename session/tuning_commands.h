@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Tuning dialog's exchanges with their messages, for the desktop dialog and the
 // terminal alike: the error list and the options when it opens, the write of the

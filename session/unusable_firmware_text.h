@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The firmware files of a device's kind that cannot be used, named with the reason in
 // the user's language: for the terminal's lines and failures and the window's tooltip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The update history: one JSON line per firmware update, from the window and the
 // terminal alike, in a file that only ever grows. A line is written with one append and

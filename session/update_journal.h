@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The update journal: for every port an update is running on, the phase that update
 // has reached, kept on the disk so that a crash of the program, a kill or a power cut

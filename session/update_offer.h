@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the devices of a list offer every update or only newer firmware: the
 // program's option for updating every device, read where a list is started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One update run, as the window's Update and Update all and the terminal's update and
 // update --all run it: the queue of planned devices, the job that updates them one after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One firmware update of a found device as both front ends run it. Around the update
 // itself: the checks that refuse it before anything is sent, the question a mode asks,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cable's boot loader after a restart or power-up: it greets, waits a moment for
 // 'b' and starts the firmware again when none comes (unless the firmware in flash is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What distinguishes the cable kinds the simulator plays: hardware type byte, whether
 // the version reply is extended, the loader's greeting and the built-in modem.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cable's side of the command protocol's handshakes: taking a command frame after
 // the program's STX, and offering a reply frame with an STX of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the cable's firmware does with a command frame it has accepted, and what it
 // answers. Cable commands are service 0x01 frames 0x01 'U' letter ...; other services

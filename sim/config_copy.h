@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One 4096-byte copy of a cable's configuration memory, as the cable keeps it: the
 // factory content, the fields a firmware update writes, and the integrity fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the parts of a simulated cable share while it runs: its fixed identity, its
 // changing state (memory, modem, counters, mode), its line and its faults.

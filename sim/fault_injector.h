@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults a simulated cable shows on request. Set from any thread (a test, the command
 // line); taken by the cable's own thread as it answers.

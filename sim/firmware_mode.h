@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cable's normal firmware: it answers framed commands.
 #include "sim/device_core.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The version a freshly started firmware reports: what the flash says about the
 // firmware that was burnt into it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the loaders do to a cable's flash, and the record of it that a test reads:
 // sections erased and programmed, configuration blocks written, the RAM loader taken.

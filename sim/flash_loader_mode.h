@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The RAM loader once it runs: it greets on the reopened line (at 19200 baud), waits for
 // 'n', then programs the flash: a section begin (0x02) erases a region and opens it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command frames as the cable sees them: what follows the STX handshake on the line is
 // the frame with every data byte 0x10 doubled, DLE ETX, and a block check character,

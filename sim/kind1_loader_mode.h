@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kind-1 boot loader once held by 'b': it takes the number of the last block (two
 // bytes, most significant first), then blocks of three address bytes, 128 data bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated serial line between the program and a cable: bytes in both directions
 // cross it no faster than the configured baud rate allows.

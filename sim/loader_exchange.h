@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the cable's loaders answer: one byte for a frame or block (ACK or '!'), a reply
 // frame for a read, silence for what they do not play; all with the answer faults.

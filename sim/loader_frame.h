@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loader frames as the cable's loader reads them: a code byte, a 24-bit address (most
 // significant byte first), 128 data bytes for the codes that carry data, and a 16-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/loader_frame_mode.h"
 
 #include "sim/loader_exchange.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every program of the cable that reads loader frames does alike: collect the
 // frame, answer '!' to a bad sum (or to anything during a NAK storm), and give up a

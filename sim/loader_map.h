@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the cable's loaders put things: the stub in RAM, the RAM loader window, the
 // flash of each kind and the configuration copies inside it, and the kind-1 block

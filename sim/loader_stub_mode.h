@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stub the boot loader started: it takes the RAM loader in 128-byte blocks into
 // its RAM window, descrambles it, and starts it at 0x200 once it is complete and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-sim: plays the devices' side of every exchange, for tests, benchmarks and the
 // demo. Prints the cables' pseudo-terminals and the settings lines that give them COM
 // numbers, then runs until SIGINT or SIGTERM.

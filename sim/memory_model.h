@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memory a cable's firmware reads with 'R': its flash, which holds the boot
 // loader with its boot identity and the two configuration copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modem inside a modem adapter or TeleService device, as far as the program can
 // reach it through the 'M' command: AT commands in, answer text out.

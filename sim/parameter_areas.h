@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TeleService parameter areas as the adapter firmware keeps them: a query (service
 // 0x03, even code) is answered with the area's payload, a save (odd code) stores it.

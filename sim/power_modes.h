@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cable without power: off for a moment, then its boot loader comes up as after any
 // restart (what was in RAM is gone, the flash keeps what was written). And a cable

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/ppi_boot_mode.h"
 
 namespace tavix::sim {

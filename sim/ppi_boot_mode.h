@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cable that started in its PPI mode: it does not speak the command protocol, so no
 // search finds it, until the program wakes it (see PpiAnswer). Then its firmware runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command-line mechanics that tavix-sim, tavix-sim-lan and tavix-fwgen share. Each
 // program lists its options and words its own errors; this reads the arguments:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device end of one simulated cable: the master side of a pseudo-terminal.
 #include <chrono>

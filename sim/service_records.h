@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records a cable keeps for the service commands: its error report ('C'), its bus
 // settings ('G', 'G' 'W') and its function parameters ('F' '?', 'F' 'W').

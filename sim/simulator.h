@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A set of simulated cables as the tavix-sim process runs them: the cables, the links
 // to their pseudo-terminals, and the settings lines that give them COM numbers.

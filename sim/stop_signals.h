@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the simulator programs stop: SIGINT and SIGTERM are blocked before any device
 // thread starts (so every thread inherits the mask and none is interrupted), and the

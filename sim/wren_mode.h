@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A kind-7 cable in its S5 (Wren) mode: its firmware answers commands as usual, and
 // while the line is quiet it sends a sign of life once a second. A 'b' between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte channel every upper layer talks through: a pipe with a read time-out.
 // Framing is the business of the cable link above it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The channel of a serial COM port. COM n is the device path that the program's
 // serial port table gives for it; the port is opened exclusively in the cables'

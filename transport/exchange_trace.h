@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A record of every byte the program exchanges with its devices, for support: one
 // line per event, "MICROSECONDS EVENT CHANNEL [DATA]", where the time counts from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // IPv4 and hardware addresses as the sockets, the interface list and the port
 // descriptor hold them: plain bytes, first octet first.

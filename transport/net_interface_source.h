@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the interface list gets its data: the system's interfaces as getifaddrs
 // reports them, or (in tests) a table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbered list of the PC's network interfaces that the sockets bind to and
 // compute broadcast addresses from. Numbers start at 0: first every Ethernet

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The packet-capture driver service that the program registers at start-up and
 // removes at exit on the system it was first written for. Nothing on Linux needs

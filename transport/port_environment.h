@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a channel needs to know of the program around it, given to it when it is made:
 // where a COM number leads and which port another program holds. The transports

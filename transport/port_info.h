@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The access path of a device: a COM port at a baud rate, an IPv4 address on the
 // LAN, or the USB cable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which serial ports this program may touch. A port is left alone (nothing opened,
 // nothing sent) when it is the system console, when another process has it open,

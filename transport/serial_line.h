@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial port driven line by line, for the exchanges the channel classes do not
 // offer: a parity chosen per opening and the modem control lines set by hand. Tests

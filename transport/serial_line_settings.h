@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line format of the serial cables: 8 data bits, odd parity, 1 stop bit, raw
 // bytes both ways, no flow control. Built here as plain data so that the settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Socket error numbers. The sockets record and show errors in the numbering the
 // service technicians know (10000 and up, the classic BSD socket numbering

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "transport/socket_options.h"
 
 #include <sys/socket.h>

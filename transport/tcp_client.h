@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TCP client whose connect waits at most a given time: the LAN channel's stream
 // to an adapter. One thread at a time uses an object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A channel that passes every call to the channel it wraps and records what crossed
 // it in an exchange trace. Bytes read one at a time are gathered into one record per

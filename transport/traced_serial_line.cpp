@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "transport/traced_serial_line.h"
 
 namespace tavix {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial line that passes every call to the line it wraps and records what crossed
 // it in an exchange trace, in the records the traced channels write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line on a tty: what PPI boot off needs of a port, in termios.
 #include <fcntl.h>
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An IPv4 datagram socket with broadcast enabled, bound to one of the PC's
 // interfaces (or to any address) and a local port, 292 unless told otherwise.

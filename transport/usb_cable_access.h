@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The USB cable as libusb sees it: vendor 0x0403, product 0xECA8, one interface
 // with a bulk IN and a bulk OUT endpoint. Finding it, opening and claiming it (a

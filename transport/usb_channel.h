@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The channel of the USB cable (vendor 0x0403, product 0xECA8) through libusb. A
 // reader thread keeps taking the cable's input packets into a ring, from which

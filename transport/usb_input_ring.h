@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the USB cable's input pipe delivers, turned into a byte stream: each packet
 // starts with two status bytes that carry no data, and a few packet shapes are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the USB channel has to tell a user: a restart of the cable that failed, and a
 // cable the system does not let this program open. The channel decides when; the

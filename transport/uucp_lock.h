@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The UUCP lock file this program writes while it has a serial port open, so that
 // minicom, picocom, ModemManager and a second Tavix keep off the port. The file is

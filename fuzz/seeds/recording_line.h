@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial channel that keeps what the program reads from it: the bytes a simulated
 // cable sent, and where a read timed out. That is the line a seed of the reply

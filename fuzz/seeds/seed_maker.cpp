@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-fuzz-seeds: writes the seed corpora of the fuzz targets (fuzz/corpus/TARGET/)
 // from what the simulator and the firmware generator really produce: the lines of
 // simulated cables answering the program's exchanges, discovery answers of simulated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's own pictures at build time: one 48 x 48 picture per device
 // kind (white is transparent in them), the program icon and the two flags of the
 // language dialog. Usage: draw_pictures OUTPUT_FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default configuration block the generated main images carry: the adapters'
 // factory settings, with valid checksums.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Check values and writing image files.
 #include <cerrno>
 #include <cstdio>

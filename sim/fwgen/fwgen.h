@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // tavix-fwgen: writes a complete firmware folder ("BS") for chosen device kinds and
 // versions, for the tests, the benchmarks and the demo. It is written from the firmware

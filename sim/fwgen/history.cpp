@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version history files: one section per version, newest first, in the form the
 // program reads ("Version", "Datum", a rule, the text, a closing rule).
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of the generated main images, boot loaders and RAM loaders.
 #include <algorithm>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names and flash sizes of the device kinds.
 #include <array>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-fwgen: writes a firmware folder for tests, benchmarks and the demo.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fixed pseudo-random byte pattern named by a label, so that every generated image is
 // the same on every run and different images differ.

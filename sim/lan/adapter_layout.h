@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The LAN adapter's side of the wire, as its firmware sees it: the ports it serves and
 // the layouts of what it answers and takes. Written from the adapter's point of view;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A LAN adapter's network settings and what its discovery service does with them:
 // the answer it gives to the question, and the settings and factory-reset requests it

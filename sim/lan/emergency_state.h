@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The emergency state of a simulated LAN adapter whose firmware no longer runs, from
 // the adapter's side: on UDP port 291 it answers the presence question with 6 bytes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/lan/lan_adapter_config.h"
 
 namespace tavix::sim {

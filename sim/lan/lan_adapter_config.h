@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a simulated LAN adapter is set up: its kind and firmware, its network settings
 // at start, and the odd behaviours a test may ask for.

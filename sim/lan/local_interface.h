@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The network interface a simulated adapter stands for: by default the first one of
 // its namespace that is up, not loopback and has an IPv4 address.

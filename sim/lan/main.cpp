@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-sim-lan: one simulated LAN adapter in the current network namespace, for tests,
 // benchmarks and the demo. Prints one line describing the adapter, then "ready", and
 // runs until SIGINT or SIGTERM. Start it only inside a namespace made for it

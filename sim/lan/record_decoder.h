@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The adapter's reader of the TCP command stream: records of a 16-bit little-endian
 // length and that many data bytes. The data bytes are the cable protocol.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim/lan/sim_lan_adapter.h"
 
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One simulated LAN adapter (kind 5 or 6), usable in-process. It serves the network
 // namespace of the thread that starts it:

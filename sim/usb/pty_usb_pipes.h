@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The USB pipes of a simulated cable that runs on a pseudo-terminal: OUT transfers
 // are written to the terminal as a program's writes would be, and what the cable

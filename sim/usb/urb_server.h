@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the usbdevfs requests of a program that opened the simulated USB cable, as
 // the kernel would: claim and release of the interface, port reset, and the bulk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The descriptors of the simulated USB cable: vendor 0x0403, product 0xECA8, one
 // configuration with one vendor-specific interface and two bulk endpoints of 64 bytes.

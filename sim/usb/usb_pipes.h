@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device side of the USB cable's two bulk pipes, as the URB server sees it: the
 // payload of the next IN packet (the server adds the two status bytes) and the bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated cable on USB: one of the simulator's cable models (any kind, with its
 // loaders and faults), reached through the USB cable's pipes in a umockdev test bed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A umockdev test bed that shows one USB cable (0403:ECA8) to libusb, with a URB
 // server answering the requests on its device node. Programs run inside the bed with

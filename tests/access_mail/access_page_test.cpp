@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The access-protection page as the parameter dialog shows it: the adapter's values
 // (passwords masked), its texts and tips, the save, and the repeat of a password the
 // user leaves while the page is shown.

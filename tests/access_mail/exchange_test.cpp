@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The access-protection and internet/mail areas against a simulated TeleService
 // adapter: load, change, save, load again; a protected or silent area; and what an
 // exchange trace keeps of them.

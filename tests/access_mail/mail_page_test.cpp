@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The internet/mail page of the TeleService device: the adapter's values (passwords
 // masked), texts and tips, the save with its two messages, and an area that could
 // not be read, which the page then never saves.

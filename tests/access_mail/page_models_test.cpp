@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The access-protection and internet/mail pages' models apart from any line: what a
 // payload shows, what a save sends, which values they refuse.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated TeleService adapter as the current device, the pages made as the
 // parameter dialog makes them, and a way to know that what the event loop had queued

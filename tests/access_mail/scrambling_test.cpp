@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapters' password scrambling and where its keys come from: the program's
 // settings, with the firmware's keys as defaults.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program started with --help or with an argument it does not know: it
 // prints its usage and ends (0 for --help, 2 otherwise) instead of opening its window.
 // Qt's own options still work. The test program runs in a private network namespace,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list on its own: rows from other threads, their order, texts, colours,
 // the duplicate check and the version history on a double click.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and an adapter in the emergency state, in a namespace lab: the
 // listener of the window's start adds the "Emergency-Loader" row once and enables the
 // button, the command brings the adapter back, and closing the window ends every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's "Update all" against simulated cables, and the update history it
 // leaves behind, as the history dialog shows it.
 #include <gtest/gtest.h>

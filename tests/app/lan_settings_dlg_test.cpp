@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog of a LAN adapter: its controls filled from the adapter's answer in
 // both languages, Apply against simulated adapters in a namespace lab, and the factory
 // reset's two questions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one QApplication of the test program (offscreen unless the caller chose a
 // platform) and helpers for windows that run modally.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cable left in a loader by a failed update is listed by a fresh window's search in
 // a row of its own, from the update journal, and Update on that row goes on from the
 // phase the journal holds: every fault the simulated cable can put into a burn that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves pictures of the main window (German, English, English with the progress bar
 // running, after a search over simulated cables, during an update) and of the small
 // dialogs into a folder, for a person to look at.

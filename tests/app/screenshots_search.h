@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures of the main window with real rows: a search over simulated cables with a
 // generated firmware folder, and the update of the blue row while it runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driving real searches and updates against simulated cables on
 // pseudo-terminals, with a generated firmware folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The common ground of the window tests over simulated serial cables: the desktop
 // searches serial ports only, and a generated firmware folder holds the kinds and

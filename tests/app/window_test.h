@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The common ground of the desktop's window and dialog tests: the program as it
 // starts, reporting into the test's recorder, and every modal action a test queued

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves confirmed by reading them back, and backups before every write of a device's
 // settings: tavix-cli against a simulated TeleService adapter with a GSM modem.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real tavix-cli as a child process: its arguments, its stdin, and what it wrote
 // on stdout and stderr with its exit code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a tavix-cli test runs against: simulated cables on pseudo-terminals, a
 // generated firmware folder and a settings file that maps COM numbers to the cables.

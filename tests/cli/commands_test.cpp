@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli end to end: the real program against simulated cables on pseudo-terminals,
 // a generated firmware folder and a settings file that maps COM numbers to them.
 #include <fcntl.h>

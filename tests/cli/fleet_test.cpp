@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli update --all end to end against simulated cables: which devices are
 // updated, what a failure does to the others, the plan of a dry run, the update
 // history it leaves and the exchange trace of an identify.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What tavix-cli prints with --json, read with nlohmann::json. Objects keep their
 // document order, so that the tests can check the order of the keys too.

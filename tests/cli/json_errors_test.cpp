@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // With --json every failure leaves one document on stdout whose "error" says what the
 // line on stderr says: the commands with a result of their own carry it in "error"
 // beside "result", the others print {"error": ...}.

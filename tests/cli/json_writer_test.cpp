@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON writer of tavix-cli: escaping of every awkward byte and the document's shape.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli's LAN commands end to end: simulated LAN adapters in the device namespaces
 // of a lab, the real program run in the PC's namespace.
 #include <netinet/in.h>

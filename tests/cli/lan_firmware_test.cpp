@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli and the LAN adapters' firmware: `update --port IP:...` for kinds 5 and 6,
 // and `emergency` against broken adapters, in namespace labs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and the firmware folder tavix-cli is pointed at: by --config and
 // --firmware-dir, or by TAVIX_CONFIG and TAVIX_FIRMWARE_DIR. A name that cannot be used
 // ends the program with exit code 2 and one line that names it, its origin and why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs these tests start must see no serial port of this machine: a search
 // would otherwise probe the real ttyS and ttyUSB ports (a machine's serial console
 // among them) at 19200 baud with odd parity. Before any test runs, the test process

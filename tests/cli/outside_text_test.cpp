@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text from files and devices on tavix-cli's terminal output: a byte the terminal would
 // act on, or that would cut the output short, is shown as \xNN; line ends separate the
 // lines of a history. The JSON output carries the text as it is, in JSON's escapes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ports a search leaves alone, tried with the terminal program as a user would:
 // a console (from a console list the test writes), a port a second program holds
 // with a plain open, a live lock file and a udev mark, beside one free cable.

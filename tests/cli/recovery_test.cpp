@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cable left in a loader by a failed update is found and brought back by the terminal
 // program: every fault the simulated cable can put into a burn, then identify, the
 // recovering update and the new firmware identified.

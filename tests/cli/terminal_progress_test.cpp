@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress display of tavix-cli: the bar drawn on a terminal and the plain lines
 // written into a log.
 #include <gtest/gtest.h>

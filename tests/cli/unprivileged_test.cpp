@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli run by a user without rights, as on a machine where the technician is not
 // in the group of the serial ports: the program is started as nobody through setpriv.
 // The tests run as root in CI; without root or setpriv they are skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The document `tavix-cli --json update` ends with, checked whole.
 #include "tests/cli/cli_process.h"

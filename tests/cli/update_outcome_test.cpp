@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli update to its end against the simulator, which plays the loaders: a blue
 // device that takes the new firmware and then identifies with it, and firmware folders
 // whose files fail their check, which the update refuses before the device is touched.

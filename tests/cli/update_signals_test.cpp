@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals that would end tavix-cli (Ctrl-C, Ctrl-\, a closed terminal, timeout or a
 // service stop) while the firmware is written: each one says the program waits for the
 // update to end, and the update goes on to its end instead of leaving the device in

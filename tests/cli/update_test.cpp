@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli update end to end: the service password, the confirmations, the refusals
 // before anything is burnt, and an update whose device stops answering.
 #include <fcntl.h>

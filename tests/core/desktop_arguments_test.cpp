@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program's arguments once Qt has taken its own: its options, found as the
 // core finds them, --help, --version, and everything else refused.
 #include <gtest/gtest.h>

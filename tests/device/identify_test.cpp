@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identification of cables end to end: the device model over the serial channel and
 // the cable link, against simulated cables on pseudo-terminals.
 #include <gtest/gtest.h>

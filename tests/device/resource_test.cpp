@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program that identifies devices for a long time (the desktop program searches as
 // often as the user asks, a script may call the same core in a loop) must not grow:
 // every identification gives back the descriptors and threads it took.

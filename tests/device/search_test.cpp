@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A search over the serial transport against simulated cables.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A temporary firmware folder that the catalogue searches while the object lives.
 #include <cstdint>

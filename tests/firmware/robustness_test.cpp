@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad firmware and history files, made up by a seeded generator: whatever they hold,
 // loading ends with a whole entry or an empty one, and the history reader ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GSM/ISDN/SMS page's values over the GSM area: the payload both ways with its edge
 // values, the country code table both ways, the page's refusals, and whole round trips
 // (load, change, save, load again) against simulated adapters.

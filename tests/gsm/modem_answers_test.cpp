@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the modem's answers become on the GSM page, in both languages: the modem type,
 // the signal and registration text, the operator, the SMS centre and the network list.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modem queries against simulated adapters: the identification of each modem, the
 // GSM modem's signal, operator, SMS centre and networks, the answers a modem that has
 // just registered spoils with "+CREG: n", and answers that come late.

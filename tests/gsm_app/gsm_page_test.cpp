@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GSM/ISDN/SMS page as the parameter dialog creates it, against simulated adapters:
 // the groups each modem shows, the live signal and operator of a GSM modem, the error
 // list, the provider dialog, the "< SMSC" buttons and the save of what was typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli modem end to end: each query in words and in JSON against simulated
 // adapters set up with the simulator's cable settings, the refusals, and an answer that
 // comes after the link's first pause.

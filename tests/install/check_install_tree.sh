@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_install_tree.sh BUILD_DIR SOURCE_DIR: installs both components of BUILD_DIR
 # into a temporary prefix and checks what is there.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The addresses a LAN adapter may be given: each address on its own, the IP address in
 // its subnet, and the gateway in that subnet.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading discovery answers: the fields, the two name rules, short answers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CLanChannel through real sockets: the stream records, the datagram mode, the
 // fallback of Open, the search candidate and the loader parameters.
 #include <gtest/gtest.h>

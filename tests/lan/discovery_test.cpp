@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LAN discovery against simulated and scripted adapters in a namespace lab: the
 // answers, the LAN answer list, the identity read over the stream, and what it does
 // with answers that are not what they should be.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emergency loader end to end: a broken simulated adapter in a namespace lab, found
 // by the listener and brought back by the command, and the faults of its transfer.
 #include <gtest/gtest.h>

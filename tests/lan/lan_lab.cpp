@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/lan/lan_lab.h"
 
 #include <gtest/gtest.h>

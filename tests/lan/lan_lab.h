@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // LAN adapters for tests that run in a namespace lab (tests/support/netns.h): the
 // simulated adapter started inside a device's namespace, and a scripted adapter that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LAN adapters' firmware: the regular update of kinds 5 and 6 over the LAN channel,
 // and the emergency loader with its frames, its choice of file, its listener and whole
 // transfers, against simulated adapters in namespace labs.

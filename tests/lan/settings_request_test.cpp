@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings and factory reset requests byte for byte, and the confirmation rule.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LAN settings: the dialog's model filled from the answer list, the settings
 // exchange with its confirmation against simulated adapters, the factory reset with its
 // questions, and the terminal's `lan set`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated LAN adapter: its answer read by the program's own reader, the requests
 // it takes, its stream records, bad input on its ports, the datagram mode, and the
 // tavix-sim-lan program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subnet check of the commands on LAN adapters.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain sockets on the far side of a test: a receiver that also reports the
 // address each datagram was sent to, and a sender with a chosen source port.

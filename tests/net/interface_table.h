@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An interface source fed from a table, and short ways to write its rows.
 #include <mutex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface list answering from a table the test feeds it.
 #include <gtest/gtest.h>
 

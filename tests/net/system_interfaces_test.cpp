@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface list reading the machine's real interfaces (getifaddrs) inside
 // namespaces whose interfaces the test knows.
 #include <gtest/gtest.h>

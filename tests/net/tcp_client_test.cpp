@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CTCPClient through real connections: loopback in a private namespace, and the
 // PC and a device of a netns lab.
 #include <gtest/gtest.h>

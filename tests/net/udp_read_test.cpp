@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CUDPSocket::Read: whole datagrams, pieces of one, and what does not fit.
 #include <gtest/gtest.h>
 

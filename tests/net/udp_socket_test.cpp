@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CUDPSocket through real sockets: binding, broadcasts, messages, time-outs, close.
 #include <gtest/gtest.h>
 

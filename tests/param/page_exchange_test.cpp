@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page's creation and save against a simulated adapter: the area goes through its
 // model and back into the adapter's configuration copies, the network page reads the
 // configured rate, and each failure shows the page's own message.

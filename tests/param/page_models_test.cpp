@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network, modem and serial pages' models: the area bytes as fields and back, the
 // list rules of the network page and the checks of every field, with the edge values
 // of the pages.

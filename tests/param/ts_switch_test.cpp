@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TeleService function switch against simulated cables: the state the query
 // reads, the switch with its restart and wait, and the kind-1 cable's late answer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter dialogs against simulated adapters: Parameterize from the main window
 // for kinds 2, 3 and 4 changes a field and OK puts it into the adapter; the TeleService
 // switch's states; the tabs a device shows; Cancel; a failed save among good ones.

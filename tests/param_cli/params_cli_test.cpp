@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli params get and params set end to end: a round trip through a file, the
 // words, the page's refusals before anything is written, and pages that cannot be read.
 #include <gtest/gtest.h>

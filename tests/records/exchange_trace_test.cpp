@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange trace: channels made while a trace is installed record every event and
 // byte into it and behave as the channel they wrap; without one nothing is wrapped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings backups: what a file holds, where it goes, which is the newest of a device,
 // and that pruning keeps the newest of each device.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update history file: what a line holds, that appending keeps every earlier line,
 // and that a line cut off by a crash costs only itself.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update journal: what an entry holds, where a port's entry lives, and that a
 // kill at any moment of a rewrite leaves a whole entry behind.
 #include <signal.h>

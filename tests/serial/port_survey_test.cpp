@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which ports a search leaves alone, through real pseudo-terminals, a second process
 // that holds a port with a plain open, lock files and console and udev lists the test
 // writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device side of a pseudo-terminal: the test holds the master, the program
 // opens the slave through the COM number the test maps to it.

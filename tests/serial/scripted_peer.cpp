@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/serial/scripted_peer.h"
 #include "tests/support/wire.h"
 

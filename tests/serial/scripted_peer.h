@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cable played by a script on the master side of a pseudo-terminal: each step
 // waits for the bytes it expects, then sends its reply. Everything received is

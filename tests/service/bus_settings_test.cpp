@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bus settings: the dialog's values over the record, the write frame, and the
 // exchanges with a simulated cable, an old firmware among them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error report's lines in both views and both languages, from the bytes a cable
 // sends, and read from a simulated cable.
 #include <gtest/gtest.h>

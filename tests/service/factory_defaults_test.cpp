@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Factory defaults ('E') from the main window's command, and the subnet check every
 // service command on a LAN adapter runs first.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The factory image, its merge with the copies a device holds, and its writer through
 // the loader of a simulated cable: the plain write and the switch out of the Wren mode.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PPI boot off on a serial port: the exact sequence on the line for each way a cable
 // answers, seen through a recording line, and the real port against simulated cables
 // that started in their PPI mode.

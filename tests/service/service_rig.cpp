@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/service/service_rig.h"
 
 #include "core/tavix_app.h"

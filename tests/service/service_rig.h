@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated cable on COM1, a device of its kind on that port, and a recorder for
 // the messages the commands show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's settings for the service records and the program a cable starts in.
 #include <gtest/gtest.h>
 

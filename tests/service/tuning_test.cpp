@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Tuning options: the values of a reply, the write frame per kind, the controls a
 // kind allows, and the dialog's exchanges with simulated cables.
 #include <gtest/gtest.h>

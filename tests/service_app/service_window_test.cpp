@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's service buttons against simulated cables: Factory defaults,
 // Tuning, Parameterize on a kind-8 cable (bus settings) and PPI boot off, each doing
 // its job on the cable, and their dialogs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli's service commands end to end: factory defaults, the error report, bus
 // settings, Tuning options, restart and the Wren mode switch against simulated cables.
 #include <gtest/gtest.h>

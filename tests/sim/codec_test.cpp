@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cable's reading of command frames, byte by byte.
 #include <gtest/gtest.h>
 

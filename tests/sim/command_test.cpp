@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cable's answers to the commands of the command protocol, seen from the program's
 // side of a real pseudo-terminal.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A minimal program-side client of the cable command protocol, written for the tests
 // from the protocol description alone, so that it shares no code with the simulator.

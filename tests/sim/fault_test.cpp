@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults the simulated cable shows on request, and how it copes with a faulty program.
 #include <gtest/gtest.h>
 

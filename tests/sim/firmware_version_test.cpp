@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which version a freshly started firmware reports, from what is in flash.
 #include <gtest/gtest.h>
 

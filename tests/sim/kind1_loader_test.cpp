@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kind-1 block transfer from the program's side: a whole burn with the file's
 // image, and what the loader does with a bad block.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's side of the loader protocols, written for the tests from the protocol
 // description alone: loader frames, the stub, the RAM loader transfer, section

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults of a cable in the middle of a firmware update, seen from the program's side:
 // what arrives (or does not), what is written, and how the burn can go on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loaders of kinds 2 to 8 seen from the program's side of a real pseudo-terminal:
 // whole burns with the files' images, the checks the loaders make, the configuration
 // copies through the loader, and the line speed of the flash loader.

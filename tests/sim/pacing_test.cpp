@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line pacing: a paced cable is never faster than its line. Only lower bounds are
 // checked; how much slower a busy machine is does not matter.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TeleService parameter areas as the simulated adapter keeps them: what a save
 // stores comes back in the next query and lies in both configuration copies.
 #include <gtest/gtest.h>

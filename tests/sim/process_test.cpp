@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-sim as a process: its printed paths and links, a talk over one of them, and a
 // clean end on SIGTERM.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the simulator programs and the firmware generator read a command line.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frames of the command protocol, written out by hand, and a helper to start cables.
 #include <gtest/gtest.h>

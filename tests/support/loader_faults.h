@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every fault the simulated cable can put into a firmware burn, with what it does to
 // the first update and how the cable is brought back: the table the recovery tests of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Network namespaces for tests that use real sockets, so that nothing a test
 // sends can leave this machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test doubles for what the core asks of a window: they record what was shown and
 // answer as the test says.

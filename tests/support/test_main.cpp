@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test program: the program's parts are installed as the programs'
 // own mains install them, before the first test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bytes a test peer speaks as a device would, and the port most tests use, written
 // down once for the tests and apart from the program's own constants: a wrong value

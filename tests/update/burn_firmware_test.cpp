@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The burn of kinds 2 to 8 against a loader played on a pseudo-terminal: which frames go
 // on the line in which order, what the progress shows, and every way the burn can fail.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kind-1 burn against the cable's block loader played on a pseudo-terminal.
 #include <gtest/gtest.h>
 

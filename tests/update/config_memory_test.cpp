@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration memory as the program sees it: checksums, the copy selection, the
 // parameter area frames and the configured bus rate read through the firmware.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update of every device kind against a device played on a pseudo-terminal:
 // restart into the boot loader, burn, start, and what the record says afterwards.
 #include <gtest/gtest.h>

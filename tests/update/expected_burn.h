@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a burn must put on the line, written down from the device's memory map: the
 // regions of each kind in the order they are written, the stub, where the RAM loader

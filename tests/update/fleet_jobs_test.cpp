@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Devices of a fleet updated side by side through the real serial channel against
 // simulated cables: separate ports at the same time, a failure that stops no other,
 // a history line for each, and one port under two COM numbers never used twice at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A device's loader played on the master side of a pseudo-terminal, written from the
 // device's point of view: it takes loader frames, records them, and answers as the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial channel the test can watch and steer: it forwards everything to a real
 // CComChannel on a pseudo-terminal, tells the test when the line was opened, can refuse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/update/progress_log.h"
 
 namespace tavix::testing {

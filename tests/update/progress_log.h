@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A progress display that keeps every paint: position, address and label at the moment
 // of each repaint, so a test can follow a whole burn.

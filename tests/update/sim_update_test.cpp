@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole update end to end: a cable found as the search finds it, updated through
 // the real serial channel against the simulated cable's loaders, and its flash
 // compared with the regions of the firmware file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A USB cable in a umockdev test bed, served by this process on its own thread: either
 // a scripted one, whose IN packets the test writes down exactly and whose OUT

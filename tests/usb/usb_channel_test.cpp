@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USB channel through the real libusb, against a cable this process serves in a
 // umockdev test bed: the pieces of a write, the rules of the input packets, the read
 // time-out, the purge, the restart of a cable that is not found, the Portix guard and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tavix-cli against the simulator's cable models on USB: the unchanged program in a
 // umockdev test bed finds the cable beside serial ones, identifies it, shows its
 // history and updates it end to end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PPI boot off over USB end to end: tavix-cli in a umockdev test bed with the
 // simulator's cable behind the USB pipes, started in its PPI mode (or not), and the
 // search afterwards that must agree with what the command said.

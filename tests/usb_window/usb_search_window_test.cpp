@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's USB box: a search with it ticked lists the USB cable (one of the
 // simulator's cable models on USB) beside a serial cable; without it the USB cable is
 // left alone.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DNAMES=.. -DTABLE=.. -DOUTPUT=.. -DEXPECTED=.. -P generate_and_compare.cmake
 # Runs the generator of the text ids and compares what it wrote with the expected header.
 file(REMOVE "${OUTPUT}")
