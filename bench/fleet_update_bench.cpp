@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_progress.h"
 #include "cable/device_list.h"
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
@@ -39,20 +40,6 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kBaud = 115200;
 constexpr int kKind = 2;
 constexpr double kGoal = 1.3;
-
-class CQuietBar : public IProgressDisplay {
- public:
-  void SetRange(std::int32_t, std::int32_t) override {}
-  void SetStep(std::int32_t) override {}
-  void SetPos(std::int32_t) override {}
-  void StepIt() override {}
-  void SetLabel(const std::string&) override {}
-  void SetAddress(std::uint32_t) override {}
-  void Show() override {}
-  void Hide() override {}
-  void RepaintNow() override {}
-  bool IsComplete() const override { return false; }
-};
 
 // Fresh cables at the old version on COM1..COMn, listed as a search lists them.
 struct SFleet {
@@ -108,7 +95,7 @@ int Run(int n) {
     SFleet fleet;
     if (!fleet.Start(n)) return 1;
     for (std::size_t row = 0; row < fleet.list.Count(); ++row) {
-      CQuietBar bar;
+      bench::CQuietBar bar;
       const Clock::time_point start = Clock::now();
       const bool ok = RunDeviceUpdate(*fleet.list.DeviceAt(row), kUpdatePlain, bar).Succeeded();
       const double s = std::chrono::duration<double>(Clock::now() - start).count();
@@ -121,7 +108,7 @@ int Run(int n) {
   SFleet fleet;
   if (!fleet.Start(n)) return 1;
   std::vector<FleetItem> plan = PlanFleetUpdate(fleet.list, kUpdatePlain);
-  std::vector<CQuietBar> bars(plan.size());
+  std::vector<bench::CQuietBar> bars(plan.size());
   FleetJobHooks hooks;
   hooks.progressOf = [&bars](std::size_t i) -> IProgressDisplay& { return bars[i]; };
   const Clock::time_point start = Clock::now();

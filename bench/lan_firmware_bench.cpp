@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/namespace_lab.h"
+#include "bench/quiet_progress.h"
 #include "cable/device.h"
 #include "cable/link_protocol.h"
 #include "firmware/firmware_catalogue.h"
@@ -146,20 +147,6 @@ class CSilentMessages : public IMessageSink {
   MsgResult Show(const MessageBoxRequest&) override { return MsgResult::kOk; }
 };
 
-class CNoProgress : public IProgressDisplay {
- public:
-  void SetRange(std::int32_t, std::int32_t) override {}
-  void SetStep(std::int32_t) override {}
-  void SetPos(std::int32_t) override {}
-  void StepIt() override {}
-  void SetLabel(const std::string&) override {}
-  void SetAddress(std::uint32_t) override {}
-  void Show() override {}
-  void Hide() override {}
-  void RepaintNow() override {}
-  bool IsComplete() const override { return false; }
-};
-
 std::unique_ptr<sim::CSimLanAdapter> StartAdapter(CNamespaceLab& lab, const sim::LanAdapterConfig& config) {
   auto adapter = std::make_unique<sim::CSimLanAdapter>(config);
   std::string error;
@@ -202,7 +189,7 @@ int Run(int rounds) {
   SetFirmwareDirectory(options.outDir);
   CSilentMessages messages;
   TheApp().SetMessageSink(&messages);
-  CNoProgress progress;
+  bench::CQuietBar progress;
 
   Ipv4Address device{};
   {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_progress.h"
 #include "cable/device_list.h"
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
@@ -42,20 +43,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kCableKinds[] = {2, 3, 4, 7};
-
-class CQuietBar : public IProgressDisplay {
- public:
-  void SetRange(std::int32_t, std::int32_t) override {}
-  void SetStep(std::int32_t) override {}
-  void SetPos(std::int32_t) override {}
-  void StepIt() override {}
-  void SetLabel(const std::string&) override {}
-  void SetAddress(std::uint32_t) override {}
-  void Show() override {}
-  void Hide() override {}
-  void RepaintNow() override {}
-  bool IsComplete() const override { return false; }
-};
 
 // A port that exists and opens but where nothing ever answers.
 class CSilentPort {
@@ -115,7 +102,7 @@ bool AddSilent(SLab& lab, int comIndex) {
 double TimedSearch(const SLab& lab, std::size_t* found, double* listing = nullptr) {
   TheApp().SetSerialPorts(CSerialPortTable(lab.ports, {}));
   CDeviceListModel list(NewFirmwareCatalogue());
-  CQuietBar bar;
+  bench::CQuietBar bar;
   SearchTransports transports;
   transports.serial = true;
   const Clock::time_point start = Clock::now();

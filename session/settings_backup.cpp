@@ -20,6 +20,7 @@
 #include "core/atomic_file.h"
 #include "core/hex_text.h"
 #include "core/safe_file_name.h"
+#include "core/state_files.h"
 
 namespace tavix {
 namespace {
@@ -32,19 +33,6 @@ constexpr const char* kFormat = "tavix-settings-backup";
 constexpr int kFormatVersion = 1;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
-
-std::string UtcNowWithMilliseconds() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[40];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-  std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(milliseconds));
-  return text;
-}
 
 // The time as it may stand in a file name: digits and letters only.
 std::string CompactTime(const std::string& time) {
@@ -102,12 +90,8 @@ std::optional<BackupPart> PartOf(const Json& json) {
 }  // namespace
 
 std::string DefaultBackupFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // A relative value is to be ignored, as for every XDG variable.
-  if (state && state[0] == '/') return std::string(state) + "/tavix/backups";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return {};
-  return std::string(home) + "/.local/state/tavix/backups";
+  const std::string state = TavixStateFolder();
+  return state.empty() ? state : state + "/backups";
 }
 
 std::string SettingsBackupText(const SettingsBackup& b) {
@@ -160,7 +144,7 @@ bool CBackupStore::Write(SettingsBackup& backup, std::string* path, std::string*
     *error = "no folder for backups (neither XDG_STATE_HOME nor HOME is set)";
     return false;
   }
-  if (backup.time.empty()) backup.time = UtcNowWithMilliseconds();
+  if (backup.time.empty()) backup.time = UtcTimeTextWithMilliseconds();
   if (!MakeFolders(folder_, kFolderMode, error)) return false;
   const std::string stem = folder_ + "/" + SafeFileName(backup.serial) + "-k" + std::to_string(backup.kind) + "-" +
                            SafeFileName(CompactTime(backup.time));

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cable/device.h"
+#include "core/state_files.h"
 #include "core/tavix_app.h"
 #include "core/serial_port_table.h"
 #include "firmware/update_outcome.h"
@@ -38,11 +39,6 @@ InstalledPath& TheInstalledPath() {
   return instance;
 }
 
-std::string EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
-
 // Makes every missing folder of dir, user-only like the other XDG folders.
 bool MakeFolders(const std::string& dir, std::string* error) {
   for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
@@ -53,15 +49,6 @@ bool MakeFolders(const std::string& dir, std::string* error) {
     }
     if (slash == std::string::npos) return true;
   }
-}
-
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
 }
 
 bool WriteWhole(int fd, const std::string& text) {
@@ -97,14 +84,8 @@ bool TakeWholeNumber(const Json& value, Field* field) {
 }  // namespace
 
 std::string DefaultUpdateHistoryPath() {
-  std::string state = EnvironmentValue("XDG_STATE_HOME");
-  // A relative value is to be ignored, as for every XDG variable.
-  if (state.empty() || state[0] != '/') {
-    const std::string home = EnvironmentValue("HOME");
-    if (home.empty()) return {};
-    state = home + "/.local/state";
-  }
-  return state + "/tavix/history.jsonl";
+  const std::string state = TavixStateFolder();
+  return state.empty() ? state : state + "/history.jsonl";
 }
 
 void SetUpdateHistoryPath(const std::string& path) {
@@ -227,7 +208,7 @@ UpdateHistoryRead ReadUpdateHistory(const std::string& path) {
 UpdateHistoryEntry HistoryEntryOf(const CDevice& device, UpdateMode mode, const std::string& from, const std::string& to,
                                   const UpdateOutcome& outcome, double seconds) {
   UpdateHistoryEntry e;
-  e.time = UtcNow();
+  e.time = UtcTimeText();
   e.kind = device.GetKind();
   e.kindName = device.GetKindName();
   e.name = device.GetName();

@@ -18,6 +18,7 @@
 
 #include "core/atomic_file.h"
 #include "core/safe_file_name.h"
+#include "core/state_files.h"
 
 namespace tavix {
 namespace {
@@ -37,15 +38,6 @@ constexpr const char* kFileEnding = ".json";
 // The journal holds serial numbers and the history of what was done to a device.
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
-
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 // A whole number that fits an int; false for anything else.
 bool TakeInt(const Json& value, int* field) {
@@ -79,12 +71,8 @@ std::optional<UpdatePhase> UpdatePhaseNamed(const std::string& name) {
 }
 
 std::string DefaultUpdateJournalFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // A relative value is to be ignored, as for every XDG variable.
-  if (state && state[0] == '/') return std::string(state) + "/tavix/journal";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return {};
-  return std::string(home) + "/.local/state/tavix/journal";
+  const std::string state = TavixStateFolder();
+  return state.empty() ? state : state + "/journal";
 }
 
 std::string UpdateJournalText(const UpdateJournalEntry& e) {
@@ -141,7 +129,7 @@ std::string CUpdateJournal::FileOf(const std::string& port) const {
 }
 
 bool CUpdateJournal::Record(UpdateJournalEntry& entry, std::string* error) const {
-  entry.changed = UtcNow();
+  entry.changed = UtcTimeText();
   if (entry.started.empty()) entry.started = entry.changed;
   if (folder_.empty()) return true;
   if (!MakeFolders(folder_, kFolderMode, error)) return false;

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Where the program keeps what it learns about devices (the update history and
+// journal, the settings backups), and the UTC times it stamps them with.
+#include <string>
+
+namespace tavix {
+
+// $XDG_STATE_HOME/tavix, by default ~/.local/state/tavix; empty when neither variable
+// leads anywhere. A relative XDG_STATE_HOME is ignored, as for every XDG variable.
+std::string TavixStateFolder();
+
+// Now in ISO 8601, UTC: 2026-12-15T20:49:58Z, or with milliseconds
+// 2026-12-15T20:49:58.123Z.
+std::string UtcTimeText();
+std::string UtcTimeTextWithMilliseconds();
+
+}  // namespace tavix
