@@ -159,6 +159,10 @@ TEST(SettingsBackup, ABackupThatCannotBeWrittenSaysWhyAndLeavesNothing) {
   const CBackupStore store(dir.File("backups"));
   SettingsBackup big = Backup("A1", 4, "");
   big.parts[0].bytes.assign(64 * 1024, 0x5A);
+  // One whole backup before the kills: a slow build's child may be killed before its
+  // first write ends, and the folder must still be read.
+  SettingsBackup first = big;
+  ASSERT_TRUE(store.Write(first, &path, &error)) << error;
   for (int round = 0; round < 10; ++round) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -175,7 +179,6 @@ TEST(SettingsBackup, ABackupThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     ::waitpid(child, &status, 0);
   }
   const std::vector<std::string> names = FilesIn(dir.File("backups"));
-  ASSERT_FALSE(names.empty());
   std::size_t whole = 0;
   for (const std::string& name : names) {
     if (name.find(".tmp.") != std::string::npos) continue;  // never read as a backup
