@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/state_files.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 
 namespace tavix {
 
@@ -36,6 +42,36 @@ std::string UtcTimeTextWithMilliseconds() {
   const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
   std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(milliseconds));
   return text;
+}
+
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& ending) {
+  std::vector<std::string> paths;
+  DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+  if (!dir) return paths;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+      paths.push_back(folder + "/" + name);
+    }
+  }
+  ::closedir(dir);
+  return paths;
+}
+
+std::optional<std::string> ReadFileText(const std::string& path, std::string* error) {
+  error->clear();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    if (errno != ENOENT) *error = path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) {
+    *error = path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  return text.str();
 }
 
 }  // namespace tavix

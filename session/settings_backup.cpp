@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/settings_backup.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "core/atomic_file.h"
 #include "core/hex_text.h"
@@ -41,18 +38,6 @@ std::string CompactTime(const std::string& time) {
     if (c != '-' && c != ':' && c != '.') compact += c;
   }
   return compact;
-}
-
-std::string ReadText(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = path + ": " + std::strerror(errno);
-    return {};
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) *error = path + ": " + std::strerror(errno);
-  return text.str();
 }
 
 bool TakeString(const Json& json, const char* key, std::string* field) {
@@ -157,32 +142,24 @@ bool CBackupStore::Write(SettingsBackup& backup, std::string* path, std::string*
 }
 
 std::optional<SettingsBackup> CBackupStore::Read(const std::string& path, std::string* error) const {
-  error->clear();
-  const std::string text = ReadText(path, error);
-  if (!error->empty()) return std::nullopt;
-  std::optional<SettingsBackup> backup = ParseSettingsBackupText(text);
+  const std::optional<std::string> text = ReadFileText(path, error);
+  if (!text) {
+    if (error->empty()) *error = path + ": " + std::strerror(ENOENT);
+    return std::nullopt;
+  }
+  std::optional<SettingsBackup> backup = ParseSettingsBackupText(*text);
   if (!backup) *error = path + ": not a settings backup of this program";
   return backup;
 }
 
 std::vector<BackupFile> CBackupStore::List(const std::optional<std::string>& serial) const {
   std::vector<BackupFile> files;
-  if (folder_.empty()) return files;
-  DIR* dir = ::opendir(folder_.c_str());
-  if (!dir) return files;
-  const std::string ending = kFileEnding;
-  while (const dirent* item = ::readdir(dir)) {
-    const std::string name = item->d_name;
-    if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) {
-      continue;
-    }
+  for (const std::string& path : FilesEndingIn(folder_, kFileEnding)) {
     std::string error;
-    const std::string path = folder_ + "/" + name;
     std::optional<SettingsBackup> backup = Read(path, &error);
     if (!backup || (serial && backup->serial != *serial)) continue;
     files.push_back({path, backup->kind, backup->serial, backup->port, backup->time});
   }
-  ::closedir(dir);
   // ISO 8601 times of one form sort as they happened; the path keeps two of one
   // millisecond in the order they were written.
   std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) {

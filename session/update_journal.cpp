@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/update_journal.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,10 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <utility>
 
 #include "core/atomic_file.h"
@@ -151,18 +148,9 @@ std::optional<UpdateJournalEntry> CUpdateJournal::Find(const std::string& port, 
   error->clear();
   if (folder_.empty()) return std::nullopt;
   const std::string path = FileOf(port);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno != ENOENT) *error = path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    *error = path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::optional<UpdateJournalEntry> entry = ParseUpdateJournalText(text.str());
+  const std::optional<std::string> text = ReadFileText(path, error);
+  if (!text) return std::nullopt;
+  std::optional<UpdateJournalEntry> entry = ParseUpdateJournalText(*text);
   if (!entry) {
     *error = path + ": not a journal entry";
   } else if (entry->port != port) {
@@ -175,22 +163,12 @@ std::optional<UpdateJournalEntry> CUpdateJournal::Find(const std::string& port, 
 
 std::vector<UpdateJournalEntry> CUpdateJournal::Interrupted() const {
   std::vector<UpdateJournalEntry> entries;
-  if (folder_.empty()) return entries;
-  DIR* dir = ::opendir(folder_.c_str());
-  if (!dir) return entries;
-  const std::string ending = kFileEnding;
-  while (const dirent* item = ::readdir(dir)) {
-    const std::string name = item->d_name;
-    if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) {
-      continue;
-    }
-    std::ifstream file(folder_ + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::optional<UpdateJournalEntry> entry = ParseUpdateJournalText(text.str());
-    if (entry && entry->Interrupted() && FileOf(entry->port) == folder_ + "/" + name) entries.push_back(*entry);
+  for (const std::string& path : FilesEndingIn(folder_, kFileEnding)) {
+    std::string error;
+    const std::optional<std::string> text = ReadFileText(path, &error);
+    std::optional<UpdateJournalEntry> entry = text ? ParseUpdateJournalText(*text) : std::nullopt;
+    if (entry && entry->Interrupted() && FileOf(entry->port) == path) entries.push_back(*entry);
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const UpdateJournalEntry& a, const UpdateJournalEntry& b) { return a.port < b.port; });
   return entries;
