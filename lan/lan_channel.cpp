@@ -39,6 +39,13 @@ CLanChannel::~CLanChannel() {
   datagrams_.reset();
 }
 
+void CLanChannel::LeaveDatagramPort() {
+  if (datagrams_) heardBefore_ += datagrams_->Heard();
+  datagrams_.reset();
+}
+
+std::size_t CLanChannel::DatagramsHeard() const { return heardBefore_ + (datagrams_ ? datagrams_->Heard() : 0); }
+
 bool CLanChannel::OpenDatagrams() {
   datagrams_ = JoinDatagramPort(opener_, portInfo_.noBind, SocketInterfaceIndex(portInfo_), lan::kDatagramPort,
                                 portInfo_.ipAddress);
@@ -66,7 +73,7 @@ int CLanChannel::Close() {
   // The datagram socket is closed whatever opened it: left bound after a failed
   // connection, it would keep port 292 from the next discovery.
   stream_.Close();
-  datagrams_.reset();
+  LeaveDatagramPort();
   pending_.clear();
   pendingAt_ = 0;
   return 1;

@@ -65,9 +65,12 @@ class CLanChannel : public CChannel {
   // For tests: the stream, and whether the channel holds port 292.
   const CTCPClient& Stream() const { return stream_; }
   bool HoldsDatagramPort() const { return datagrams_ != nullptr; }
+  // Datagrams the channel was handed on port 292 since it was made.
+  std::size_t DatagramsHeard() const;
 
  private:
   bool OpenDatagrams();
+  void LeaveDatagramPort();
   // The next byte of the adapter's datagrams; 0 when none came in time.
   int ReadDatagramByte(std::uint8_t* byte);
 
@@ -76,6 +79,7 @@ class CLanChannel : public CChannel {
   // Binds port 292 when no channel holds it yet (and keeps its "no network" told once).
   CUDPSocket opener_;
   std::unique_ptr<CDatagramPortMember> datagrams_;
+  std::size_t heardBefore_ = 0;  // by the shares of port 292 given up
   // The rest of the adapter's datagram being read.
   std::vector<std::uint8_t> pending_;
   std::size_t pendingAt_ = 0;
