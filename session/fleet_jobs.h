@@ -3,10 +3,10 @@
 // Which devices of an update run may be written at the same time: never two on one
 // channel, and at most `jobs` at once. A channel is what two devices cannot share at the
 // same time: the serial port's device node (two COM numbers can name the same node), the
-// USB cable, and for the LAN adapters the datagram port the LAN update binds on this PC,
-// which every adapter's update shares, so the adapters form one channel and are updated
-// one at a time. The rule holds no thread of its own: the update run (update_run.h)
-// asks it on the run's owner thread.
+// USB cable, and a LAN adapter's address: the adapters' updates share the PC's datagram
+// port, but each hears only its own adapter there (lan/lan_channel.h), so adapters are
+// updated side by side. The rule holds no thread of its own: the update run
+// (update_run.h) asks it on the run's owner thread.
 #include <cstddef>
 #include <list>
 #include <optional>
