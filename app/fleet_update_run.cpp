@@ -3,6 +3,7 @@
 
 #include "app/device_list_ctrl.h"
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/queued_call.h"
 #include "app/text_progress_ctrl.h"
 #include "cable/device.h"
@@ -10,7 +11,7 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "session/current_device.h"
-#include "session/update_run.h"
+#include "session/fleet_jobs.h"
 #include "session/update_session.h"
 #include "transport/port_name.h"
 
@@ -22,13 +23,18 @@ std::string ItemLine(const FleetItem& item) {
   return item.kindName + " " + ShortPortName(item.device->Record().port) + " (" + item.from + " -> " + item.to + ")";
 }
 
+bool HasEnded(FleetRowState state) {
+  return state == FleetRowState::kOk || state == FleetRowState::kFailed || state == FleetRowState::kNotAttempted;
+}
+
 }  // namespace
 
 CFleetUpdateRun::CFleetUpdateRun(CMainDlg& window) : QObject(&window), window_(window) {}
 
-CFleetUpdateRun::~CFleetUpdateRun() = default;
-
-bool CFleetUpdateRun::Running() const { return run_ && run_->Running(); }
+CFleetUpdateRun::~CFleetUpdateRun() {
+  stopAsked_.store(true);
+  if (jobs_.joinable()) jobs_.join();
+}
 
 bool CFleetUpdateRun::Start() {
   if (Running() || window_.UpdateRunning() || window_.Searching() || window_.busy.load() != 0) return false;
@@ -48,27 +54,72 @@ bool CFleetUpdateRun::Start() {
       static_cast<int>(count));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) return false;
 
+  // The run before is over: its jobs have ended.
+  if (jobs_.joinable()) jobs_.join();
+  running_ = true;
+  stopAsked_.store(false);
   window_.busy = 1;
   window_.Commands().UpdateStarts();
   window_.ApplyCommandStates();
-  // The window stays open until the device being written is done, and the language
+  // The window stays open until every device being written is done, and the language
   // cannot change, which would delete the rows and their devices.
   window_.SetUpdateRunning(true);
-  CUpdateRun::Events events;
-  events.deviceStarted = [this](FleetItem& item, std::size_t, std::size_t) { RefreshRowOf(item.device); };
-  events.deviceFinished = [this](FleetItem& item) { RefreshRowOf(item.device); };
-  events.jobEnded = [this] {
-    PostQueuedCall(this, [this] {
-      // A close asked for meanwhile ends the run after the device that was being written.
-      if (window_.ClosePending()) run_->Stop();
-      run_->Next();
-    });
-  };
-  events.allDone = [this](std::vector<FleetItem>& items) { Finish(items); };
-  run_ = std::make_unique<CUpdateRun>(std::move(plan), kUpdatePlain, window_.ProgressBar(), true,
-                                      std::move(events));
-  run_->Start();
+
+  plan_ = std::move(plan);
+  shown_.assign(plan_.size(), FleetRowState::kOutside);
+  // Every device of the run is busy from now on, so its row turns yellow and nothing
+  // of the window reads the device while its update may own it.
+  list.ClearRowProgress();
+  for (FleetItem& item : plan_) {
+    if (item.result != FleetResult::kPlanned) continue;
+    item.device->SetBusy(true);
+    RefreshRowOf(item.device);
+  }
+  board_ = std::make_unique<CFleetProgressBoard>(plan_, [this] {
+    // Many changes on the jobs' threads make one repaint on the window's.
+    if (!showQueued_.exchange(true)) PostQueuedCall(this, [this] { ShowProgress(); });
+  });
+  CTextProgressCtrl& bar = window_.ProgressBar();
+  bar.SetAddress(0);
+  bar.SetPos(0);
+  bar.Show();
+  ShowProgress();
+
+  jobs_ = std::thread([this] {
+    FleetJobHooks hooks;
+    hooks.progressOf = [this](std::size_t i) -> IProgressDisplay& { return board_->BarOf(i); };
+    hooks.started = [this](std::size_t i) { board_->Started(i); };
+    hooks.finished = [this](std::size_t i) { board_->Ended(i, plan_[i].result); };
+    hooks.mayStart = [this] { return !stopAsked_.load(); };
+    RunFleetJobs(plan_, kUpdatePlain, 0, hooks);
+    PostQueuedCall(this, [this] { Finish(); });
+  });
   return true;
+}
+
+void CFleetUpdateRun::ShowProgress() {
+  showQueued_.store(false);
+  if (!board_) return;
+  const std::vector<FleetRowProgress> rows = board_->Rows();
+  CDeviceListCtrl& list = window_.DeviceList();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const FleetRowProgress& row = rows[i];
+    if (row.state == FleetRowState::kOutside) continue;
+    CDeviceListCtrl::RowProgress progress;
+    progress.text = ToQt(CFleetProgressBoard::RowText(row));
+    progress.done = static_cast<double>(CFleetProgressBoard::DoneShare(row)) / CFleetProgressBoard::kDeviceShare;
+    progress.running = !HasEnded(row.state);
+    // A device that is done is the window's again: its row shows what it has now.
+    if (HasEnded(row.state) && !HasEnded(shown_[i])) RefreshRowOf(plan_[i].device);
+    shown_[i] = row.state;
+    list.ShowRowProgress(plan_[i].device, progress);
+  }
+  const CFleetProgressBoard::Whole whole = CFleetProgressBoard::WholeOf(rows);
+  CTextProgressCtrl& bar = window_.ProgressBar();
+  bar.SetRange(0, whole.high);
+  bar.SetPos(whole.pos);
+  bar.SetLabel(FormatText(LoadText(text_ids::kFleetDevicesDone), whole.ended, whole.taking));
+  bar.RepaintNow();
 }
 
 std::string CFleetUpdateRun::Summary(const std::vector<FleetItem>& items) const {
@@ -103,13 +154,24 @@ std::string CFleetUpdateRun::Summary(const std::vector<FleetItem>& items) const 
   return summary;
 }
 
-void CFleetUpdateRun::Finish(const std::vector<FleetItem>& items) {
+void CFleetUpdateRun::Finish() {
+  // Every job has ended: the plan and its devices are the window's alone again.
+  if (jobs_.joinable()) jobs_.join();
   int ok = 0;
   int failed = 0;
-  for (const FleetItem& item : items) {
+  for (std::size_t i = 0; i < plan_.size(); ++i) {
+    FleetItem& item = plan_[i];
     ok += item.result == FleetResult::kOk ? 1 : 0;
     failed += item.result == FleetResult::kFailed ? 1 : 0;
+    if (item.result == FleetResult::kNotAttempted) {
+      // Its update never began, so nothing else gives the device back.
+      item.device->SetBusy(false);
+      board_->Ended(i, item.result);
+    }
   }
+  ShowProgress();
+  window_.ProgressBar().Hide();
+  running_ = false;
   window_.busy = 0;
   std::optional<DeviceRowState> selected;
   const int mark = window_.DeviceList().SelectionMark();
@@ -118,7 +180,7 @@ void CFleetUpdateRun::Finish(const std::vector<FleetItem>& items) {
   window_.Commands().UpdateEnds(selected, current ? std::optional<int>(current->GetKind()) : std::nullopt);
   window_.ApplyCommandStates();
   if (!window_.ClosePending()) {
-    TheApp().MessageBox(Summary(items), MsgButtons::kOk, failed > 0 ? MsgIcon::kError : MsgIcon::kInformation);
+    TheApp().MessageBox(Summary(plan_), MsgButtons::kOk, failed > 0 ? MsgIcon::kError : MsgIcon::kInformation);
   }
   emit Finished(ok, failed);
   // Last: a close asked for during the run takes effect here.
