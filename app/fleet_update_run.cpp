@@ -50,7 +50,7 @@ bool CFleetUpdateRun::Start() {
     return false;
   }
   const std::string question = FormatText(
-      LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestion, static_cast<long long>(count)),
+      LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestionSideBySide, static_cast<long long>(count)),
       static_cast<int>(count));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) return false;
 

@@ -225,6 +225,9 @@ TEST_F(FleetWindowSideBySideTest, UpdatesTheBlueRowsSideBySideEachRowWithItsOwnB
   const SRunSeen seen = UpdateAllWatched(window);
 
   ASSERT_EQ(messages.Shown().size(), 2u);
+  EXPECT_EQ(messages.Shown()[0].text,
+            "4 Geräte haben neuere Firmware im Firmware-Ordner und werden aktualisiert, die an getrennten "
+            "Anschlüssen gleichzeitig. Fortfahren?");
   EXPECT_EQ(messages.Shown()[1].text,
             "3 von 4 Geräten aktualisiert, 1 fehlgeschlagen, 0 übersprungen\n\nFehlgeschlagen:\n"
             "  Heron oder Ibis COM2 (1.05 -> 1.12)");
