@@ -147,6 +147,12 @@ class CTraceLog {
 
 class FleetWindowSideBySideTest : public FleetWindowTest {
  protected:
+  // The cables trace into the log until they stop, and the log goes first.
+  void TearDown() override {
+    for (auto& cable : cables) cable->Stop();
+    FleetWindowTest::TearDown();
+  }
+
   sim::CSimCable& AddTracedCable(int comIndex, int kind, unsigned version, int loaderNaks = 0) {
     sim::CableConfig config;
     config.kind = kind;
