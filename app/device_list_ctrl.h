@@ -69,8 +69,8 @@ class CDeviceListCtrl : public QTableWidget, public IDeviceList {
 
   // A row's own bar while an update of several devices runs, drawn along the bottom
   // of the row: its line of text and how much of it is done (0 to 1). `running`: the
-  // device's update owns the device, and the row reads nothing of it until the
-  // update has ended.
+  // device's update runs or is still to come, and a double click leaves the device
+  // alone until it has ended.
   struct RowProgress {
     QString text;
     double done = 0;

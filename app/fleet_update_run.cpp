@@ -11,7 +11,7 @@
 #include "core/texts.h"
 #include "generated/text_ids.h"
 #include "session/current_device.h"
-#include "session/fleet_jobs.h"
+#include "session/update_run.h"
 #include "session/update_session.h"
 #include "transport/port_name.h"
 
@@ -31,9 +31,12 @@ bool HasEnded(FleetRowState state) {
 
 CFleetUpdateRun::CFleetUpdateRun(CMainDlg& window) : QObject(&window), window_(window) {}
 
-CFleetUpdateRun::~CFleetUpdateRun() {
-  stopAsked_.store(true);
-  if (jobs_.joinable()) jobs_.join();
+CFleetUpdateRun::~CFleetUpdateRun() = default;
+
+bool CFleetUpdateRun::Running() const { return run_ && run_->Running(); }
+
+void CFleetUpdateRun::Stop() {
+  if (run_) run_->Stop();
 }
 
 bool CFleetUpdateRun::Start() {
@@ -54,10 +57,6 @@ bool CFleetUpdateRun::Start() {
       static_cast<int>(count));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) return false;
 
-  // The run before is over: its jobs have ended.
-  if (jobs_.joinable()) jobs_.join();
-  running_ = true;
-  stopAsked_.store(false);
   window_.busy = 1;
   window_.Commands().UpdateStarts();
   window_.ApplyCommandStates();
@@ -65,17 +64,15 @@ bool CFleetUpdateRun::Start() {
   // cannot change, which would delete the rows and their devices.
   window_.SetUpdateRunning(true);
 
-  plan_ = std::move(plan);
-  shown_.assign(plan_.size(), FleetRowState::kOutside);
-  // Every device of the run is busy from now on, so its row turns yellow and nothing
-  // of the window reads the device while its update may own it.
-  list.ClearRowProgress();
-  for (FleetItem& item : plan_) {
-    if (item.result != FleetResult::kPlanned) continue;
-    item.device->SetBusy(true);
-    RefreshRowOf(item.device);
+  shown_.assign(plan.size(), FleetRowState::kOutside);
+  rowOf_.clear();
+  devices_.clear();
+  for (const FleetItem& item : plan) {
+    rowOf_[item.device] = devices_.size();
+    devices_.push_back(item.device);
   }
-  board_ = std::make_unique<CFleetProgressBoard>(plan_, [this] {
+  list.ClearRowProgress();
+  board_ = std::make_unique<CFleetProgressBoard>(plan, [this] {
     // Many changes on the jobs' threads make one repaint on the window's.
     if (!showQueued_.exchange(true)) PostQueuedCall(this, [this] { ShowProgress(); });
   });
@@ -85,15 +82,27 @@ bool CFleetUpdateRun::Start() {
   bar.Show();
   ShowProgress();
 
-  jobs_ = std::thread([this] {
-    FleetJobHooks hooks;
-    hooks.progressOf = [this](std::size_t i) -> IProgressDisplay& { return board_->BarOf(i); };
-    hooks.started = [this](std::size_t i) { board_->Started(i); };
-    hooks.finished = [this](std::size_t i) { board_->Ended(i, plan_[i].result); };
-    hooks.mayStart = [this] { return !stopAsked_.load(); };
-    RunFleetJobs(plan_, kUpdatePlain, 0, hooks);
-    PostQueuedCall(this, [this] { Finish(); });
-  });
+  CUpdateRun::Options options;
+  options.jobs = 0;
+  options.numbered = true;
+  options.barOf = [this](const FleetItem& item) -> IProgressDisplay& { return board_->BarOf(rowOf_.at(item.device)); };
+  CUpdateRun::Events events;
+  events.deviceStarted = [this](FleetItem& item, std::size_t, std::size_t) {
+    board_->Started(rowOf_.at(item.device));
+    RefreshRowOf(item.device);
+  };
+  events.deviceFinished = [this](FleetItem& item) { board_->Ended(rowOf_.at(item.device), item.result); };
+  events.jobEnded = [this] {
+    PostQueuedCall(this, [this] {
+      // A close asked for meanwhile lets no other device start.
+      if (window_.ClosePending()) run_->Stop();
+      run_->Next();
+    });
+  };
+  events.allDone = [this](std::vector<FleetItem>& items) { Finish(items); };
+  // The run before is over: its jobs have ended.
+  run_ = std::make_unique<CUpdateRun>(std::move(plan), kUpdatePlain, std::move(options), std::move(events));
+  run_->Start();
   return true;
 }
 
@@ -110,9 +119,9 @@ void CFleetUpdateRun::ShowProgress() {
     progress.done = static_cast<double>(CFleetProgressBoard::DoneShare(row)) / CFleetProgressBoard::kDeviceShare;
     progress.running = !HasEnded(row.state);
     // A device that is done is the window's again: its row shows what it has now.
-    if (HasEnded(row.state) && !HasEnded(shown_[i])) RefreshRowOf(plan_[i].device);
+    if (HasEnded(row.state) && !HasEnded(shown_[i])) RefreshRowOf(devices_[i]);
     shown_[i] = row.state;
-    list.ShowRowProgress(plan_[i].device, progress);
+    list.ShowRowProgress(devices_[i], progress);
   }
   const CFleetProgressBoard::Whole whole = CFleetProgressBoard::WholeOf(rows);
   CTextProgressCtrl& bar = window_.ProgressBar();
@@ -154,24 +163,16 @@ std::string CFleetUpdateRun::Summary(const std::vector<FleetItem>& items) const 
   return summary;
 }
 
-void CFleetUpdateRun::Finish() {
-  // Every job has ended: the plan and its devices are the window's alone again.
-  if (jobs_.joinable()) jobs_.join();
+void CFleetUpdateRun::Finish(const std::vector<FleetItem>& items) {
   int ok = 0;
   int failed = 0;
-  for (std::size_t i = 0; i < plan_.size(); ++i) {
-    FleetItem& item = plan_[i];
+  for (const FleetItem& item : items) {
     ok += item.result == FleetResult::kOk ? 1 : 0;
     failed += item.result == FleetResult::kFailed ? 1 : 0;
-    if (item.result == FleetResult::kNotAttempted) {
-      // Its update never began, so nothing else gives the device back.
-      item.device->SetBusy(false);
-      board_->Ended(i, item.result);
-    }
+    if (item.result == FleetResult::kNotAttempted) board_->Ended(rowOf_.at(item.device), item.result);
   }
   ShowProgress();
   window_.ProgressBar().Hide();
-  running_ = false;
   window_.busy = 0;
   std::optional<DeviceRowState> selected;
   const int mark = window_.DeviceList().SelectionMark();
@@ -180,7 +181,7 @@ void CFleetUpdateRun::Finish() {
   window_.Commands().UpdateEnds(selected, current ? std::optional<int>(current->GetKind()) : std::nullopt);
   window_.ApplyCommandStates();
   if (!window_.ClosePending()) {
-    TheApp().MessageBox(Summary(plan_), MsgButtons::kOk, failed > 0 ? MsgIcon::kError : MsgIcon::kInformation);
+    TheApp().MessageBox(Summary(items), MsgButtons::kOk, failed > 0 ? MsgIcon::kError : MsgIcon::kInformation);
   }
   emit Finished(ok, failed);
   // Last: a close asked for during the run takes effect here.

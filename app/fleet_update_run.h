@@ -6,9 +6,9 @@
 // window's bar the whole. The window's busy flag and command states follow the run.
 #include <QObject>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "session/fleet_progress_board.h"
@@ -17,6 +17,7 @@
 namespace tavix {
 
 class CMainDlg;
+class CUpdateRun;
 
 class CFleetUpdateRun : public QObject {
   Q_OBJECT
@@ -29,9 +30,9 @@ class CFleetUpdateRun : public QObject {
   // Asks, then starts the devices and returns; false when nothing was started (no row
   // needs an update, the question was answered with no, the window is busy).
   bool Start();
-  bool Running() const { return running_; }
+  bool Running() const;
   // No device starts after this; the ones that run are brought to their end.
-  void Stop() { stopAsked_.store(true); }
+  void Stop();
 
  signals:
   // After the summary message: how many were updated and how many failed.
@@ -40,21 +41,20 @@ class CFleetUpdateRun : public QObject {
  private:
   // On the window's thread: the rows' bars and the window's bar from the board.
   void ShowProgress();
-  void Finish();
+  void Finish(const std::vector<FleetItem>& items);
   // "i of n devices updated ..." with the failures and skips listed.
   std::string Summary(const std::vector<FleetItem>& items) const;
   void RefreshRowOf(const CDevice* device);
 
   CMainDlg& window_;
-  bool running_ = false;
-  // Written by the jobs, each item by its own, until the run has ended.
-  std::vector<FleetItem> plan_;
   std::unique_ptr<CFleetProgressBoard> board_;
+  // The board's row of each device of the run.
+  std::map<const CDevice*, std::size_t> rowOf_;
+  std::vector<const CDevice*> devices_;
   // What the rows showed last, so that a row is read again once its device is done.
   std::vector<FleetRowState> shown_;
-  std::thread jobs_;
-  std::atomic<bool> stopAsked_{false};
   std::atomic<bool> showQueued_{false};
+  std::unique_ptr<CUpdateRun> run_;
 };
 
 }  // namespace tavix
