@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A fleet of simulated LAN adapters in a namespace lab, updated side by side by the
-// fleet runner beside the slowest of the same updates run alone, in one run of the
+// update run beside the slowest of the same updates run alone, in one run of the
 // benchmark. Goal: the fleet takes at most 1.3 x the slowest single update. Kinds 5
 // and 6 in turn, so the kind-6 preparation datagram is in it; every pause the update
 // prescribes is kept.
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,9 @@
 #include "lan/lan_answer.h"
 #include "lan/lan_channel.h"
 #include "lan/lan_discovery.h"
-#include "session/fleet_jobs.h"
 #include "session/program_parts.h"
 #include "session/update_history.h"
+#include "session/update_run.h"
 #include "session/update_session.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/lan/sim_lan_adapter.h"
@@ -145,10 +146,18 @@ int Run(int n) {
   for (auto& device : fleet.devices) rows.push_back(device.get());
   std::vector<FleetItem> plan = PlanFleetUpdate(rows, kUpdatePlain);
   std::vector<bench::CQuietBar> bars(plan.size());
-  FleetJobHooks hooks;
-  hooks.progressOf = [&bars](std::size_t i) -> IProgressDisplay& { return bars[i]; };
+  std::map<const CDevice*, std::size_t> indexOf;
+  for (std::size_t i = 0; i < plan.size(); ++i) indexOf[plan[i].device] = i;
+  CUpdateRun::Options options;
+  options.jobs = 0;
+  options.barOf = [&](const FleetItem& item) -> IProgressDisplay& { return bars[indexOf.at(item.device)]; };
+  CUpdateRun::Events events;
+  events.allDone = [&plan](std::vector<FleetItem>& items) { plan = items; };
   const Clock::time_point start = Clock::now();
-  RunFleetJobs(plan, kUpdatePlain, 0, hooks);
+  {
+    CUpdateRun run(plan, kUpdatePlain, std::move(options), std::move(events));
+    run.RunHere();
+  }
   const double s = Seconds(Clock::now() - start);
   int ok = 0;
   for (const FleetItem& item : plan) ok += item.result == FleetResult::kOk ? 1 : 0;
