@@ -86,10 +86,10 @@ class CFleetDisplay::CLine : public IProgressDisplay {
 
   // With the display's lock held.
   std::string Render(int columns) const {
-    const std::string head = TerminalText(head_);
+    const std::string head = head_.empty() ? std::string() : TerminalText(head_) + " ";
     if (!visible_) return head;
-    const int rest = columns - static_cast<int>(DisplayWidth(head)) - 1;
-    return head + " " + RenderProgressBar(model_, std::max(rest, 1));
+    const int rest = columns - static_cast<int>(DisplayWidth(head));
+    return head + RenderProgressBar(model_, std::max(rest, 1));
   }
 
  private:

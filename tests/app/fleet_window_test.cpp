@@ -104,7 +104,8 @@ TEST_F(FleetWindowTest, UpdatesTheBlueRowsInTurnAndSumsUpOnce) {
 
   ASSERT_EQ(messages.Shown().size(), 2u);
   EXPECT_EQ(messages.Shown()[0].text,
-            "2 Geräte haben neuere Firmware im Firmware-Ordner und werden nacheinander aktualisiert. Fortfahren?");
+            "2 Geräte haben neuere Firmware im Firmware-Ordner und werden aktualisiert, mehrere zugleich, wo sie an "
+            "verschiedenen Anschlüssen hängen. Fortfahren?");
   EXPECT_EQ(messages.Shown()[1].text,
             "1 von 2 Geräten aktualisiert, 1 fehlgeschlagen, 0 übersprungen\n\nFehlgeschlagen:\n"
             "  Heron oder Ibis COM2 (1.05 -> 1.12)");
