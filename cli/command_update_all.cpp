@@ -16,6 +16,7 @@
 
 #include "cable/device.h"
 #include "cable/device_list.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/device_output.h"
 #include "cli/exit_codes.h"
@@ -227,12 +228,11 @@ std::vector<FleetLine> LinesInListOrder(const CDeviceListModel& list, const std:
 // The update itself: the plan given, or (transports given) the devices of a search that
 // runs meanwhile. Ends with the lines, the summary and the exit code.
 int RunFleet(const CliContext& context, CDeviceListModel& list, std::vector<FleetItem> plan, CFleetPlaces& places,
-             const SearchTransports* searchMeanwhile) {
+             std::map<const CDevice*, std::string> errorOf, const SearchTransports* searchMeanwhile) {
   const UpdateMode mode = context.options.mode;
   CFleetDisplay display(StderrProgressOutput(), UpdateSignalLinesWritten);
   auto say = [&](const std::string& text) { display.Write(MessageLine(context, text)); };
   std::map<const CDevice*, IProgressDisplay*> barOf;
-  std::map<const CDevice*, std::string> errorOf;
 
   CUpdateRun::Options options;
   options.jobs = context.options.jobs;
@@ -348,11 +348,11 @@ int RunUpdateAll(const CliContext& context) {
   }
   CDeviceListModel list(NewFirmwareCatalogue(), UpdateOfferOfTheProgram());
   CFleetPlaces places;
-  if (context.options.yes && !context.options.dryRun) {
-    // Answered beforehand: the mode's question says yes at once, and the run's own
-    // question would need the count that only the search's end knows.
-    if (!ConfirmUpdateMode(mode)) return kExitFailed;
-    return RunFleet(context, list, {}, places, &transports);
+  if (context.options.yes && !context.options.dryRun && mode == kUpdatePlain) {
+    // Answered beforehand: the run's own question would need the count that only the
+    // search's end knows. (The modes that erase the settings back every device up
+    // first, before any update starts.)
+    return RunFleet(context, list, {}, places, {}, &transports);
   }
 
   SearchInto(context, transports, list);
@@ -377,7 +377,21 @@ int RunUpdateAll(const CliContext& context) {
     Note(context, LoadText(text_ids::kUpdateAllCancelled));
     return kExitFailed;
   }
-  return RunFleet(context, list, std::move(plan), places, nullptr);
+  // The modes that load the factory configuration take each device's settings with it:
+  // a device whose backup fails is not updated, the others go on.
+  std::map<const CDevice*, std::string> errorOf;
+  if (mode == kUpdateFactoryDefaults || mode == kUpdateBootstrap) {
+    for (FleetItem& item : plan) {
+      if (item.result != FleetResult::kPlanned) continue;
+      const FleetLine line = places.LineOf(item);
+      std::string error = BackUpBeforeFleetUpdate(context, *item.device, {item.device->Record().port, line.port, line.path});
+      if (error.empty()) continue;
+      item.result = FleetResult::kFailed;
+      Note(context, error);
+      errorOf[item.device] = std::move(error);
+    }
+  }
+  return RunFleet(context, list, std::move(plan), places, std::move(errorOf), nullptr);
 }
 
 }  // namespace tavix::cli
