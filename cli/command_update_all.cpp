@@ -203,7 +203,7 @@ std::size_t PlannedCount(const std::vector<FleetLine>& lines) {
 
 // The question of the whole run, and that of the mode, each once; true to go on.
 bool ConfirmFleet(std::size_t count, UpdateMode mode) {
-  const std::string question = FormatText(LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestion, static_cast<long long>(count)), static_cast<int>(count));
+  const std::string question = FormatText(LoadCountText(text_ids::kUpdateAllQuestionOne, text_ids::kUpdateAllQuestionSideBySide, static_cast<long long>(count)), static_cast<int>(count));
   if (TheApp().MessageBox(question, MsgButtons::kYesNo, MsgIcon::kQuestion) != MsgResult::kYes) {
     return false;
   }
