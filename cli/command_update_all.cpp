@@ -78,10 +78,10 @@ class CFleetPlaces {
   std::map<const CDevice*, std::pair<std::string, std::string>> places_;
 };
 
-// Hands the devices of a running search to the run as the probes find them. Some wait
-// for the search's end, because a probe may still use their channel: the LAN adapters
-// (the LAN discovery still listens on the datagram port their updates use), and a
-// serial port that more than one COM number leads to (the other number's probe).
+// Hands the devices of a running search to the run as the probes find them. A serial
+// port that more than one COM number leads to waits for the search's end: the other
+// number's probe may still be on it. (The LAN adapters do not wait: the discovery shares
+// the PC's datagram port with their updates and hears only what is its own.)
 class CFleetFeed {
  public:
   CFleetFeed(CDeviceListModel& list, UpdateMode mode, CFleetPlaces& places, CUpdateRun& run)
@@ -128,7 +128,7 @@ class CFleetFeed {
 
  private:
   bool MayMeetAProbe(const CDevice& device) const {
-    return device.Record().port.portKind == kPortLan || sharedChannels_.count(FleetChannelKey(device)) > 0;
+    return device.Record().port.portKind == kPortCom && sharedChannels_.count(FleetChannelKey(device)) > 0;
   }
 
   CDeviceListModel& list_;
