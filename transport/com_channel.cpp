@@ -110,7 +110,12 @@ bool CComChannel::Open() {
     ::close(fd);
     return false;
   }
-  if (lock_.Acquire(environment_.places.lockDir, path) == CUucpLock::Result::kHeld) {
+  // Kept from an earlier open of this task, the lock file and the port's first
+  // settings are still the ones to go by.
+  const bool reopened = holdAcrossReopen_ && heldPath_ == path;
+  if (!reopened) ForgetHeldPort();
+  if (!(reopened && lock_.Held()) &&
+      lock_.Acquire(environment_.places.lockDir, path) == CUucpLock::Result::kHeld) {
     refusal_.state = PortState::kLocked;
     refusal_.pid = lock_.Holder();
     ::close(fd);
@@ -121,12 +126,15 @@ bool CComChannel::Open() {
   fd_ = fd;
   wrote_ = false;
   SetGone(false);
-  termios before{};
-  before_.reset();
-  if (::tcgetattr(fd_, &before) == 0) before_ = before;
-  int lines = 0;
-  linesBefore_.reset();
-  if (::ioctl(fd_, TIOCMGET, &lines) == 0) linesBefore_ = lines;
+  if (!reopened) {
+    termios before{};
+    before_.reset();
+    if (::tcgetattr(fd_, &before) == 0) before_ = before;
+    int lines = 0;
+    linesBefore_.reset();
+    if (::ioctl(fd_, TIOCMGET, &lines) == 0) linesBefore_ = lines;
+  }
+  heldPath_ = path;
 
   ApplyLineSettings();
   // DTR and RTS held asserted power some cables. A pseudo-terminal has no modem
@@ -185,8 +193,18 @@ int CComChannel::Close() {
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
-  lock_.Release();
+  if (!holdAcrossReopen_) ForgetHeldPort();
   return 1;
+}
+
+void CComChannel::HoldAcrossReopen(bool on) {
+  holdAcrossReopen_ = on;
+  if (!on && !IsOpen()) ForgetHeldPort();
+}
+
+void CComChannel::ForgetHeldPort() {
+  lock_.Release();
+  heldPath_.clear();
 }
 
 ReadResult CComChannel::Read(ReadDeadline deadline) {

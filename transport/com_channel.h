@@ -48,6 +48,10 @@ class CComChannel : public CChannel {
   int Close() override;
   // Refuses a port the survey says to leave alone; writes the port's UUCP lock file.
   bool Open() override;
+  // While on, Close keeps the lock file, and the line settings to put back stay the
+  // ones the port had before the first open: a reopen at the loader's rate does not
+  // take Tavix's own settings for the port's. Off with the port closed, the lock goes.
+  void HoldAcrossReopen(bool on) override;
   // Why the last Open refused the port (kFree when it opened or failed otherwise).
   const PortStatus& Refusal() const { return refusal_; }
   // Offset 20: the loader's baud setting for the descriptor's baud rate.
@@ -62,6 +66,8 @@ class CComChannel : public CChannel {
  private:
   void ApplyLineSettings();
   void DrainOutput();
+  // Lets go of the lock file and of the settings kept for a reopen.
+  void ForgetHeldPort();
 
   PortEnvironment environment_;
   int fd_ = -1;
@@ -69,6 +75,8 @@ class CComChannel : public CChannel {
   CUucpLock lock_;
   std::optional<termios> before_;  // the port's settings when it was opened
   std::optional<int> linesBefore_;  // its modem lines then, where it has them
+  bool holdAcrossReopen_ = false;
+  std::string heldPath_;  // the device whose lock and first settings are kept
   // Whether a byte was written since the port opened: only then does a close have
   // anything to wait for.
   bool wrote_ = false;

@@ -124,6 +124,8 @@ bool CTracedChannel::Open() {
   return ok;
 }
 
+void CTracedChannel::HoldAcrossReopen(bool on) { inner_->HoldAcrossReopen(on); }
+
 int CTracedChannel::FillLoaderParams(LoaderParams block) {
   PassSettings();
   return inner_->FillLoaderParams(block);

@@ -26,6 +26,7 @@ class CTracedChannel : public CChannel {
   bool Write(const std::uint8_t* buffer, std::size_t length) override;
   int Close() override;
   bool Open() override;
+  void HoldAcrossReopen(bool on) override;
   int FillLoaderParams(LoaderParams block) override;
 
  private:
