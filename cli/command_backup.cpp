@@ -11,6 +11,7 @@
 #include "cli/service_device.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/lan_settings_backup.h"
 #include "session/settings_backup.h"
 #include "session/settings_capture.h"
 #include "session/settings_safeguard.h"
@@ -130,6 +131,7 @@ int RunBackupRestore(const CliContext& context) {
     } else {
       scope.bus = scope.bus || part.name == "bus";
       scope.tuning = scope.tuning || part.name == "tuning";
+      scope.lan = scope.lan || part.name == kLanPartName;
     }
   }
   if (int failed = BackUpFirst(context, device, found.resolved, pageContext, scope)) return failed;

@@ -7,6 +7,7 @@
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
 #include "param/page_models.h"
+#include "session/lan_settings_backup.h"
 #include "session/param_page_exchange.h"
 #include "session/tuning_commands.h"
 
@@ -65,6 +66,7 @@ SBackupScope EverySettingOf(const SPageContext& context) {
     }
   }
   scope.bus = HasBusSettings(context.kind);
+  scope.lan = ProfileOf(context.kind).foundOn == FoundOn::kLan;
   return scope;
 }
 
@@ -116,6 +118,16 @@ bool CaptureSettings(const CDevice& device, const SPageContext& context, const S
     }
     backup->parts.push_back({kTuningPart, TuningBytes(*values), Shown(TuningFields(*values))});
   }
+  // Last: a restore writes the parts in this order, and new network settings can take
+  // the adapter away from the address the other parts go to.
+  if (scope.lan) {
+    const std::optional<LanAnswer> answer = AskLanAdapter(port.macAddress);
+    if (!answer) {
+      *unread = kLanPartName;
+      return false;
+    }
+    backup->parts.push_back(LanPartOfAnswer(*answer));
+  }
   return true;
 }
 
@@ -143,6 +155,7 @@ SReadBack RestorePart(const CDevice& device, const SPageContext& context, const 
     if (WriteTuningParameters(&device, values) != TuningWriteOutcome::kWritten) return {};
     return ReadBackTuning(device, values);
   }
+  if (part.name == kLanPartName) return RestoreLanPart(port.macAddress, part);
   return {};
 }
 

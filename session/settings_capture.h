@@ -2,7 +2,8 @@
 #pragma once
 // The settings a command is about to change, read from the device into a backup, and
 // a backup's parts written back. Parts are named "page:<page name>" (a parameter area's
-// payload), "bus" (the bus settings record) and "tuning" (the function parameters).
+// payload), "bus" (the bus settings record), "tuning" (the function parameters) and
+// "lan" (a LAN adapter's discovery answer, which carries its network settings).
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ struct SBackupScope {
   std::vector<ParameterArea> pages;
   bool bus = false;
   bool tuning = false;
+  bool lan = false;
 };
 
 // What an erase of the whole configuration (Factory defaults, an update with factory
-// defaults, Wren off) takes away: every page the device saves and its bus settings.
+// defaults, Wren off) takes away: every page the device saves, its bus settings and a
+// LAN adapter's network settings.
 SBackupScope EverySettingOf(const SPageContext& context);
 
 // Reads the parts of the scope from the device into backup (kind, serial number,

@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "core/ui.h"
 #include "generated/text_ids.h"
+#include "session/lan_settings_backup.h"
 #include "session/modem_queries.h"
 #include "session/settings_capture.h"
 
@@ -46,7 +47,7 @@ std::string WriteEraseBackup(const CDevice& device, const std::string& command, 
   if (folder.empty()) return LoadText(text_ids::kBackupNoFolder);
   const SPageContext context = PageContextOfDevice(device);
   const SBackupScope scope = EverySettingOf(context);
-  if (scope.pages.empty() && !scope.bus && !scope.tuning) return {};
+  if (scope.pages.empty() && !scope.bus && !scope.tuning && !scope.lan) return {};
   SettingsBackup backup;
   std::string unread;
   if (!CaptureSettings(device, context, scope, command, &backup, &unread)) {
@@ -57,16 +58,42 @@ std::string WriteEraseBackup(const CDevice& device, const std::string& command, 
   return {};
 }
 
+// Only a plain Yes goes on; no answer at all stops.
+EraseBackup AskToGoOnWithout(const std::string& subject, const std::string& problem) {
+  const std::string question =
+      FormatText(LoadText(text_ids::kBackupFailedStopQuestion), subject.c_str(), problem.c_str());
+  return TheApp().MessageBox(question, MsgButtons::kYesNo) == MsgResult::kYes ? EraseBackup::kWithout
+                                                                              : EraseBackup::kStop;
+}
+
 }  // namespace
 
 EraseBackup BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path) {
   const std::string problem = WriteEraseBackup(device, command, path);
   if (problem.empty()) return path->empty() ? EraseBackup::kWithout : EraseBackup::kWritten;
-  const std::string question = FormatText(LoadText(text_ids::kBackupFailedStopQuestion),
-                                          device.GetKindName().c_str(), problem.c_str());
-  // Only a plain Yes goes on; no answer at all stops.
-  return TheApp().MessageBox(question, MsgButtons::kYesNo) == MsgResult::kYes ? EraseBackup::kWithout
-                                                                              : EraseBackup::kStop;
+  return AskToGoOnWithout(device.GetKindName(), problem);
+}
+
+EraseBackup BackUpLanSettings(const std::optional<MacAddress>& adapter, const std::string& subject,
+                              const std::string& command) {
+  std::string problem;
+  std::vector<std::string> paths;
+  {
+    CWaitCursorScope wait;
+    std::vector<LanAnswer> answers;
+    bool asked = true;
+    if (adapter) {
+      std::optional<LanAnswer> answer = AskLanAdapter(*adapter);
+      asked = answer.has_value();
+      if (answer) answers.push_back(*answer);
+    } else {
+      asked = AskEveryLanAdapter(&answers);
+    }
+    problem = asked ? WriteLanBackups(answers, command, &paths)
+                    : FormatText(LoadText(text_ids::kBackupPartNotRead), kLanPartName);
+  }
+  if (problem.empty()) return paths.empty() ? EraseBackup::kWithout : EraseBackup::kWritten;
+  return AskToGoOnWithout(subject, problem);
 }
 
 bool RestoreBackupFile(const CDevice& device, const std::string& path) {

@@ -2,10 +2,12 @@
 #pragma once
 // The backup before an erase of a device's settings and the way back afterwards, as the
 // window meets them: questions and results through the application's message box.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "param/page_model.h"
+#include "transport/ipv4.h"
 #include "session/settings_backup.h"
 
 namespace tavix {
@@ -29,6 +31,12 @@ enum class EraseBackup { kWritten, kWithout, kStop };
 // defaults). When that fails, asks whether to go on without one: only Yes does; No (and
 // no answer) stops before anything is written. *path names the file when written.
 EraseBackup BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path);
+
+// Backs up the LAN settings before the settings dialog sends: those of the adapter
+// with that hardware address, or (without one) those of every adapter that answers, for
+// the factory reset. When that fails, asks as BackUpBeforeErase does, naming `subject`.
+EraseBackup BackUpLanSettings(const std::optional<MacAddress>& adapter, const std::string& subject,
+                              const std::string& command);
 
 // Asks "restore the settings from before?"; Yes writes the backup back and tells how
 // that went.
