@@ -5,6 +5,8 @@
 // boot loader with a Cancel that gives up as Ctrl-C does in the terminal, and burns
 // from the boot loader. Nothing is sent to the cable before the user's power cycle.
 // It takes about 40 s: a burn cut off by the power loss, then the whole burn.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include "session/journalled_update.h"
 #include "tests/app/qt_environment.h"
 #include "tests/app/serial_window_test.h"
+#include "tests/support/port_holder.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavix {
@@ -123,11 +126,14 @@ TEST_F(RecoverWindowTest, RecoverBringsBackACableTheJournalDoesNotKnow) {
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kAsk, "Wiederherstellung abgebrochen; nichts wurde geschrieben"}));
   EXPECT_TRUE(untouched());
 
-  // OK, and the power cycle once the wait is shown.
+  // OK, and the power cycle once the wait is shown and the window listens: what came
+  // before is not the greeting.
   messages.Clear();
   messages.QueueAnswer(MsgResult::kOk);
   Recover(window, 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return WaitShown(window) != nullptr; }, testing::kHangGuardMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return WaitShown(window) != nullptr && testing::PortHeldBy(cable.DevicePath(), ::getpid()); },
+      testing::kHangGuardMs));
   cable.PowerCycle();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.UpdateRunning(); }, testing::kHangGuardMs));
   EXPECT_EQ(messages.Texts(), (std::vector<std::string>{kAsk, kUpdateDone}));
