@@ -45,6 +45,8 @@ class CChildProcess {
   bool WaitForStderr(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120), int count = 1);
   // Sends a signal to the running program.
   bool Signal(int signalNumber);
+  // The running program's PID; -1 before Start.
+  pid_t Pid() const { return pid_; }
   // Stops reading the program's stdout, as a pager that quits does: its next write
   // there meets a closed pipe.
   void CloseStdout();
