@@ -128,7 +128,7 @@ std::unique_ptr<ISerialLine> CreateSerialLine(const CPortInfo& descriptor, const
   if (guarded >= 0 && descriptor.comIndex == guarded) return nullptr;
   const std::string path = environment.DevicePath(descriptor.comIndex);
   if (path.empty()) return nullptr;
-  std::unique_ptr<ISerialLine> line = MakeTtyLine(path);
+  std::unique_ptr<ISerialLine> line = MakeTtyLine(path, environment.places.lockDir);
   if (std::shared_ptr<CExchangeTrace> trace = InstalledExchangeTrace()) {
     line = std::make_unique<CTracedSerialLine>(std::move(line), std::move(trace), ShortPortName(descriptor), path);
   }

@@ -43,7 +43,9 @@ inline constexpr int kWriteTimeoutMs = 300;
 }  // namespace serial_line
 
 // The line on a tty device path: termios, opened exclusively. A pseudo-terminal takes
-// no parity and has no modem lines; neither makes Open fail.
-std::unique_ptr<ISerialLine> MakeTtyLine(const std::string& path);
+// no parity and has no modem lines; neither makes Open fail. With a lock folder the
+// port's UUCP lock file is written at the first open and kept until the line goes (a
+// port another live program has locked does not open).
+std::unique_ptr<ISerialLine> MakeTtyLine(const std::string& path, const std::string& lockDir = {});
 
 }  // namespace tavix

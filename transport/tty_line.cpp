@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "transport/serial_line.h"
+#include "transport/uucp_lock.h"
 
 namespace tavix {
 namespace {
@@ -29,7 +30,9 @@ std::optional<speed_t> SpeedOf(int baud) {
 
 class CTtyLine : public ISerialLine {
  public:
-  explicit CTtyLine(std::string path) : path_(std::move(path)) {}
+  CTtyLine(std::string path, std::string lockDir) : path_(std::move(path)), lockDir_(std::move(lockDir)) {}
+  // The lock file goes with the line: it is kept across the line's reopens, each one
+  // at another rate or parity, so that no other program takes the port in between.
   ~CTtyLine() override { Close(); }
 
   bool Open(int baud, LineParity parity) override {
@@ -38,6 +41,11 @@ class CTtyLine : public ISerialLine {
     if (fd < 0) return false;
     if (!::isatty(fd) || (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
       ::close(fd);
+      return false;
+    }
+    if (!lockDir_.empty() && !lock_.Held() && lock_.Acquire(lockDir_, path_) == CUucpLock::Result::kHeld) {
+      ::close(fd);
+      errno = EBUSY;
       return false;
     }
     ::ioctl(fd, TIOCEXCL);
@@ -160,12 +168,16 @@ class CTtyLine : public ISerialLine {
   }
 
   std::string path_;
+  std::string lockDir_;
+  CUucpLock lock_;
   int fd_ = -1;
   ReadStatus lastRead_ = ReadStatus::kByte;
 };
 
 }  // namespace
 
-std::unique_ptr<ISerialLine> MakeTtyLine(const std::string& path) { return std::make_unique<CTtyLine>(path); }
+std::unique_ptr<ISerialLine> MakeTtyLine(const std::string& path, const std::string& lockDir) {
+  return std::make_unique<CTtyLine>(path, lockDir);
+}
 
 }  // namespace tavix

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -13,11 +15,20 @@
 #include "tests/serial/pty_device.h"
 #include "tests/support/temp_dir.h"
 #include "transport/com_channel.h"
+#include "transport/port_survey.h"
 #include "transport/serial_line.h"
 #include "transport/serial_line_settings.h"
 
 namespace tavix {
 namespace {
+
+// The PID a lock file names, whoever it is.
+pid_t PidInLockFile(const std::string& lockFile) {
+  std::ifstream in(lockFile);
+  long pid = 0;
+  in >> pid;
+  return in ? static_cast<pid_t>(pid) : 0;
+}
 
 using testing::CPtyDevice;
 using testing::MapComPorts;
@@ -453,6 +464,33 @@ TEST_F(ComChannelTest, AVanishedPortEndsTheLineReadWithGone) {
   const Bytes got = line->Read(2);
   EXPECT_LE(got.size(), 1u);
   EXPECT_EQ(line->LastReadStatus(), ReadStatus::kGone);
+}
+
+// The line of PPI boot off opens the port several times, at other rates and parities:
+// its lock file stays from the first open until the line goes, and a port another live
+// program has locked is neither opened nor written to.
+TEST_F(ComChannelTest, TheLineKeepsItsLockFileAcrossItsReopens) {
+  testing::CTempDir locks;
+  CPtyDevice device;
+  const std::string lockFile = UucpLockPath(locks.Path(), device.SlavePath());
+  {
+    std::unique_ptr<ISerialLine> line = MakeTtyLine(device.SlavePath(), locks.Path());
+    ASSERT_TRUE(line->Open(9600, LineParity::kEven));
+    line->Close();
+    EXPECT_EQ(PidInLockFile(lockFile), ::getpid()) << "kept between the opens";
+    ASSERT_TRUE(line->Open(19200, LineParity::kOdd));
+    line->Close();
+    EXPECT_EQ(PidInLockFile(lockFile), ::getpid());
+  }
+  EXPECT_FALSE(std::filesystem::exists(lockFile)) << "gone with the line";
+
+  // PID 1 is alive, and not this program.
+  locks.Write(lockFile.substr(locks.Path().size() + 1), "         1\n");
+  std::unique_ptr<ISerialLine> line = MakeTtyLine(device.SlavePath(), locks.Path());
+  EXPECT_FALSE(line->Open(19200, LineParity::kOdd));
+  EXPECT_FALSE(line->Write(std::vector<std::uint8_t>{0x02}));
+  EXPECT_TRUE(device.ReceiveUntilQuiet(50).empty());
+  EXPECT_TRUE(std::filesystem::exists(lockFile)) << "another program's lock is left alone";
 }
 
 // A port whose node is not there any more is gone as well: its update says so.
