@@ -13,7 +13,7 @@ namespace tavix::cli {
 int BackUpFirst(const CliContext& context, const CDevice& device, const ResolvedPort& resolved,
                 const SPageContext& pageContext, const SBackupScope& scope) {
   if (context.options.noBackup) return kExitSuccess;
-  if (scope.pages.empty() && !scope.bus && !scope.tuning) return kExitSuccess;
+  if (ScopeIsEmpty(scope)) return kExitSuccess;
   auto stop = [&](const std::string& reason) {
     return FailServiceCommand(context, kExitFailed,
                               FormatText(LoadText(text_ids::kBackupStopsCommand), device.GetKindName().c_str(),

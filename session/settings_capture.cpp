@@ -65,8 +65,24 @@ SBackupScope EverySettingOf(const SPageContext& context) {
     }
   }
   scope.bus = HasBusSettings(context.kind);
+  scope.tuning = HasTuningValues(context.kind);
   return scope;
 }
+
+SBackupScope ScopeOfBackup(const SettingsBackup& backup, const SPageContext& context) {
+  SBackupScope scope;
+  for (const BackupPart& part : backup.parts) {
+    if (std::optional<ParameterArea> area = PageOfPart(part.name, context)) {
+      scope.pages.push_back(*area);
+    } else {
+      scope.bus = scope.bus || part.name == kBusPart;
+      scope.tuning = scope.tuning || part.name == kTuningPart;
+    }
+  }
+  return scope;
+}
+
+bool ScopeIsEmpty(const SBackupScope& scope) { return scope.pages.empty() && !scope.bus && !scope.tuning; }
 
 std::optional<ParameterArea> PageOfPart(const std::string& name, const SPageContext& context) {
   if (name.rfind(kPagePrefix, 0) != 0) return std::nullopt;

@@ -39,14 +39,19 @@ SRestoreResult RestoreBackup(const CDevice& device, const SPageContext& context,
 
 namespace {
 
-// Empty when the backup was written (or there is nothing to back up); else why not.
-std::string WriteEraseBackup(const CDevice& device, const std::string& command, std::string* path) {
+// The modem behind the adapter is asked: the user waits.
+SPageContext ContextOf(const CDevice& device) {
   CWaitCursorScope wait;
+  return PageContextOfDevice(device);
+}
+
+// Empty when the backup was written (or there is nothing to back up); else why not.
+std::string WriteBackup(const CDevice& device, const SPageContext& context, const SBackupScope& scope,
+                        const std::string& command, std::string* path) {
+  CWaitCursorScope wait;
+  if (ScopeIsEmpty(scope)) return {};
   const std::string folder = DefaultBackupFolder();
   if (folder.empty()) return LoadText(text_ids::kBackupNoFolder);
-  const SPageContext context = PageContextOfDevice(device);
-  const SBackupScope scope = EverySettingOf(context);
-  if (scope.pages.empty() && !scope.bus && !scope.tuning) return {};
   SettingsBackup backup;
   std::string unread;
   if (!CaptureSettings(device, context, scope, command, &backup, &unread)) {
@@ -59,27 +64,31 @@ std::string WriteEraseBackup(const CDevice& device, const std::string& command, 
 
 }  // namespace
 
-EraseBackup BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path) {
-  const std::string problem = WriteEraseBackup(device, command, path);
-  if (problem.empty()) return path->empty() ? EraseBackup::kWithout : EraseBackup::kWritten;
+BackupStep BackUpBeforeWrite(const CDevice& device, const SPageContext& context, const SBackupScope& scope,
+                             const std::string& command, std::string* path) {
+  path->clear();
+  const std::string problem = WriteBackup(device, context, scope, command, path);
+  if (problem.empty()) return path->empty() ? BackupStep::kWithout : BackupStep::kWritten;
   const std::string question = FormatText(LoadText(text_ids::kBackupFailedStopQuestion),
                                           device.GetKindName().c_str(), problem.c_str());
-  // Only a plain Yes goes on; no answer at all stops.
-  return TheApp().MessageBox(question, MsgButtons::kYesNo) == MsgResult::kYes ? EraseBackup::kWithout
-                                                                              : EraseBackup::kStop;
+  // Only a plain Yes goes on; Enter, Escape and no answer at all stop.
+  return TheApp().AskNoByDefault(question, MsgIcon::kExclamation) == MsgResult::kYes ? BackupStep::kWithout
+                                                                                     : BackupStep::kStop;
 }
 
-bool RestoreBackupFile(const CDevice& device, const std::string& path) {
-  std::string error;
-  const std::optional<SettingsBackup> backup = CBackupStore(DefaultBackupFolder()).Read(path, &error);
-  if (!backup) {
-    TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupUnreadable), error.c_str()));
-    return false;
-  }
+BackupStep BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path) {
+  const SPageContext context = ContextOf(device);
+  return BackUpBeforeWrite(device, context, EverySettingOf(context), command, path);
+}
+
+namespace {
+
+// Writes the backup back and tells how that went. False when a part failed.
+bool WriteBack(const CDevice& device, const SPageContext& context, const SettingsBackup& backup) {
   SRestoreResult result;
   {
     CWaitCursorScope wait;
-    result = RestoreBackup(device, PageContextOfDevice(device), *backup);
+    result = RestoreBackup(device, context, backup);
   }
   if (result.Succeeded()) {
     TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupRestored), JoinNames(result.restored).c_str()),
@@ -90,6 +99,32 @@ bool RestoreBackupFile(const CDevice& device, const std::string& path) {
   for (const std::string& failure : result.failures) lines += (lines.empty() ? "" : "\n") + failure;
   TheApp().MessageBox(lines);
   return false;
+}
+
+std::optional<SettingsBackup> ReadOrSay(const std::string& path) {
+  std::string error;
+  std::optional<SettingsBackup> backup = CBackupStore(DefaultBackupFolder()).Read(path, &error);
+  if (!backup) TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupUnreadable), error.c_str()));
+  return backup;
+}
+
+}  // namespace
+
+bool RestoreBackupFile(const CDevice& device, const std::string& path) {
+  const std::optional<SettingsBackup> backup = ReadOrSay(path);
+  return backup && WriteBack(device, ContextOf(device), *backup);
+}
+
+bool RestoreChosenBackup(const CDevice& device, const std::string& path) {
+  const std::optional<SettingsBackup> backup = ReadOrSay(path);
+  if (!backup) return false;
+  const SPageContext context = ContextOf(device);
+  // What the restore writes over is backed up too: a wrong choice is not the end.
+  std::string before;
+  if (BackUpBeforeWrite(device, context, ScopeOfBackup(*backup, context), "restore", &before) == BackupStep::kStop) {
+    return false;
+  }
+  return WriteBack(device, context, *backup);
 }
 
 void OfferRestore(const CDevice& device, const std::string& path) {
