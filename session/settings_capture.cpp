@@ -156,6 +156,12 @@ SReadBack RestorePart(const CDevice& device, const SPageContext& context, const 
   }
   if (part.name == kTuningPart && part.bytes.size() == kTuningBytes) {
     const STuningValues values = TuningOfBytes(part.bytes);
+    // A tuning write restarts the cable and sets the TeleService byte it carries: values
+    // the cable already holds are left alone.
+    if (const std::optional<STuningValues> now = GetTuningParameters(&device);
+        now && DifferingFields(TuningFields(values), TuningFields(*now)).empty()) {
+      return {true, {}};
+    }
     if (WriteTuningParameters(&device, values) != TuningWriteOutcome::kWritten) return {};
     return ReadBackTuning(device, values);
   }
