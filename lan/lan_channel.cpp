@@ -13,6 +13,10 @@ bool StartsWith(const std::uint8_t* data, std::size_t length, std::string_view p
   return length >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data);
 }
 
+// How long a "setip" waits while another channel hears the unknown senders: the longest
+// the update itself waits for an answer.
+constexpr int kOpenToAnySenderWaitMs = 30000;
+
 }  // namespace
 
 int SocketInterfaceIndex(const CPortInfo& port) { return port.ifIndex == 0xFFFF ? -1 : int{port.ifIndex}; }
@@ -28,19 +32,28 @@ CPortInfo LanCandidatePort() {
 }
 
 // The channel's own trace records what its datagrams carry.
-CLanChannel::CLanChannel() : CChannel(kPortLan) { datagrams_.SetTraced(false); }
+CLanChannel::CLanChannel() : CChannel(kPortLan) { opener_.SetTraced(false); }
 
 CLanChannel::~CLanChannel() {
   stream_.Close();
-  datagrams_.Close();
+  datagrams_.reset();
 }
 
+void CLanChannel::LeaveDatagramPort() {
+  if (datagrams_) heardBefore_ += datagrams_->Heard();
+  datagrams_.reset();
+}
+
+std::size_t CLanChannel::DatagramsHeard() const { return heardBefore_ + (datagrams_ ? datagrams_->Heard() : 0); }
+
 bool CLanChannel::OpenDatagrams() {
-  return datagrams_.Open(portInfo_.noBind, SocketInterfaceIndex(portInfo_), lan::kDatagramPort);
+  datagrams_ = JoinDatagramPort(opener_, portInfo_.noBind, SocketInterfaceIndex(portInfo_), lan::kDatagramPort,
+                                portInfo_.ipAddress);
+  return datagrams_ != nullptr;
 }
 
 bool CLanChannel::Open() {
-  if (IsOpen() || datagrams_.IsOpen()) Close();
+  if (IsOpen() || datagrams_) Close();
   if (loaderMode_ == 1 && OpenDatagrams()) return true;
   if (stream_.Connect(portInfo_.noBind, SocketInterfaceIndex(portInfo_), portInfo_.ipAddress, lan::kStreamPort,
                       lan::kConnectTimeoutMs, lan::kStreamTimeoutMs, lan::kStreamTimeoutMs) == 0) {
@@ -60,7 +73,7 @@ int CLanChannel::Close() {
   // The datagram socket is closed whatever opened it: left bound after a failed
   // connection, it would keep port 292 from the next discovery.
   stream_.Close();
-  datagrams_.Close();
+  LeaveDatagramPort();
   pending_.clear();
   pendingAt_ = 0;
   return 1;
@@ -69,7 +82,8 @@ int CLanChannel::Close() {
 int CLanChannel::SetTimeouts(int ms) {
   CChannel::SetTimeouts(ms);
   stream_.SetReceiveTimeout(ms);
-  datagrams_.SetReceiveTimeout(ms);
+  opener_.SetReceiveTimeout(ms);
+  if (datagrams_) datagrams_->SetReceiveTimeout(ms);
   return 1;
 }
 
@@ -77,7 +91,7 @@ int CLanChannel::ReadDatagramByte(std::uint8_t* byte) {
   while (pendingAt_ >= pending_.size()) {
     pending_.resize(CUDPSocket::kBufferSize);
     pendingAt_ = 0;
-    const int got = datagrams_.Read(pending_.data(), pending_.size());
+    const int got = datagrams_ ? datagrams_->Read(pending_.data(), pending_.size()) : 0;
     pending_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     if (got <= 0) return 0;
     // Our own broadcast (or another PC's request) would otherwise be taken for the
@@ -102,11 +116,14 @@ bool CLanChannel::Write(const std::uint8_t* buffer, std::size_t length) {
   if (loaderMode_ == 1) {
     std::vector<std::uint8_t> datagram(lan::kDatagramPrefix.begin(), lan::kDatagramPrefix.end());
     datagram.insert(datagram.end(), buffer, buffer + length);
-    // "setip" must reach the adapter whatever address it holds at the moment.
+    if (!datagrams_) return false;
+    // "setip" must reach the adapter whatever address it holds at the moment, and its
+    // answer may come from the new one.
     if (StartsWith(buffer, length, lan::kBroadcastSelector)) {
-      return datagrams_.SendSubnetBroadcast(lan::kDatagramPort, datagram.data(), datagram.size());
+      if (!datagrams_->OpenToAnySender(kOpenToAnySenderWaitMs)) return false;
+      return datagrams_->SendSubnetBroadcast(lan::kDatagramPort, datagram.data(), datagram.size());
     }
-    return datagrams_.SendTo(&portInfo_.ipAddress, lan::kDatagramPort, datagram.data(), datagram.size());
+    return datagrams_->SendTo(portInfo_.ipAddress, lan::kDatagramPort, datagram.data(), datagram.size());
   }
   std::vector<std::uint8_t> record(lan::stream_record::kData + length);
   record[lan::stream_record::kLength] = static_cast<std::uint8_t>(length & 0xFF);
@@ -118,7 +135,7 @@ bool CLanChannel::Write(const std::uint8_t* buffer, std::size_t length) {
 int CLanChannel::Purge() {
   pending_.clear();
   pendingAt_ = 0;
-  return datagrams_.Purge();
+  return datagrams_ ? datagrams_->Purge() : 1;
 }
 
 int CLanChannel::Enumerate(CChannelList& list) {

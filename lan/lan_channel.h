@@ -9,14 +9,23 @@
 //   every Write is one datagram "EgrEt!" + data.
 //
 // What comes back is not framed: the stream, or the received datagrams in order of
-// arrival and from any sender, are read byte by byte. A datagram that starts with
-// "EgrEt!" is a PC's request, never an adapter's answer (the PC hears its own broadcasts
-// on port 292): it is passed over. Registered for port kind 2.
+// arrival, are read byte by byte. A datagram that starts with "EgrEt!" is a PC's
+// request, never an adapter's answer (the PC hears its own broadcasts on port 292): it
+// is passed over. Registered for port kind 2.
+//
+// Port 292 is shared (transport/shared_datagram_port.h): the channels of several
+// adapters hold it at once, each hearing the datagrams from its adapter's address, so
+// their loaders can be updated side by side. Once a channel has written "setip" its
+// adapter may answer from an address nobody knows: from then on until it closes the
+// channel also hears what no other channel claims, and only one channel at a time may
+// do so (a second "setip" waits for the first channel to close).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "transport/channel.h"
 #include "transport/net_interfaces.h"
+#include "transport/shared_datagram_port.h"
 #include "transport/tcp_client.h"
 #include "transport/udp_socket.h"
 
@@ -53,18 +62,24 @@ class CLanChannel : public CChannel {
   // Adapter's address and hardware address, then the PC interface's. Returns 1.
   int FillLoaderParams(LoaderParams block) override;
 
-  // For tests: the sockets behind the channel.
+  // For tests: the stream, and whether the channel holds port 292.
   const CTCPClient& Stream() const { return stream_; }
-  const CUDPSocket& Datagrams() const { return datagrams_; }
+  bool HoldsDatagramPort() const { return datagrams_ != nullptr; }
+  // Datagrams the channel was handed on port 292 since it was made.
+  std::size_t DatagramsHeard() const;
 
  private:
   bool OpenDatagrams();
+  void LeaveDatagramPort();
   // The next byte of the adapter's datagrams; 0 when none came in time.
   int ReadDatagramByte(std::uint8_t* byte);
 
   CNetInterfaceList interfaces_;
   CTCPClient stream_;
-  CUDPSocket datagrams_;
+  // Binds port 292 when no channel holds it yet (and keeps its "no network" told once).
+  CUDPSocket opener_;
+  std::unique_ptr<CDatagramPortMember> datagrams_;
+  std::size_t heardBefore_ = 0;  // by the shares of port 292 given up
   // The rest of the adapter's datagram being read.
   std::vector<std::uint8_t> pending_;
   std::size_t pendingAt_ = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <semaphore>
 #include <string_view>
 #include <thread>
 
@@ -38,9 +39,25 @@ class CSocketScope {
   int fd_;
 };
 
+// Adapters updated side by side each take one of those ports for a moment; never more
+// at once than there are, so the program itself never makes one of them find none free.
+std::counting_semaphore<kLastLocalPort - kFirstLocalPort + 1>& PreparationPorts() {
+  static std::counting_semaphore<kLastLocalPort - kFirstLocalPort + 1> ports(kLastLocalPort - kFirstLocalPort + 1);
+  return ports;
+}
+
+class CPortSlot {
+ public:
+  CPortSlot() { PreparationPorts().acquire(); }
+  ~CPortSlot() { PreparationPorts().release(); }
+  CPortSlot(const CPortSlot&) = delete;
+  CPortSlot& operator=(const CPortSlot&) = delete;
+};
+
 }  // namespace
 
 int SendUpdatePreparation(const Ipv4Address& adapter) {
+  const CPortSlot slot;
   CSocketScope socket;
   if (socket.Fd() < 0) return socket_error::Last();
   std::uint16_t port = kFirstLocalPort;

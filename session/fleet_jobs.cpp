@@ -11,6 +11,7 @@
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
 #include "session/update_session.h"
+#include "transport/ipv4.h"
 #include "transport/port_info.h"
 
 namespace tavix {
@@ -67,7 +68,9 @@ std::string FleetChannelKey(const CDevice& device) {
       return "serial:" + (path.empty() ? "COM" + std::to_string(port.comIndex + 1) : NodeOf(path));
     }
     case kPortUsb: return "usb";
-    case kPortLan: return "lan";
+    // Each adapter has its own stream, and its own share of the datagram port, keyed by
+    // its address; two rows of one adapter (heard on two interfaces) are one channel.
+    case kPortLan: return "lan:" + ToText(port.ipAddress);
     default: return "port-kind:" + std::to_string(port.portKind);
   }
 }

@@ -3,9 +3,9 @@
 // The devices of a fleet update side by side: one job per channel, each job updating
 // its channel's devices one after the other, at most `jobs` jobs at once. A channel is
 // what two devices cannot share at the same time: the serial port's device node (two
-// COM numbers can name the same node), the USB cable, and for the LAN adapters the
-// datagram port the LAN update binds on this PC, which every adapter's update shares,
-// so the adapters form one channel and are updated one at a time. A device that fails
+// COM numbers can name the same node), the USB cable, and a LAN adapter's address: the
+// adapters' updates share the PC's datagram port, but each hears only its own adapter
+// there (lan/lan_channel.h), so adapters are updated side by side. A device that fails
 // neither stops nor slows the others.
 #include <cstddef>
 #include <functional>

@@ -118,6 +118,22 @@ int CUDPSocket::Close() {
   return 1;
 }
 
+void CUDPSocket::TakeOver(CUDPSocket& from) {
+  if (&from == this) return;
+  Close();
+  socket_ = from.socket_;
+  from.socket_ = kInvalidSocket;
+  noBind_ = from.noBind_;
+  ifIndex_ = from.ifIndex_;
+  localAddress_ = from.localAddress_;
+  localPort_ = from.localPort_;
+  receiveTimeout_ = from.receiveTimeout_;
+  sendTimeout_ = from.sendTimeout_;
+  trace_ = std::move(from.trace_);
+  traceName_ = std::move(from.traceName_);
+  from.buffered_ = 0;
+}
+
 bool CUDPSocket::SendToAddress(const Ipv4Address& address, std::uint16_t port, const std::uint8_t* data,
                                std::size_t length) {
   if (!IsOpen() || (!data && length > 0)) return false;

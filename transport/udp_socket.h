@@ -78,6 +78,11 @@ class CUDPSocket {
   // unless told otherwise before Open: a channel that records the same bytes itself.
   void SetTraced(bool traced) { traced_ = traced; }
 
+  // Moves the open socket of from (its binding, interface, time-outs and trace) into this
+  // object, which is closed first; from is left closed. What each object has reported
+  // stays with it.
+  void TakeOver(CUDPSocket& from);
+
   int NoBind() const { return noBind_; }
   int InterfaceIndex() const { return ifIndex_; }
   std::size_t Buffered() const { return buffered_; }

@@ -378,7 +378,10 @@ void CSimLanAdapter::CServer::OnProcessorOutput() {
       if (connection_ >= 0 && !WriteAll(connection_, true, data, length)) DropConnection("stream send failed");
       break;
     case Route::kDatagram:
-      ::sendto(datagrams_, data, length, 0, reinterpret_cast<const sockaddr*>(&datagramPeer_), sizeof datagramPeer_);
+      if (::sendto(datagrams_, data, length, 0, reinterpret_cast<const sockaddr*>(&datagramPeer_),
+                   sizeof datagramPeer_) == static_cast<ssize_t>(length)) {
+        Count([](LanAdapterStats& s) { ++s.answerDatagrams; });
+      }
       break;
     case Route::kNone: break;
   }

@@ -47,6 +47,7 @@ struct LanAdapterStats {
   int strayDatagrams = 0;     // datagrams on the service or datagram port that mean nothing
   int preparations = 0;       // "QV_LAN!C" heard (the kind-6 update's preparation)
   int loaderDatagrams = 0;    // answers of the RAM loader sent to the PC named in its parameters
+  int answerDatagrams = 0;    // answers sent back to the sender of the last command datagram
   int ignoredWhileBroken = 0; // datagrams and connections left unanswered in the emergency state
 };
 

@@ -239,19 +239,19 @@ TEST_F(LanChannelTest, OpenFallsBackToDatagrams) {
     channel.SetPortInfo(AdapterPort(device, 1, 0));  // nothing listens there: refused at once
     ASSERT_TRUE(channel.Open());
     EXPECT_FALSE(channel.IsOpen());
-    EXPECT_TRUE(channel.Datagrams().IsOpen());
+    EXPECT_TRUE(channel.HoldsDatagramPort());
     const Bytes data = {0x02};
     EXPECT_FALSE(channel.Write(data.data(), data.size())) << "mode 0 writes to the stream only";
     std::uint8_t b = 0;
     EXPECT_EQ(channel.ReadByte(&b), 0);
     channel.Close();
-    EXPECT_FALSE(channel.Datagrams().IsOpen());
+    EXPECT_FALSE(channel.HoldsDatagramPort());
     CUDPSocket discovery;
     EXPECT_TRUE(discovery.Open(1, 0)) << "port 292 is free again after Close";
 
     // With port 292 held as well, nothing opens.
     EXPECT_FALSE(channel.Open());
-    EXPECT_FALSE(channel.Datagrams().IsOpen());
+    EXPECT_FALSE(channel.HoldsDatagramPort());
     EXPECT_TRUE(recorder.Shown().empty()) << "a port in use is no missing network";
   });
 }

@@ -231,7 +231,8 @@ TEST_F(FleetJobs, ChannelKeysKeepSeparatePortsApartAndShareWhatIsShared) {
   usb.portKind = kPortUsb;
   for (const SCase& c : {SCase{"two ports", com(0), com(1), false}, SCase{"one port, two numbers", com(0), com(2), true},
                          SCase{"serial and USB", com(0), usb, false},
-                         SCase{"LAN adapters share the PC's datagram port", lan(2), lan(3), true}}) {
+                         SCase{"two LAN adapters", lan(2), lan(3), false},
+                         SCase{"one LAN adapter listed twice", lan(2), lan(2), true}}) {
     CDevice a;
     a.Record().port = c.a;
     CDevice b;

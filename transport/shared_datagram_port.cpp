@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "transport/shared_datagram_port.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+namespace tavix {
+namespace {
+
+// A member that stops reading does not make the program's memory grow: beyond this
+// the datagrams are dropped, as a full socket buffer drops them.
+constexpr std::size_t kLargestQueue = 1024;
+
+bool IsOpenPeer(const Ipv4Address& peer) { return peer == kNoAddress || peer == kAnyAddress; }
+
+}  // namespace
+
+// The bound socket, its members and the thread that receives for them.
+class CSharedDatagramPort {
+ public:
+  // Takes over the socket opener has just bound.
+  explicit CSharedDatagramPort(CUDPSocket& opener) {
+    socket_.TakeOver(opener);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    receiver_ = std::thread([this] { Receive(); });
+  }
+  ~CSharedDatagramPort() {
+    std::uint64_t one = 1;
+    const ssize_t written = ::write(wake_, &one, sizeof one);
+    (void)written;  // an eventfd at its limit still wakes the thread
+    receiver_.join();
+    ::close(wake_);
+    socket_.Close();
+  }
+  CSharedDatagramPort(const CSharedDatagramPort&) = delete;
+  CSharedDatagramPort& operator=(const CSharedDatagramPort&) = delete;
+
+  bool Running() const { return wake_ >= 0; }
+
+  std::mutex mutex_;
+  std::vector<CDatagramPortMember*> members_;  // guarded by mutex_
+  CDatagramPortMember* open_ = nullptr;        // guarded by mutex_
+  std::condition_variable openFreed_;
+  std::mutex sendMutex_;
+  CUDPSocket socket_;  // sends under sendMutex_; the receiver only polls and receives on its handle
+
+ private:
+  void Receive();
+  void Deliver(CDatagramPortMember::Datagram datagram);
+
+  int wake_ = -1;
+  std::thread receiver_;
+};
+
+void CSharedDatagramPort::Receive() {
+  std::vector<std::uint8_t> data(CUDPSocket::kBufferSize);
+  for (;;) {
+    pollfd fds[2] = {{socket_.Handle(), POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents) return;
+    if (!fds[0].revents) continue;
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    // MSG_TRUNC gives the datagram's real length, so one that did not fit is known.
+    const ssize_t received = ::recvfrom(socket_.Handle(), data.data(), data.size(), MSG_TRUNC | MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (received < 0) continue;
+    CDatagramPortMember::Datagram datagram;
+    datagram.sender = FromInAddr(from.sin_addr);
+    datagram.senderPort = ntohs(from.sin_port);
+    datagram.tooLong = static_cast<std::size_t>(received) > data.size();
+    if (!datagram.tooLong) datagram.bytes.assign(data.begin(), data.begin() + received);
+    Deliver(std::move(datagram));
+  }
+}
+
+void CSharedDatagramPort::Deliver(CDatagramPortMember::Datagram datagram) {
+  std::lock_guard lock(mutex_);
+  CDatagramPortMember* to = nullptr;
+  for (CDatagramPortMember* member : members_) {
+    if (member->peer_ == datagram.sender) {
+      to = member;
+      break;
+    }
+  }
+  if (!to) to = open_;
+  if (!to || to->queue_.size() >= kLargestQueue) return;
+  to->queue_.push_back(std::move(datagram));
+  ++to->heard_;
+  to->arrived_.notify_one();
+}
+
+namespace {
+
+struct PortKey {
+  int noBind;
+  int ifIndex;
+  std::uint16_t port;
+  bool operator<(const PortKey& other) const {
+    return std::tie(noBind, ifIndex, port) < std::tie(other.noBind, other.ifIndex, other.port);
+  }
+};
+
+// Joining and leaving go through this lock, so a port is closed before anybody can try
+// to bind it anew.
+struct SRegistry {
+  std::mutex mutex;
+  std::map<PortKey, std::unique_ptr<CSharedDatagramPort>> ports;
+};
+
+SRegistry& Registry() {
+  static SRegistry* registry = new SRegistry;  // members may still leave while the program ends
+  return *registry;
+}
+
+}  // namespace
+
+std::unique_ptr<CDatagramPortMember> JoinDatagramPort(CUDPSocket& opener, int noBind, int ifIndex,
+                                                      std::uint16_t port, const Ipv4Address& peer) {
+  SRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  const PortKey key{noBind != 0 ? 1 : 0, ifIndex, port};
+  auto it = registry.ports.find(key);
+  if (it == registry.ports.end()) {
+    if (!opener.Open(noBind, ifIndex, port)) return nullptr;
+    auto shared = std::make_unique<CSharedDatagramPort>(opener);
+    if (!shared->Running()) return nullptr;
+    it = registry.ports.emplace(key, std::move(shared)).first;
+  }
+  CSharedDatagramPort& shared = *it->second;
+  std::unique_ptr<CDatagramPortMember> member;
+  {
+    std::lock_guard portLock(shared.mutex_);
+    const bool open = IsOpenPeer(peer);
+    const bool taken = open ? shared.open_ != nullptr
+                            : std::any_of(shared.members_.begin(), shared.members_.end(),
+                                          [&](const CDatagramPortMember* m) { return m->peer_ == peer; });
+    if (!taken) {
+      member.reset(new CDatagramPortMember(shared, peer));
+      shared.members_.push_back(member.get());
+      if (open) shared.open_ = member.get();
+    }
+  }
+  if (!member && shared.members_.empty()) registry.ports.erase(it);  // made for nothing
+  return member;
+}
+
+CDatagramPortMember::~CDatagramPortMember() {
+  SRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  bool last = false;
+  {
+    std::lock_guard portLock(port_.mutex_);
+    std::erase(port_.members_, this);
+    if (port_.open_ == this) {
+      port_.open_ = nullptr;
+      port_.openFreed_.notify_all();
+    }
+    last = port_.members_.empty();
+  }
+  if (!last) return;
+  for (auto it = registry.ports.begin(); it != registry.ports.end(); ++it) {
+    if (it->second.get() == &port_) {
+      registry.ports.erase(it);
+      break;
+    }
+  }
+}
+
+bool CDatagramPortMember::SendTo(const Ipv4Address& address, std::uint16_t port, const std::uint8_t* data,
+                                 std::size_t length) {
+  std::lock_guard lock(port_.sendMutex_);
+  return port_.socket_.SendTo(&address, port, data, length);
+}
+
+bool CDatagramPortMember::SendSubnetBroadcast(std::uint16_t port, const std::uint8_t* data, std::size_t length) {
+  std::lock_guard lock(port_.sendMutex_);
+  return port_.socket_.SendSubnetBroadcast(port, data, length);
+}
+
+int CDatagramPortMember::Read(std::uint8_t* buffer, std::size_t n) {
+  if (!buffer) n = 0;
+  if (bufferedAt_ >= buffer_.size()) {
+    Datagram datagram;
+    {
+      std::unique_lock lock(port_.mutex_);
+      const auto ready = [this] { return !queue_.empty(); };
+      if (receiveTimeout_ > 0) {
+        if (!arrived_.wait_for(lock, std::chrono::milliseconds(receiveTimeout_), ready)) return 0;
+      } else {
+        arrived_.wait(lock, ready);
+      }
+      datagram = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    senderAddress_ = datagram.sender;
+    senderPort_ = datagram.senderPort;
+    buffer_ = std::move(datagram.bytes);
+    bufferedAt_ = 0;
+    if (datagram.tooLong) return 0;
+  }
+  const std::size_t delivered = std::min(n, buffer_.size() - bufferedAt_);
+  if (delivered > 0) std::memcpy(buffer, buffer_.data() + bufferedAt_, delivered);
+  bufferedAt_ += delivered;
+  return static_cast<int>(delivered);
+}
+
+int CDatagramPortMember::Purge() {
+  buffer_.clear();
+  bufferedAt_ = 0;
+  return 1;
+}
+
+int CDatagramPortMember::SetReceiveTimeout(int ms) {
+  const int previous = receiveTimeout_;
+  receiveTimeout_ = ms;
+  return previous;
+}
+
+bool CDatagramPortMember::OpenToAnySender(int waitMs) {
+  std::unique_lock lock(port_.mutex_);
+  if (port_.open_ == this) return true;
+  if (!port_.openFreed_.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)),
+                                 [this] { return port_.open_ == nullptr; })) {
+    return false;
+  }
+  port_.open_ = this;
+  return true;
+}
+
+bool CDatagramPortMember::IsOpenToAnySender() const {
+  std::lock_guard lock(port_.mutex_);
+  return port_.open_ == this;
+}
+
+std::size_t CDatagramPortMember::Heard() const {
+  std::lock_guard lock(port_.mutex_);
+  return heard_;
+}
+
+}  // namespace tavix
