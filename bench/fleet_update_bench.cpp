@@ -26,7 +26,7 @@
 #include "core/ui.h"
 #include "firmware/firmware_catalogue.h"
 #include "firmware/firmware_folder.h"
-#include "session/fleet_jobs.h"
+#include "session/update_run.h"
 #include "session/program_parts.h"
 #include "session/update_history.h"
 #include "session/update_session.h"
@@ -109,10 +109,18 @@ int Run(int n) {
   if (!fleet.Start(n)) return 1;
   std::vector<FleetItem> plan = PlanFleetUpdate(fleet.list, kUpdatePlain);
   std::vector<bench::CQuietBar> bars(plan.size());
-  FleetJobHooks hooks;
-  hooks.progressOf = [&bars](std::size_t i) -> IProgressDisplay& { return bars[i]; };
+  std::map<const CDevice*, std::size_t> indexOf;
+  for (std::size_t i = 0; i < plan.size(); ++i) indexOf[plan[i].device] = i;
+  CUpdateRun::Options options;
+  options.jobs = 0;
+  options.barOf = [&](const FleetItem& item) -> IProgressDisplay& { return bars[indexOf.at(item.device)]; };
+  CUpdateRun::Events events;
+  events.allDone = [&plan](std::vector<FleetItem>& items) { plan = items; };
   const Clock::time_point start = Clock::now();
-  RunFleetJobs(plan, kUpdatePlain, 0, hooks);
+  {
+    CUpdateRun run(plan, kUpdatePlain, std::move(options), std::move(events));
+    run.RunHere();
+  }
   const double s = std::chrono::duration<double>(Clock::now() - start).count();
   int ok = 0;
   for (const FleetItem& item : plan) ok += item.result == FleetResult::kOk ? 1 : 0;

@@ -102,8 +102,11 @@ int FailWithOutcome(const CliContext& context, const std::string& from, const st
 // The update as the desktop runs it, with the ending signals held off until it has
 // ended: a half-written device is left in its loader, and the desktop window does not
 // close during an update either.
+// request: said once the signals are held, so that a Ctrl-C the request asks for
+// cannot come before it is heard.
 UpdateOutcome RunUpdateUninterrupted(CDevice& device, UpdateMode mode, const CliContext& context,
-                                     const std::optional<SUpdateStart>& start, bool* givenUp) {
+                                     const std::optional<SUpdateStart>& start, const std::string& request,
+                                     bool* givenUp) {
   CTerminalProgress& progress = context.progress;
   FleetItem item;
   item.device = &device;
@@ -120,6 +123,7 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, UpdateMode mode, const Cli
     // On a terminal the line takes the place of the bar, which is drawn again below it.
     const std::string clearBar = ::isatty(STDERR_FILENO) == 1 ? "\r\x1b[K" : "";
     CUpdateSignalsHeld signalsHeld(clearBar + MessageLine(context, LoadText(text_ids::kUpdateGoesOn)), &run);
+    if (!request.empty()) Note(context, request);
     run.RunHere();
   }
   if (givenUp) *givenUp = run.StopAsked();
@@ -130,11 +134,10 @@ UpdateOutcome RunUpdateUninterrupted(CDevice& device, UpdateMode mode, const Cli
   return done.outcome;
 }
 
-// The recovery's start: the user is asked to power-cycle the cable.
-SUpdateStart AskForPowerCycle(const CliContext& context, const ResolvedPort& resolved) {
-  Note(context, FormatText(LoadText(text_ids::kPowerCycleRequest), resolved.comName.c_str(), resolved.path.c_str(),
-                           kPowerCycleWaitSeconds));
-  return tavix::PowerCycleStart();
+// What the user is asked before the recovery's start: to power-cycle the cable.
+std::string PowerCycleRequest(const ResolvedPort& resolved) {
+  return FormatText(LoadText(text_ids::kPowerCycleRequest), resolved.comName.c_str(), resolved.path.c_str(),
+                    kPowerCycleWaitSeconds);
 }
 
 }  // namespace
@@ -175,9 +178,10 @@ int RunUpdate(const CliContext& context) {
     if (int failed = BackUpFirst(context, *device, resolved, pageContext, EverySettingOf(pageContext))) return failed;
   }
   std::optional<SUpdateStart> start;
-  if (powerCycle) start = AskForPowerCycle(context, resolved);
+  if (powerCycle) start = tavix::PowerCycleStart();
   bool givenUp = false;
-  const UpdateOutcome outcome = RunUpdateUninterrupted(*device, mode, context, start, &givenUp);
+  const UpdateOutcome outcome =
+      RunUpdateUninterrupted(*device, mode, context, start, powerCycle ? PowerCycleRequest(resolved) : "", &givenUp);
   if (powerCycle && outcome.step == UpdateStep::kBootLoader) {
     // Nothing was written: either the user gave up or no boot loader greeted.
     const std::string why = givenUp

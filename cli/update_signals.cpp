@@ -18,11 +18,14 @@ std::size_t gWaitingLength = 0;
 // The run a signal stops; read in the handler.
 std::atomic<CUpdateRun*> gRunToStop{nullptr};
 static_assert(std::atomic<CUpdateRun*>::is_always_lock_free, "read in a signal handler");
+std::atomic<unsigned> gLinesWritten{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "counted in a signal handler");
 
 void SayWaiting(int) {
   const int savedErrno = errno;
   if (CUpdateRun* run = gRunToStop.load()) run->Stop();
   [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, gWaitingLine, gWaitingLength);
+  gLinesWritten.fetch_add(1);
   errno = savedErrno;
 }
 
@@ -36,6 +39,8 @@ void (*WaitingHandler(const std::string& line, CUpdateRun* run))(int) {
 }
 
 }  // namespace
+
+unsigned UpdateSignalLinesWritten() { return gLinesWritten.load(); }
 
 CClosedOutputIgnored::CClosedOutputIgnored() {
   struct sigaction ignore {};

@@ -32,6 +32,10 @@ class CClosedOutputIgnored {
   struct sigaction previous_ {};
 };
 
+// How many lines the signals have written so far (a display redrawn in place on the
+// terminal draws itself anew below them).
+unsigned UpdateSignalLinesWritten();
+
 class CUpdateSignalsHeld {
  public:
   // line: written as it is on stderr for every signal; a very long one is cut. run:

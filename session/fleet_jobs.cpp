@@ -1,61 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/fleet_jobs.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <filesystem>
-#include <map>
-#include <mutex>
-#include <thread>
 
 #include "cable/device.h"
 #include "core/serial_port_table.h"
 #include "core/tavix_app.h"
-#include "session/update_session.h"
 #include "transport/ipv4.h"
 #include "transport/port_info.h"
 
 namespace tavix {
 namespace {
 
-// At most n holders at once; n = 0 is no bound.
-class CJobSlots {
- public:
-  explicit CJobSlots(std::size_t n) : free_(n), bounded_(n > 0) {}
-  void Acquire() {
-    if (!bounded_) return;
-    std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return free_ > 0; });
-    --free_;
-  }
-  void Release() {
-    if (!bounded_) return;
-    {
-      std::lock_guard lock(mutex_);
-      ++free_;
-    }
-    freed_.notify_one();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  std::size_t free_;
-  bool bounded_;
-};
-
 // Symbolic links (the names udev gives a cable) lead to the node the port really is.
 std::string NodeOf(const std::string& path) {
   std::error_code error;
   const std::filesystem::path node = std::filesystem::weakly_canonical(path, error);
   return error ? path : node.string();
-}
-
-void RunItem(FleetItem& item, UpdateMode mode, std::size_t i, std::size_t n, IProgressDisplay& bar) {
-  CFleetProgress progress(bar);
-  progress.SetDevice(i, n);
-  item.outcome = RunDeviceUpdate(*item.device, mode, progress, &item.historyProblem, &item.seconds);
-  item.result = item.outcome.Succeeded() ? FleetResult::kOk : FleetResult::kFailed;
-  if (item.outcome.Succeeded()) item.to = item.device->GetVersionText();
 }
 
 }  // namespace
@@ -75,39 +37,33 @@ std::string FleetChannelKey(const CDevice& device) {
   }
 }
 
-void RunFleetJobs(std::vector<FleetItem>& plan, UpdateMode mode, std::size_t jobs, const FleetJobHooks& hooks) {
-  // The channels in the order their first device comes in the plan, each with its
-  // devices in plan order; the number each device has among all that are updated.
-  std::vector<std::vector<std::size_t>> channels;
-  std::map<std::string, std::size_t> channelOf;
-  std::vector<std::size_t> number(plan.size(), 0);
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    if (plan[i].result != FleetResult::kPlanned) continue;
-    number[i] = ++count;
-    const auto [it, added] = channelOf.try_emplace(FleetChannelKey(*plan[i].device), channels.size());
-    if (added) channels.emplace_back();
-    channels[it->second].push_back(i);
-  }
-  CJobSlots slots(jobs);
-  std::vector<std::thread> threads;
-  threads.reserve(channels.size());
-  for (const std::vector<std::size_t>& items : channels) {
-    threads.emplace_back([&, items] {
-      slots.Acquire();
-      for (std::size_t i : items) {
-        if (hooks.mayStart && !hooks.mayStart()) {
-          plan[i].result = FleetResult::kNotAttempted;
-          continue;
-        }
-        if (hooks.started) hooks.started(i);
-        RunItem(plan[i], mode, number[i], count, hooks.progressOf(i));
-        if (hooks.finished) hooks.finished(i);
-      }
-      slots.Release();
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+void CFleetJobs::Queue(std::size_t item, const CDevice& device) {
+  waiting_.push_back({item, FleetChannelKey(device)});
+}
+
+std::optional<std::size_t> CFleetJobs::TakeStartable() {
+  if (bound_ > 0 && running_.size() >= bound_) return std::nullopt;
+  const auto free = std::find_if(waiting_.begin(), waiting_.end(),
+                                 [this](const SEntry& entry) { return channelsInUse_.count(entry.channel) == 0; });
+  if (free == waiting_.end()) return std::nullopt;
+  channelsInUse_.insert(free->channel);
+  running_.splice(running_.end(), waiting_, free);
+  return running_.back().item;
+}
+
+void CFleetJobs::Ended(std::size_t item) {
+  const auto entry =
+      std::find_if(running_.begin(), running_.end(), [item](const SEntry& running) { return running.item == item; });
+  if (entry == running_.end()) return;
+  channelsInUse_.erase(channelsInUse_.find(entry->channel));
+  running_.erase(entry);
+}
+
+std::vector<std::size_t> CFleetJobs::TakeWaiting() {
+  std::vector<std::size_t> items;
+  for (const SEntry& entry : waiting_) items.push_back(entry.item);
+  waiting_.clear();
+  return items;
 }
 
 }  // namespace tavix

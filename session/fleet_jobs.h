@@ -1,42 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The devices of a fleet update side by side: one job per channel, each job updating
-// its channel's devices one after the other, at most `jobs` jobs at once. A channel is
-// what two devices cannot share at the same time: the serial port's device node (two
-// COM numbers can name the same node), the USB cable, and a LAN adapter's address: the
-// adapters' updates share the PC's datagram port, but each hears only its own adapter
-// there (lan/lan_channel.h), so adapters are updated side by side. A device that fails
-// neither stops nor slows the others.
+// Which devices of an update run may be written at the same time: never two on one
+// channel, and at most `jobs` at once. A channel is what two devices cannot share at the
+// same time: the serial port's device node (two COM numbers can name the same node), the
+// USB cable, and a LAN adapter's address: the adapters' updates share the PC's datagram
+// port, but each hears only its own adapter there (lan/lan_channel.h), so adapters are
+// updated side by side. The rule holds no thread of its own: the update run
+// (update_run.h) asks it on the run's owner thread.
 #include <cstddef>
-#include <functional>
+#include <list>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
-
-#include "cable/update_mode.h"
-#include "session/fleet_update.h"
 
 namespace tavix {
 
 class CDevice;
-class IProgressDisplay;
 
 // The channel the device is reached over, as a key: equal keys are never used at once.
 std::string FleetChannelKey(const CDevice& device);
 
-struct FleetJobHooks {
-  // The bar of one device; called on the job's thread before that device starts, and
-  // the display must stay valid until `finished` was called for it.
-  std::function<IProgressDisplay&(std::size_t item)> progressOf;
-  // On the job's thread, right before and right after the device's update.
-  std::function<void(std::size_t item)> started;
-  std::function<void(std::size_t item)> finished;
-  // Asked before each device starts; false lets no new device start (the running ones
-  // are brought to their end) and marks the devices left not attempted.
-  std::function<bool()> mayStart;
-};
+class CFleetJobs {
+ public:
+  // jobs = 0: no bound but the channels.
+  explicit CFleetJobs(std::size_t jobs) : bound_(jobs) {}
 
-// Runs every planned item of plan (indexes into plan in the hooks); jobs = 0 runs every
-// channel at once. Returns when every job has ended.
-void RunFleetJobs(std::vector<FleetItem>& plan, UpdateMode mode, std::size_t jobs, const FleetJobHooks& hooks);
+  // A device that waits for its turn; `item` is the caller's number for it.
+  void Queue(std::size_t item, const CDevice& device);
+  // The device that waited longest of those that may start now, counted as running from
+  // here; none while the bound is reached or every waiting device's channel is in use.
+  std::optional<std::size_t> TakeStartable();
+  // The device's update is over: its channel and its job are free again.
+  void Ended(std::size_t item);
+  // Every waiting device, in the order queued, taken out of the queue (a stop).
+  std::vector<std::size_t> TakeWaiting();
+
+  std::size_t RunningCount() const { return running_.size(); }
+  bool AnyWaiting() const { return !waiting_.empty(); }
+
+ private:
+  struct SEntry {
+    std::size_t item;
+    std::string channel;
+  };
+  std::size_t bound_;
+  std::list<SEntry> waiting_;
+  std::list<SEntry> running_;
+  std::multiset<std::string> channelsInUse_;
+};
 
 }  // namespace tavix

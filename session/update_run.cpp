@@ -7,82 +7,154 @@
 
 namespace tavix {
 
-CUpdateRun::CUpdateRun(std::vector<FleetItem> plan, UpdateMode mode, IProgressDisplay& bar, bool numbered, Events events)
-    : plan_(std::move(plan)), mode_(mode), bar_(bar), events_(std::move(events)) {
-  count_ = FleetUpdateCount(plan_);
-  if (numbered) progress_ = std::make_unique<CFleetProgress>(bar_);
+CUpdateRun::CUpdateRun(std::vector<FleetItem> plan, UpdateMode mode, IProgressDisplay& bar, bool numbered,
+                       Events events)
+    : CUpdateRun(std::move(plan), mode,
+                 Options{1, [&bar](const FleetItem&) -> IProgressDisplay& { return bar; }, numbered, false},
+                 std::move(events)) {}
+
+CUpdateRun::CUpdateRun(std::vector<FleetItem> plan, UpdateMode mode, Options options, Events events)
+    : plan_(std::move(plan)), mode_(mode), options_(std::move(options)), events_(std::move(events)),
+      rule_(options_.jobs), closed_(!options_.open), closeAsked_(!options_.open) {
+  for (std::size_t i = 0; i < plan_.size(); ++i) Plan(i);
 }
 
 CUpdateRun::~CUpdateRun() {
-  if (job_.joinable()) job_.join();
-}
-
-FleetItem* CUpdateRun::TakeNext() {
-  while (next_ < plan_.size() && plan_[next_].result != FleetResult::kPlanned) ++next_;
-  if (next_ < plan_.size() && !stopAsked_.load()) return &plan_[next_++];
-  for (FleetItem& item : plan_) {
-    if (item.result == FleetResult::kPlanned) item.result = FleetResult::kNotAttempted;
+  for (SJob& job : jobs_) {
+    if (job.thread.joinable()) job.thread.join();
   }
-  return nullptr;
 }
 
-void CUpdateRun::BeginItem(FleetItem& item) {
-  current_ = &item;
+void CUpdateRun::Add(FleetItem item) {
+  {
+    std::lock_guard lock(mutex_);
+    if (closeAsked_) return;
+    added_.push_back(std::move(item));
+  }
+  Wake();
+}
+
+void CUpdateRun::ClosePlan() {
+  {
+    std::lock_guard lock(mutex_);
+    if (closeAsked_) return;
+    closeAsked_ = true;
+  }
+  Wake();
+}
+
+void CUpdateRun::Wake() {
+  changed_.notify_all();
+  if (events_.jobEnded) events_.jobEnded();
+}
+
+void CUpdateRun::Plan(std::size_t index) {
+  FleetItem& item = plan_[index];
+  if (item.result != FleetResult::kPlanned) return;
+  if (stopAsked_.load()) {
+    item.result = FleetResult::kNotAttempted;
+    return;
+  }
+  rule_.Queue(index, *item.device);
+  ++planned_;
+}
+
+void CUpdateRun::TakeAdded() {
+  std::vector<FleetItem> added;
+  {
+    std::lock_guard lock(mutex_);
+    added.swap(added_);
+    closed_ = closeAsked_;
+  }
+  for (FleetItem& item : added) {
+    plan_.push_back(std::move(item));
+    Plan(plan_.size() - 1);
+  }
+}
+
+void CUpdateRun::StartJob(std::size_t index) {
+  FleetItem& item = plan_[index];
   ++started_;
-  if (progress_) progress_->SetDevice(started_, count_);
+  SJob& job = jobs_.emplace_back();
+  job.index = index;
+  job.bar = &options_.barOf(item);
+  if (options_.numbered && closed_) {
+    job.numbered = std::make_unique<CFleetProgress>(*job.bar);
+    job.numbered->SetDevice(started_, planned_);
+    job.bar = job.numbered.get();
+  }
   // The row turns busy before the first byte is sent.
   item.device->SetBusy(true);
-  if (events_.deviceStarted) events_.deviceStarted(item, started_, count_);
+  if (events_.deviceStarted) events_.deviceStarted(item, started_, closed_ ? planned_ : 0);
+  job.work = plan_[index];
+  job.thread = std::thread([this, &job] {
+    FleetItem& work = job.work;
+    work.outcome = RunDeviceUpdate(*work.device, mode_, *job.bar, &work.historyProblem, &work.seconds, work.start);
+    {
+      std::lock_guard lock(mutex_);
+      job.ended = true;
+      anyEnded_ = true;
+    }
+    Wake();
+  });
 }
 
-void CUpdateRun::RunItem(FleetItem& item) {
-  IProgressDisplay& progress = progress_ ? static_cast<IProgressDisplay&>(*progress_) : bar_;
-  item.outcome = RunDeviceUpdate(*item.device, mode_, progress, &item.historyProblem, &item.seconds, item.start);
-}
-
-void CUpdateRun::EndItem(FleetItem& item) {
-  current_ = nullptr;
+void CUpdateRun::EndJob(std::list<SJob>::iterator job) {
+  job->thread.join();
+  const std::size_t index = job->index;
+  FleetItem& item = plan_[index];
+  item = std::move(job->work);
   item.result = item.outcome.Succeeded() ? FleetResult::kOk : FleetResult::kFailed;
   if (item.outcome.Succeeded()) item.to = item.device->GetVersionText();
-  if (events_.deviceFinished) events_.deviceFinished(item);
+  rule_.Ended(index);
+  jobs_.erase(job);
+  if (events_.deviceFinished) events_.deviceFinished(plan_[index]);
 }
 
-void CUpdateRun::Done() {
+bool CUpdateRun::Pump() {
+  TakeAdded();
+  std::vector<std::list<SJob>::iterator> ended;
+  {
+    std::lock_guard lock(mutex_);
+    anyEnded_ = false;
+    for (auto job = jobs_.begin(); job != jobs_.end(); ++job) {
+      if (job->ended) ended.push_back(job);
+    }
+  }
+  // The ends before the starts: a device that waited for a channel starts after the
+  // device before it on that channel was reported done.
+  for (auto job : ended) EndJob(job);
+  if (stopAsked_.load()) {
+    for (std::size_t index : rule_.TakeWaiting()) plan_[index].result = FleetResult::kNotAttempted;
+  } else {
+    while (const std::optional<std::size_t> index = rule_.TakeStartable()) StartJob(*index);
+  }
+  if (!jobs_.empty() || rule_.AnyWaiting() || !closed_) return false;
   running_ = false;
   // The owner may start its next run from here and so end this one: nothing of this
   // object is touched once the event is out.
   const auto allDone = events_.allDone;
   if (allDone) allDone(plan_);
+  return true;
 }
+
+bool CUpdateRun::HasWork() const { return anyEnded_ || !added_.empty() || closeAsked_ != closed_; }
 
 void CUpdateRun::RunHere() {
   running_ = true;
-  while (FleetItem* item = TakeNext()) {
-    BeginItem(*item);
-    RunItem(*item);
-    EndItem(*item);
+  while (!Pump()) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return HasWork(); });
   }
-  Done();
 }
 
 void CUpdateRun::Start() {
   running_ = true;
-  Next();
+  Pump();
 }
 
 void CUpdateRun::Next() {
-  if (job_.joinable()) job_.join();
-  if (current_) EndItem(*current_);
-  FleetItem* item = TakeNext();
-  if (!item) {
-    Done();
-    return;
-  }
-  BeginItem(*item);
-  job_ = std::thread([this, item] {
-    RunItem(*item);
-    if (events_.jobEnded) events_.jobEnded();
-  });
+  if (running_) Pump();
 }
 
 }  // namespace tavix

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// LAN adapters of a fleet updated side by side by the fleet runner, against simulated
+// LAN adapters of a fleet updated side by side by one update run, against simulated
 // adapters in a namespace lab: their datagram stages on the PC's one port 292 overlap,
 // each channel hears only its own adapter, and an adapter that fails mid-update
 // disturbs no other. The program's pauses are skipped; the failing adapter's read
 // time-outs (three attempts of 2 s) make the test take about ten seconds.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +18,7 @@
 #include "lan/lan_answer.h"
 #include "lan/lan_channel.h"
 #include "lan/lan_discovery.h"
-#include "session/fleet_jobs.h"
+#include "session/update_run.h"
 #include "session/update_history.h"
 #include "sim/fwgen/fwgen.h"
 #include "tests/lan/lan_lab.h"
@@ -108,15 +109,23 @@ TEST_F(LanFleet, AdaptersRunSideBySideAndOneFailingDisturbsNoOther) {
     int inDatagramStageAtFirstEnd = 0;
     std::vector<std::unique_ptr<testing::CProgressRecorder>> bars;
     for (std::size_t i = 0; i < plan.size(); ++i) bars.push_back(std::make_unique<testing::CProgressRecorder>());
-    FleetJobHooks hooks;
-    hooks.progressOf = [&bars](std::size_t i) -> IProgressDisplay& { return *bars[i]; };
-    hooks.finished = [&](std::size_t) {
+    std::map<const CDevice*, std::size_t> indexOf;
+    for (std::size_t i = 0; i < plan.size(); ++i) indexOf[plan[i].device] = i;
+    CUpdateRun::Options options;
+    options.jobs = 0;
+    options.barOf = [&](const FleetItem& item) -> IProgressDisplay& { return *bars[indexOf.at(item.device)]; };
+    CUpdateRun::Events events;
+    events.deviceFinished = [&](FleetItem&) {
       std::lock_guard lock(mutex);
       if (firstSeen) return;
       firstSeen = true;
       for (const auto& adapter : adapters) inDatagramStageAtFirstEnd += adapter->Stats().commandDatagrams > 0 ? 1 : 0;
     };
-    RunFleetJobs(plan, kUpdatePlain, 0, hooks);
+    events.allDone = [&plan](std::vector<FleetItem>& items) { plan = items; };
+    {
+      CUpdateRun run(plan, kUpdatePlain, std::move(options), std::move(events));
+      run.RunHere();
+    }
     EXPECT_EQ(inDatagramStageAtFirstEnd, kAdapters);
 
     for (int k = 0; k < kAdapters; ++k) {

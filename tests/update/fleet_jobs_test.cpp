@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "firmware/firmware_catalogue.h"
 #include "firmware/firmware_folder.h"
 #include "session/fleet_jobs.h"
+#include "session/update_run.h"
 #include "session/update_history.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
@@ -103,18 +105,25 @@ class FleetJobs : public ::testing::Test {
     for (std::size_t row = 0; row < list_.Count(); ++row) list_.DeviceAt(row)->Link().SetPauseFunction([](int) {});
   }
 
-  std::vector<FleetItem> Run(std::vector<FleetItem>& plan, SSpans& spans, std::function<void(std::size_t)> finished = {}) {
+  // Every device of the plan through one update run with no bound on the jobs; the
+  // events come on this thread.
+  void Run(std::vector<FleetItem>& plan, SSpans& spans, std::function<void(std::size_t)> finished = {}) {
+    std::map<const CDevice*, std::size_t> indexOf;
+    for (std::size_t i = 0; i < plan.size(); ++i) indexOf[plan[i].device] = i;
     std::vector<std::unique_ptr<testing::CProgressRecorder>> bars;
     for (std::size_t i = 0; i < plan.size(); ++i) bars.push_back(std::make_unique<testing::CProgressRecorder>());
-    FleetJobHooks hooks;
-    hooks.progressOf = [&bars](std::size_t i) -> IProgressDisplay& { return *bars[i]; };
-    hooks.started = [&spans](std::size_t i) { spans.Start(i); };
-    hooks.finished = [&spans, finished](std::size_t i) {
-      spans.End(i);
-      if (finished) finished(i);
+    CUpdateRun::Options options;
+    options.jobs = 0;
+    options.barOf = [&](const FleetItem& item) -> IProgressDisplay& { return *bars[indexOf.at(item.device)]; };
+    CUpdateRun::Events events;
+    events.deviceStarted = [&](FleetItem& item, std::size_t, std::size_t) { spans.Start(indexOf.at(item.device)); };
+    events.deviceFinished = [&](FleetItem& item) {
+      spans.End(indexOf.at(item.device));
+      if (finished) finished(indexOf.at(item.device));
     };
-    RunFleetJobs(plan, kUpdatePlain, 0, hooks);
-    return plan;
+    events.allDone = [&plan](std::vector<FleetItem>& items) { plan = items; };
+    CUpdateRun run(plan, kUpdatePlain, std::move(options), std::move(events));
+    run.RunHere();
   }
 
   std::size_t HistoryLines() const {
@@ -205,6 +214,84 @@ TEST_F(FleetJobs, TwoComNumbersOfOnePortAreNeverUpdatedAtOnce) {
   EXPECT_EQ(plan[0].result, FleetResult::kOk);
   EXPECT_EQ(plan[1].result, FleetResult::kOk);
   EXPECT_EQ(HistoryLines(), 2u);
+}
+
+// Four cables on their own ports, at most two at once: the bound holds whether the plan
+// is whole from the start or comes device by device from another thread while the run
+// goes on, and a stop lets the two being written end while the others never start.
+TEST_F(FleetJobs, TheBoundHoldsAndAStopEndsTheRunningOnesAndStartsNoOther) {
+  struct SCase {
+    const char* what;
+    bool addedWhileRunning;
+    bool stopAtSecondStart;
+    int ok;
+    int notAttempted;
+  };
+  for (const SCase& c : {SCase{"the plan comes device by device", true, false, 4, 0},
+                         SCase{"a stop once two run", false, true, 2, 2}}) {
+    SCOPED_TRACE(c.what);
+    for (auto& cable : cables_) cable->Stop();
+    cables_.clear();
+    list_.DeleteAllRows();
+    std::map<int, std::string> ports;
+    for (int comIndex = 2; comIndex < 6; ++comIndex) ports[comIndex] = StartCable(Cable(2)).DevicePath();
+    ListPorts(ports);
+    std::vector<FleetItem> plan = PlanFleetUpdate(list_, kUpdatePlain);
+    ASSERT_EQ(FleetUpdateCount(plan), 4u);
+
+    testing::CProgressRecorder bars[4];
+    std::map<const CDevice*, std::size_t> indexOf;
+    for (std::size_t i = 0; i < plan.size(); ++i) indexOf[plan[i].device] = i;
+    CUpdateRun::Options options;
+    options.jobs = 2;
+    options.open = c.addedWhileRunning;
+    options.barOf = [&](const FleetItem& item) -> IProgressDisplay& { return bars[indexOf.at(item.device)]; };
+    int running = 0;
+    int mostRunning = 0;
+    std::size_t lastN = 99;
+    CUpdateRun* runOf = nullptr;
+    CUpdateRun::Events events;
+    events.deviceStarted = [&](FleetItem& item, std::size_t i, std::size_t n) {
+      EXPECT_TRUE(item.device->IsBusy());
+      mostRunning = std::max(mostRunning, ++running);
+      lastN = n;
+      if (c.stopAtSecondStart && i == 2) runOf->Stop();
+    };
+    events.deviceFinished = [&](FleetItem&) { --running; };
+    std::vector<FleetItem> done;
+    events.allDone = [&](std::vector<FleetItem>& items) { done = items; };
+    CUpdateRun run(c.addedWhileRunning ? std::vector<FleetItem>{} : plan, kUpdatePlain, std::move(options),
+                   std::move(events));
+    runOf = &run;
+    std::thread adder;
+    if (c.addedWhileRunning) {
+      adder = std::thread([&run, plan] {
+        for (const FleetItem& item : plan) run.Add(item);
+        run.ClosePlan();
+      });
+    }
+    run.RunHere();
+    if (adder.joinable()) adder.join();
+
+    EXPECT_EQ(mostRunning, 2);
+    EXPECT_EQ(running, 0);
+    ASSERT_EQ(done.size(), 4u);
+    int ok = 0;
+    int notAttempted = 0;
+    int cablesWritten = 0;
+    for (const FleetItem& item : done) {
+      ok += item.result == FleetResult::kOk ? 1 : 0;
+      notAttempted += item.result == FleetResult::kNotAttempted ? 1 : 0;
+      EXPECT_FALSE(item.device->IsBusy());
+    }
+    for (const auto& cable : cables_) cablesWritten += cable->Stats().loaderFrames > 0 ? 1 : 0;
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(notAttempted, c.notAttempted);
+    EXPECT_EQ(cablesWritten, c.ok) << "a device not attempted saw no loader frame";
+    if (!c.addedWhileRunning) {
+      EXPECT_EQ(lastN, 4u);
+    }
+  }
 }
 
 TEST_F(FleetJobs, ChannelKeysKeepSeparatePortsApartAndShareWhatIsShared) {
