@@ -198,7 +198,8 @@ void CDeviceListCtrl::FillRow(int row, CDevice& device) {
   item(row, kName)->setText(ToQt(device.GetName()));
   item(row, kAccess)->setText(ToQt(device.GetAccessText()));
   item(row, kSerial)->setText(ToQt(device.GetSerialText()));
-  item(row, kVersion)->setText(ToQt(device.GetVersionText()));
+  // A row whose port went away shows that in place of a version nobody can read now.
+  item(row, kVersion)->setText(device.PortGone() ? Txt(text_ids::kCausePortGone) : ToQt(device.GetVersionText()));
   item(row, kAvailable)->setText(ToQt(device.GetAvailableVersionText()));
   // A firmware file the user put there but that cannot be used says why.
   item(row, kAvailable)->setToolTip(ToQt(UnusableFirmwareText(UnusableFirmwareFiles(device.GetKind()))));

@@ -80,6 +80,10 @@ class CDevice {
   }
   std::string GetHistoryText() const;
   bool BootIdDiffers() const;
+  // The device's port went away while it was being worked on (unplugged, hung up):
+  // nothing it showed before holds any more.
+  bool PortGone() const { return portGone_; }
+  void MarkPortGone() { portGone_ = true; }
 
   static int KindFromHardwareType(std::uint8_t hardwareType);
 
@@ -111,6 +115,7 @@ class CDevice {
   CCableLink link_;
   std::int32_t availableVersion_ = -1;
   IProgressDisplay* progress_ = nullptr;
+  bool portGone_ = false;
 };
 
 // Identifies what answers on a port, as CDevice::Identify does for a port believed to

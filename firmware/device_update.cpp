@@ -190,7 +190,10 @@ UpdateOutcome UpdateDevice(CDevice& device, UpdateMode mode, const SBuildTime& w
                            IUpdatePhases* phases) {
   UpdateOutcome outcome = UpdateOnItsPath(device, mode, when, start, phases);
   // Whatever step failed, a port that went away is why: no answer could come.
-  if (!outcome.Succeeded() && device.Link().PortGone()) outcome.cause = UpdateCause::kPortGone;
+  if (!outcome.Succeeded() && device.Link().PortGone()) {
+    outcome.cause = UpdateCause::kPortGone;
+    device.MarkPortGone();
+  }
   return outcome;
 }
 

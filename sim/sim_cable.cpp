@@ -158,14 +158,20 @@ void CSimCable::Switch(DeviceModeId next, CDeviceCore& core, std::unique_ptr<CDe
   mode = MakeMode(next);
   // The RAM loader runs the line at its own speed; every other program at the port's.
   line_.SetFlashLoaderSpeed(next == DeviceModeId::FlashLoader);
+  std::optional<FaultPlan> armed;
   {
     std::lock_guard lock(stateMutex_);
     state_.mode = next;
+    if (armedFaults_ && armedFaults_->first == next) {
+      armed = std::move(armedFaults_->second);
+      armedFaults_.reset();
+    }
     // A firmware that starts after a burn is the one in flash now.
     if (next == DeviceModeId::Firmware && state_.burn.TakeChanged()) {
       state_.firmwareVersion = VersionInFlash(state_.memory, identity_.kind).value_or(state_.firmwareVersion);
     }
   }
+  if (armed) faults_.Apply(*armed);
   modeChanged_.notify_all();
   core.Trace(std::string("now running: ") + ModeName(next));
   mode->OnEnter(core);
@@ -195,6 +201,11 @@ void CSimCable::Run() {
     DeviceModeId next;
     while (core.TakeModeRequest(&next)) Switch(next, core, mode);
   }
+}
+
+void CSimCable::ArmFaultsOn(DeviceModeId mode, FaultPlan plan) {
+  std::lock_guard lock(stateMutex_);
+  armedFaults_.emplace(mode, std::move(plan));
 }
 
 DeviceModeId CSimCable::Mode() const {

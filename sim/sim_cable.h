@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sim/device_core.h"
@@ -105,8 +106,13 @@ class CSimCable {
   void SetBaud(unsigned baud) { line_.SetBaud(baud); }
 
   DeviceModeId Mode() const;
-  // Waits until the cable runs `mode`; false after `timeout`.
+  // Waits until the cable runs `mode`; false after `timeout`. A mode the cable leaves
+  // again at once may be missed: a test that must act inside one arms faults instead.
   bool WaitForMode(DeviceModeId mode, std::chrono::milliseconds timeout) const;
+  // Applies `plan` on the cable's own thread the next time it starts running `mode`,
+  // before that program sees a byte: faults meant for a short-lived program land in the
+  // same place however late a test's thread would have looked.
+  void ArmFaultsOn(DeviceModeId mode, FaultPlan plan);
   CableStats Stats() const;
   // What 'V' reports now: the configured version until a new firmware was burnt and
   // started, then the version that firmware carries.
@@ -154,6 +160,8 @@ class CSimCable {
   mutable std::mutex stateMutex_;
   mutable std::condition_variable modeChanged_;
   DeviceState state_;
+  // Faults waiting for the program they are meant for (under stateMutex_).
+  std::optional<std::pair<DeviceModeId, FaultPlan>> armedFaults_;
   std::function<void(const std::string&)> trace_;
   std::atomic<bool> powerCycle_{false};
   std::thread thread_;

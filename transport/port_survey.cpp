@@ -122,16 +122,18 @@ CPortSurvey CPortSurvey::Take(const PortPlaces& places) {
       const ssize_t n = ::readlink(fdPath.c_str(), link, sizeof link - 1);
       if (n <= 0) continue;
       link[n] = '\0';
-      // The link names the node the kernel resolved (an alias such as
-      // /dev/serial/by-id/... reads as the port itself), so no look at the inode is
-      // needed either.
       if (std::strncmp(link, "/dev/", 5) != 0) continue;
       if (std::strcmp(link, "/dev/ptmx") == 0 || std::strcmp(link, "/dev/pts/ptmx") == 0) {
         const long index = MasterIndex(places.proc + "/" + process->d_name + "/fdinfo/" + fd->d_name);
         if (index >= 0) survey.masters_.insert({pid, static_cast<unsigned>(index)});
         continue;
       }
-      survey.holders_.insert({std::string(link, static_cast<std::size_t>(n)), pid});
+      // The device itself, not the name the link gives: a process in a container (a
+      // mount namespace of its own) may hold a "/dev/ttyUSB0" that is another device
+      // than this one's, and an alias such as /dev/serial/by-id/... is the port.
+      struct stat opened {};
+      if (::stat(fdPath.c_str(), &opened) != 0 || !S_ISCHR(opened.st_mode)) continue;
+      survey.holders_.insert({opened.st_rdev, pid});
     }
     ::closedir(fds);
   }
@@ -165,9 +167,7 @@ PortStatus CPortSurvey::StatusOf(const std::string& devicePath) const {
   const unsigned deviceMajor = major(device);
   const bool isPtySlave = deviceMajor >= kPtySlaveMajorFirst && deviceMajor <= kPtySlaveMajorLast;
   const unsigned ptyIndex = (deviceMajor - kPtySlaveMajorFirst) * 256 + minor(device);
-  char resolved[PATH_MAX];
-  const std::string real = ::realpath(devicePath.c_str(), resolved) != nullptr ? std::string(resolved) : devicePath;
-  auto [first, last] = holders_.equal_range(real);
+  auto [first, last] = holders_.equal_range(device);
   for (auto it = first; it != last; ++it) {
     if (isPtySlave && masters_.count({it->second, ptyIndex})) continue;
     status.state = PortState::kInUse;

@@ -49,7 +49,7 @@ class CPortSurvey {
   PortPlaces places_;
   std::set<dev_t> consoleDevices_;
   std::set<std::string> consoleNames_;  // as /proc/consoles names them: "ttyS0"
-  std::multimap<std::string, pid_t> holders_;  // device path as the kernel names it
+  std::multimap<dev_t, pid_t> holders_;  // character devices open in other processes
   // Pseudo-terminal numbers whose master a process holds: that process is the far
   // end of the port (a simulator, a terminal window), not a user of it.
   std::set<std::pair<pid_t, unsigned>> masters_;

@@ -91,8 +91,11 @@ TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsIt
   const SVersions versions = VersionsOf(fault.kind);
   sim::CSimCable& cable = AddCable(0, fault.kind, versions.old);
 
-  const std::vector<std::string> first =
-      UpdateInFreshWindow([&] { return cable.Mode() == fault.armWhen; }, [&] { cable.Faults().Apply(fault.plan); });
+  // The cable puts its faults in itself as it enters the program they are meant for: the
+  // boot loader it holds is left again after a few frames, sooner than a busy machine
+  // gives the window's thread a look.
+  cable.ArmFaultsOn(fault.armWhen, fault.plan);
+  const std::vector<std::string> first = UpdateInFreshWindow();
   if (!fault.firstUpdateFails) {
     EXPECT_EQ(first, std::vector<std::string>{kUpdateDone});
   } else {

@@ -407,7 +407,8 @@ TEST_F(SearchWindowTest, AFailedUpdateSaysNothingAndGivesTheButtonsBack) {
 
   ASSERT_TRUE(UpdateToTheEnd(window));
   EXPECT_TRUE(messages.Shown().empty());
-  EXPECT_EQ(list.item(0, kVersion)->text(), "1.05");
+  // The row says why, as the terminal's failure line does.
+  EXPECT_EQ(list.item(0, kVersion)->text(), "der Anschluss ist verschwunden");
   EXPECT_EQ(list.item(0, kKind)->background().color(), CDeviceListCtrl::kUpdateableColour);
   EXPECT_FALSE(list.DeviceOfRow(0)->IsBusy());
   EXPECT_EQ(window.busy.load(), 0);

@@ -103,9 +103,12 @@ TEST_P(CliRecoveryTest, TheJournalOrAPowerCycleBringsTheCableBack) {
   sim::CSimCable& cable = rig.AddCable(config, 3);
   rig.WriteSettings();
 
+  // The cable puts its faults in itself as it enters the program they are meant for:
+  // the boot loader it holds is left again after a few frames, sooner than a busy
+  // machine may wake the test's thread.
+  if (fault.killAfterBlocks == 0) cable.ArmFaultsOn(fault.armWhen, fault.plan);
   CCliProcess first;
   ASSERT_TRUE(first.Start(rig.Args({"--json", "update", "--port", "COM3"})));
-  ASSERT_TRUE(cable.WaitForMode(fault.armWhen, kHangGuard));
   if (fault.killAfterBlocks > 0) {
     ASSERT_TRUE(WaitForBlocks(cable, fault.killAfterBlocks));
     ASSERT_TRUE(first.Signal(SIGKILL));
@@ -113,7 +116,6 @@ TEST_P(CliRecoveryTest, TheJournalOrAPowerCycleBringsTheCableBack) {
     // The frame on its way when the program died still reaches the cable.
     WaitUntilTheLineIsQuiet(cable);
   } else {
-    cable.Faults().Apply(fault.plan);
     const CliResult burnt = first.Finish();
     ASSERT_EQ(burnt.exitCode, fault.firstUpdateFails ? 1 : 0) << burnt.err;
   }

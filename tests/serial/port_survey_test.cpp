@@ -165,6 +165,25 @@ TEST_F(PortSurveyTest, ASearchLeavesAloneWhatIsTakenAndFindsTheRest) {
   }
 }
 
+// A process in a mount namespace of its own (a container) that holds its own device
+// under this port's name does not take this port: the device counts, not the name.
+TEST_F(PortSurveyTest, ADeviceOfTheSameNameInAContainerIsAnotherDevice) {
+  CPtyDevice ours;
+  CPtyDevice theirs;
+  testing::CChildProcess container("unshare");
+  ASSERT_TRUE(container.Start({"-m", "--propagation", "private", "sh", "-c",
+                               "mount --bind \"$1\" \"$0\" && exec 3<>\"$0\" && echo holding >&2 && exec sleep 60",
+                               ours.SlavePath(), theirs.SlavePath()}));
+  ASSERT_TRUE(container.WaitForStderr("holding", std::chrono::seconds(20)));
+  const CPortSurvey survey = CPortSurvey::Take(Environment().places);
+  EXPECT_EQ(survey.StatusOf(ours.SlavePath()).state, PortState::kFree);
+  const PortStatus held = survey.StatusOf(theirs.SlavePath());
+  EXPECT_EQ(held.state, PortState::kInUse) << PortStateKey(held.state);
+  EXPECT_EQ(held.program, "sleep");
+  container.Signal(SIGKILL);
+  container.Finish();
+}
+
 // While the port is open its lock file names this process; closing removes it, and a
 // second channel of another program's kind (a lock naming a live process) keeps off.
 TEST_F(PortSurveyTest, AnOpenPortCarriesOurLockFileUntilItCloses) {
