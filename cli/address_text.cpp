@@ -56,10 +56,6 @@ std::optional<MacAddress> ParseMacText(const std::string& text) {
   return mac;
 }
 
-std::string MacText(const MacAddress& mac) {
-  char text[18];
-  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return text;
-}
+std::string MacText(const MacAddress& mac) { return ToText(mac); }
 
 }  // namespace tavix::cli

@@ -29,7 +29,8 @@ bool TakesWords(Command c) { return TakesSettings(c) || c == Command::kParamsGet
 // The commands that write or erase a device's settings and back them up first.
 bool BacksUp(Command c) {
   return c == Command::kUpdate || c == Command::kFactoryDefaults || c == Command::kWrenOff || c == Command::kBusSet ||
-         c == Command::kTuningSet || c == Command::kParamsSet || c == Command::kBackupRestore;
+         c == Command::kTuningSet || c == Command::kParamsSet || c == Command::kBackupRestore ||
+         c == Command::kLanSet || c == Command::kLanFactoryReset;
 }
 bool HasGetOrSet(Command c) { return c == Command::kBus || c == Command::kTuning || c == Command::kParams; }
 constexpr int kMostBackupsKept = 100000;

@@ -11,6 +11,7 @@
 #include "cli/service_device.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/lan_settings_backup.h"
 #include "session/settings_backup.h"
 #include "session/settings_capture.h"
 #include "session/settings_safeguard.h"

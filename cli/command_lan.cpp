@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // lan set and lan factory-reset: the LAN settings dialog's two buttons from a terminal.
 // The core runs the exchange and shows the program's own messages (on stderr here);
-// this adds the exit code, the one failure line and the JSON result.
+// this adds the backups before, the exit code, the one failure line and the JSON result.
 #include "cli/address_text.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/json_writer.h"
 #include "cli/lan_refusal_text.h"
 #include "core/texts.h"
 #include "generated/text_ids.h"
+#include "session/lan_settings_backup.h"
 #include "session/lan_settings_commands.h"
 
 namespace tavix::cli {
@@ -49,11 +51,27 @@ int RunLanSet(const CliContext& context) {
   const std::string macText = MacText(mac);
   LanAddressProblem refused;
   std::vector<Ipv4Address> sharers;
-  switch (SetLanAdapterSettings(mac, ChangeOf(context.options), &refused, &sharers)) {
+  std::string backupProblem;
+  // An adapter that did not answer has no settings to keep: a complete change would
+  // still go out, so that is a backup that cannot be read.
+  auto backUp = [&](const LanAnswer* current) {
+    if (context.options.noBackup) return true;
+    backupProblem = current ? BackUpLanAnswers(context, {*current})
+                            : FormatText(LoadText(text_ids::kBackupPartNotRead), kLanPartName);
+    return backupProblem.empty();
+  };
+  SReadBack readBack;
+  switch (SetLanAdapterSettings(mac, ChangeOf(context.options), &refused, &sharers, backUp, &readBack)) {
     case LanSetOutcome::kConfirmed: PrintLanResult(context, true, mac); return kExitSuccess;
-    case LanSetOutcome::kNotConfirmed:
+    case LanSetOutcome::kNotConfirmed: {
+      std::string failure = FormatText(LoadText(text_ids::kLanSetNotConfirmed), macText.c_str());
+      if (const std::string problem = LanReadBackProblem(mac, readBack); !problem.empty()) failure += "; " + problem;
+      return FailWithResult(context, kExitFailed, mac, failure);
+    }
+    case LanSetOutcome::kNoBackup:
       return FailWithResult(context, kExitFailed, mac,
-                            FormatText(LoadText(text_ids::kLanSetNotConfirmed), macText.c_str()));
+                            FormatText(LoadText(text_ids::kLanBackupStopsCommand), macText.c_str(),
+                                       backupProblem.c_str()));
     case LanSetOutcome::kAdapterNotFound:
       return FailWithResult(context, kExitFailed, mac,
                             FormatText(LoadText(text_ids::kLanAdapterNotFound), macText.c_str()));
@@ -74,8 +92,20 @@ int RunLanSet(const CliContext& context) {
 int RunLanFactoryReset(const CliContext& context) {
   // --yes stands for the two answers that go on (Yes, then No to "cancel?"), so the
   // questions are not asked at all rather than answered with yes.
-  switch (ResetLanAdaptersToFactory(!context.options.yes)) {
+  std::string backupProblem;
+  auto backUp = [&] {
+    if (context.options.noBackup) return true;
+    std::vector<LanAnswer> answers;
+    backupProblem = AskEveryLanAdapter(&answers) ? BackUpLanAnswers(context, answers)
+                                                 : FormatText(LoadText(text_ids::kBackupPartNotRead), kLanPartName);
+    return backupProblem.empty();
+  };
+  switch (ResetLanAdaptersToFactory(!context.options.yes, backUp)) {
     case LanResetOutcome::kSent: PrintLanResult(context, true, std::nullopt); return kExitSuccess;
+    case LanResetOutcome::kNoBackup:
+      return FailWithResult(context, kExitFailed, std::nullopt,
+                            FormatText(LoadText(text_ids::kLanBackupStopsCommand),
+                                       LoadText(text_ids::kLanAnsweringAdapters).c_str(), backupProblem.c_str()));
     case LanResetOutcome::kDeclined:
       return FailWithResult(context, kExitFailed, std::nullopt, LoadText(text_ids::kLanResetDeclined));
     case LanResetOutcome::kSendFailed:

@@ -59,8 +59,8 @@ constexpr std::string_view kErasingOptions[] = {"--port", "--yes", "--no-backup"
 constexpr std::string_view kSettingsWriteOptions[] = {"--port", "--no-backup"};
 constexpr std::string_view kBackupRestoreOptions[] = {"--port", "--force", "--no-backup"};
 constexpr std::string_view kBackupPruneOptions[] = {"--keep"};
-constexpr std::string_view kYesOnly[] = {"--yes"};
-constexpr std::string_view kLanSetOptions[] = {"--mac", "--ip", "--mask", "--gateway", "--dhcp", "--name"};
+constexpr std::string_view kLanSetOptions[] = {"--mac", "--ip", "--mask", "--gateway", "--dhcp", "--name", "--no-backup"};
+constexpr std::string_view kLanResetOptions[] = {"--yes", "--no-backup"};
 constexpr std::string_view kEmergencyOptions[] = {"--start-only", "--yes", "--wait"};
 constexpr std::string_view kParamsGetOptions[] = {"--port", "--show-secrets"};
 constexpr std::string_view kParamsSetOptions[] = {"--port", "--file", "--no-backup"};
@@ -90,7 +90,7 @@ const CommandWord kCommandWords[] = {
     {"backup", C::kBackup, C::kNone, kNone},
 
     {"set", C::kLanSet, C::kLan, kLanSetOptions},
-    {"factory-reset", C::kLanFactoryReset, C::kLan, kYesOnly},
+    {"factory-reset", C::kLanFactoryReset, C::kLan, kLanResetOptions},
     {"get", C::kBusGet, C::kBus, kPortOnly},
     {"set", C::kBusSet, C::kBus, kSettingsWriteOptions, W::kSettings},
     {"get", C::kTuningGet, C::kTuning, kPortOnly},

@@ -7,6 +7,7 @@
 
 #include "cable/device.h"
 #include "cable/device_list.h"
+#include "cli/backup_guard.h"
 #include "cli/commands.h"
 #include "cli/device_output.h"
 #include "cli/exit_codes.h"
@@ -133,6 +134,18 @@ int RunUpdateAll(const CliContext& context) {
     PrintLines(context, lines);
     Note(context, LoadText(text_ids::kUpdateAllCancelled));
     return kExitFailed;
+  }
+
+  // The modes that load the factory configuration take each device's settings with it:
+  // a device whose backup fails is not updated, the others go on.
+  if (mode == kUpdateFactoryDefaults || mode == kUpdateBootstrap) {
+    for (FleetLine& line : lines) {
+      if (line.item.result != FleetResult::kPlanned) continue;
+      line.error = BackUpBeforeFleetUpdate(context, *line.item.device, {line.item.device->Record().port, line.port, line.path});
+      if (line.error.empty()) continue;
+      line.item.result = FleetResult::kFailed;
+      Note(context, line.error);
+    }
   }
 
   CTerminalProgress& progress = context.progress;

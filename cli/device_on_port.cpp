@@ -44,10 +44,14 @@ std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port) {
 namespace {
 
 // A LAN adapter is asked by a discovery question and over its stream; there is no
-// port to open first.
+// port to open first. The question is this process's discovery: the subnet check of
+// the service commands reads its answers from the program's list, as after a search.
 int FindLanAdapter(const CliContext& context, const ResolvedPort& resolved, std::unique_ptr<CDevice>* device) {
   CFirstDevice list;
-  IdentifyLanAdapterAt(resolved.port.ipAddress, list);
+  std::vector<LanAnswer> answers;
+  IdentifyLanAdapterAt(resolved.port.ipAddress, list, &answers);
+  SharedLanAnswers().Clear();
+  for (const LanAnswer& answer : answers) SharedLanAnswers().Add(answer);
   *device = list.Take();
   if (!*device) {
     return Fail(context, kExitNothing, FormatText(LoadText(text_ids::kNoAdapterAnswers), resolved.path.c_str()));

@@ -109,10 +109,11 @@ bool QueryLanAnswers(std::vector<LanAnswer>* answers) {
 
 namespace tavix {
 
-int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list) {
+int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list, std::vector<LanAnswer>* answered) {
   CPortInfo port = LanCandidatePort();
   std::vector<LanAnswer> answers;
   QueryLanAnswers(&answers);
+  if (answered) *answered = answers;
   for (const LanAnswer& answer : answers) {
     if (AnswerIpAddress(answer) != address) continue;
     list.AddDevice(TakeLanAnswer(answer, port));

@@ -31,8 +31,8 @@ SDeviceIdentity TakeLanAnswer(const LanAnswer& answer, CPortInfo port);
 // The adapter at one address, for the terminal's `identify --port IP:a.b.c.d`: what
 // its discovery answer says when it answers a question, else what it tells over the
 // stream (version, and the kind from its hardware type); then its identity. The LAN
-// answer list is not touched. 1 when a device was added to list, 0 when nothing
-// answered at that address.
-int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list);
+// answer list is not touched; *answers (when given) receives every answer to the
+// question. 1 when a device was added to list, 0 when nothing answered at that address.
+int IdentifyLanAdapterAt(const Ipv4Address& address, IDeviceList& list, std::vector<LanAnswer>* answers = nullptr);
 
 }  // namespace tavix

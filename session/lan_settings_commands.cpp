@@ -9,27 +9,45 @@
 #include "generated/text_ids.h"
 #include "lan/lan_answer.h"
 #include "lan/lan_discovery.h"
+#include "session/lan_settings_backup.h"
 
 namespace tavix {
 
-LanTransferResult ApplyLanSettings(const LanSettings& settings, const MacAddress& adapter) {
+LanTransferResult ApplyLanSettings(const LanSettings& settings, const MacAddress& adapter, SReadBack* readBack) {
   LanTransferResult result;
+  SReadBack back;
   {
     CWaitCursorScope wait;
     result = TransferLanSettings(BuildSettingsRequest(settings, adapter));
+    // Some answer with the new values confirms the request, whoever sent it; the read
+    // asks this adapter, wherever its new address put it.
+    if (result != LanTransferResult::kSocketNotOpened) back = ReadBackLanSettings(adapter, settings);
   }
+  if (readBack) *readBack = back;
+  if (result == LanTransferResult::kConfirmed && !back.Same()) result = LanTransferResult::kNotConfirmed;
   switch (result) {
     case LanTransferResult::kConfirmed:
       TheApp().MessageBoxId(text_ids::kLanSettingsConfirmed, MsgButtons::kOk, MsgIcon::kInformation);
       break;
-    case LanTransferResult::kNotConfirmed:
+    case LanTransferResult::kNotConfirmed: {
       TheApp().MessageBoxId(text_ids::kLanSettingsNotConfirmed);
+      // The program's own message stays as it is; what the read found comes after it.
+      const std::string problem = LanReadBackProblem(adapter, back);
+      if (!problem.empty()) TheApp().MessageBox(problem);
       break;
+    }
     case LanTransferResult::kSocketNotOpened:
       TheApp().MessageBoxId(text_ids::kLanSocketError);
       break;
   }
   return result;
+}
+
+std::string LanReadBackProblem(const MacAddress& adapter, const SReadBack& readBack) {
+  const std::string mac = ToText(adapter);
+  if (!readBack.read) return FormatText(LoadText(text_ids::kLanReadBackUnread), mac.c_str());
+  if (readBack.differ.empty()) return {};
+  return FormatText(LoadText(text_ids::kLanReadBackDiffers), mac.c_str(), JoinNames(readBack.differ).c_str());
 }
 
 LanSettings SettingsOfAnswer(const LanAnswer& answer) {
@@ -52,7 +70,8 @@ LanSetOutcome Refused(const LanAddressProblem& problem, LanAddressProblem* refus
 }  // namespace
 
 LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettingsChange& change,
-                                    LanAddressProblem* refused, std::vector<Ipv4Address>* sharers) {
+                                    LanAddressProblem* refused, std::vector<Ipv4Address>* sharers,
+                                    const LanBackupStep& backUp, SReadBack* readBack) {
   if (LanAddressProblem problem = CheckLanAddresses(change.ipAddress, change.subnetMask, change.gateway)) {
     return Refused(problem, refused);
   }
@@ -63,10 +82,14 @@ LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettings
     return LanSetOutcome::kSocketError;
   }
   std::optional<LanSettings> current;
+  std::optional<LanAnswer> currentAnswer;
   std::vector<Ipv4Address> holders;  // one adapter may answer more than once
   for (const LanAnswer& answer : answers) {
     if (AnswerHardwareAddress(answer) != adapter) continue;
-    if (!current) current = SettingsOfAnswer(answer);
+    if (!current) {
+      current = SettingsOfAnswer(answer);
+      currentAnswer = answer;
+    }
     const Ipv4Address at = AnswerIpAddress(answer);
     if (std::find(holders.begin(), holders.end(), at) == holders.end()) holders.push_back(at);
   }
@@ -91,7 +114,8 @@ LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettings
       return Refused(problem, refused);
     }
   }
-  switch (ApplyLanSettings(settings, adapter)) {
+  if (backUp && !backUp(currentAnswer ? &*currentAnswer : nullptr)) return LanSetOutcome::kNoBackup;
+  switch (ApplyLanSettings(settings, adapter, readBack)) {
     case LanTransferResult::kConfirmed: return LanSetOutcome::kConfirmed;
     case LanTransferResult::kNotConfirmed: return LanSetOutcome::kNotConfirmed;
     case LanTransferResult::kSocketNotOpened: break;
@@ -99,7 +123,7 @@ LanSetOutcome SetLanAdapterSettings(const MacAddress& adapter, const LanSettings
   return LanSetOutcome::kSocketError;
 }
 
-LanResetOutcome ResetLanAdaptersToFactory(bool askFirst) {
+LanResetOutcome ResetLanAdaptersToFactory(bool askFirst, const std::function<bool()>& backUp) {
   if (askFirst) {
     if (TheApp().MessageBoxId(text_ids::kLanResetQuestion, MsgButtons::kYesNo, MsgIcon::kQuestion) !=
         MsgResult::kYes) {
@@ -111,6 +135,7 @@ LanResetOutcome ResetLanAdaptersToFactory(bool askFirst) {
       return LanResetOutcome::kDeclined;
     }
   }
+  if (backUp && !backUp()) return LanResetOutcome::kNoBackup;
   int error = 0;
   switch (SendFactoryResetRequest(&error)) {
     case LanResetSendResult::kSent:

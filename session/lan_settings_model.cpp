@@ -2,10 +2,17 @@
 #include "session/lan_settings_model.h"
 
 #include "cable/device.h"
+#include "core/texts.h"
+#include "generated/text_ids.h"
 #include "lan/lan_answer.h"
+#include "session/settings_safeguard.h"
 
 namespace tavix {
 namespace {
+
+// What the backups name as the command that was about to change the settings.
+constexpr char kLanSettingsCommand[] = "lan settings";
+constexpr char kLanResetCommand[] = "lan factory reset";
 
 // The access text without its leading "IP:"; empty for a device without an address.
 std::string AddressPartOf(const std::string& accessText) {
@@ -34,6 +41,11 @@ void CLanSettingsModel::Load(CDevice* device, const std::vector<LanAnswer>& answ
 }
 
 int CLanSettingsModel::Apply() {
+  // Without an answer of this adapter the request names nobody's hardware address: no
+  // adapter takes it, so there is nothing to keep.
+  if (matched_ && BackUpLanSettings(adapter_, currentDevice_, kLanSettingsCommand) == BackupStep::kStop) {
+    return kLanDialogCancelled;
+  }
   switch (ApplyLanSettings(settings_, adapter_)) {
     case LanTransferResult::kConfirmed:
     case LanTransferResult::kSocketNotOpened: return kLanDialogSearchAgain;
@@ -43,7 +55,16 @@ int CLanSettingsModel::Apply() {
 }
 
 std::optional<int> CLanSettingsModel::FactoryDefaults() {
-  if (ResetLanAdaptersToFactory(true) == LanResetOutcome::kDeclined) return std::nullopt;
+  const std::string subject = LoadText(text_ids::kLanAnsweringAdapters);
+  auto backUp = [&subject] { return BackUpLanSettings(std::nullopt, subject, kLanResetCommand) != BackupStep::kStop; };
+  switch (ResetLanAdaptersToFactory(true, backUp)) {
+    // Nothing went out: the dialog stays open, as after a No.
+    case LanResetOutcome::kDeclined:
+    case LanResetOutcome::kNoBackup: return std::nullopt;
+    case LanResetOutcome::kSent:
+    case LanResetOutcome::kSendFailed:
+    case LanResetOutcome::kSocketError: break;
+  }
   return kLanDialogSearchAgain;
 }
 

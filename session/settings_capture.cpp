@@ -7,6 +7,7 @@
 #include "cable/device.h"
 #include "cable/kind_profiles.h"
 #include "param/page_models.h"
+#include "session/lan_settings_backup.h"
 #include "session/param_page_exchange.h"
 #include "session/tuning_commands.h"
 
@@ -66,6 +67,7 @@ SBackupScope EverySettingOf(const SPageContext& context) {
   }
   scope.bus = HasBusSettings(context.kind);
   scope.tuning = HasTuningValues(context.kind);
+  scope.lan = ProfileOf(context.kind).foundOn == FoundOn::kLan;
   return scope;
 }
 
@@ -77,12 +79,15 @@ SBackupScope ScopeOfBackup(const SettingsBackup& backup, const SPageContext& con
     } else {
       scope.bus = scope.bus || part.name == kBusPart;
       scope.tuning = scope.tuning || part.name == kTuningPart;
+      scope.lan = scope.lan || part.name == kLanPartName;
     }
   }
   return scope;
 }
 
-bool ScopeIsEmpty(const SBackupScope& scope) { return scope.pages.empty() && !scope.bus && !scope.tuning; }
+bool ScopeIsEmpty(const SBackupScope& scope) {
+  return scope.pages.empty() && !scope.bus && !scope.tuning && !scope.lan;
+}
 
 std::optional<ParameterArea> PageOfPart(const std::string& name, const SPageContext& context) {
   if (name.rfind(kPagePrefix, 0) != 0) return std::nullopt;
@@ -132,6 +137,16 @@ bool CaptureSettings(const CDevice& device, const SPageContext& context, const S
     }
     backup->parts.push_back({kTuningPart, TuningBytes(*values), Shown(TuningFields(*values))});
   }
+  // Last: a restore writes the parts in this order, and new network settings can take
+  // the adapter away from the address the other parts go to.
+  if (scope.lan) {
+    const std::optional<LanAnswer> answer = AskLanAdapter(port.macAddress);
+    if (!answer) {
+      *unread = kLanPartName;
+      return false;
+    }
+    backup->parts.push_back(LanPartOfAnswer(*answer));
+  }
   return true;
 }
 
@@ -165,6 +180,7 @@ SReadBack RestorePart(const CDevice& device, const SPageContext& context, const 
     if (WriteTuningParameters(&device, values) != TuningWriteOutcome::kWritten) return {};
     return ReadBackTuning(device, values);
   }
+  if (part.name == kLanPartName) return RestoreLanPart(port.macAddress, part);
   return {};
 }
 

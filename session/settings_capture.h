@@ -2,7 +2,8 @@
 #pragma once
 // The settings a command is about to change, read from the device into a backup, and
 // a backup's parts written back. Parts are named "page:<page name>" (a parameter area's
-// payload), "bus" (the bus settings record) and "tuning" (the function parameters).
+// payload), "bus" (the bus settings record), "tuning" (the function parameters) and
+// "lan" (a LAN adapter's discovery answer, which carries its network settings).
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +20,12 @@ struct SBackupScope {
   std::vector<ParameterArea> pages;
   bool bus = false;
   bool tuning = false;
+  bool lan = false;
 };
 
 // What an erase of the whole configuration (Factory defaults, an update with factory
-// defaults, Wren off) takes away: every page the device saves, its bus settings and its
-// tuning values, as far as the kind has them.
+// defaults, Wren off) takes away: every page the device saves, its bus settings, its
+// tuning values and a LAN adapter's network settings, as far as the kind has them.
 SBackupScope EverySettingOf(const SPageContext& context);
 // What writing the backup back changes: the parts it holds.
 SBackupScope ScopeOfBackup(const SettingsBackup& backup, const SPageContext& context);

@@ -7,6 +7,7 @@
 #include "core/texts.h"
 #include "core/ui.h"
 #include "generated/text_ids.h"
+#include "session/lan_settings_backup.h"
 #include "session/modem_queries.h"
 #include "session/settings_capture.h"
 
@@ -62,6 +63,14 @@ std::string WriteBackup(const CDevice& device, const SPageContext& context, cons
   return {};
 }
 
+// Only a plain Yes goes on; Enter, Escape and no answer at all stop.
+BackupStep AskToGoOnWithout(const std::string& subject, const std::string& problem) {
+  const std::string question =
+      FormatText(LoadText(text_ids::kBackupFailedStopQuestion), subject.c_str(), problem.c_str());
+  return TheApp().AskNoByDefault(question, MsgIcon::kExclamation) == MsgResult::kYes ? BackupStep::kWithout
+                                                                                     : BackupStep::kStop;
+}
+
 }  // namespace
 
 BackupStep BackUpBeforeWrite(const CDevice& device, const SPageContext& context, const SBackupScope& scope,
@@ -69,11 +78,29 @@ BackupStep BackUpBeforeWrite(const CDevice& device, const SPageContext& context,
   path->clear();
   const std::string problem = WriteBackup(device, context, scope, command, path);
   if (problem.empty()) return path->empty() ? BackupStep::kWithout : BackupStep::kWritten;
-  const std::string question = FormatText(LoadText(text_ids::kBackupFailedStopQuestion),
-                                          device.GetKindName().c_str(), problem.c_str());
-  // Only a plain Yes goes on; Enter, Escape and no answer at all stop.
-  return TheApp().AskNoByDefault(question, MsgIcon::kExclamation) == MsgResult::kYes ? BackupStep::kWithout
-                                                                                     : BackupStep::kStop;
+  return AskToGoOnWithout(device.GetKindName(), problem);
+}
+
+BackupStep BackUpLanSettings(const std::optional<MacAddress>& adapter, const std::string& subject,
+                             const std::string& command) {
+  std::string problem;
+  std::vector<std::string> paths;
+  {
+    CWaitCursorScope wait;
+    std::vector<LanAnswer> answers;
+    bool asked = true;
+    if (adapter) {
+      std::optional<LanAnswer> answer = AskLanAdapter(*adapter);
+      asked = answer.has_value();
+      if (answer) answers.push_back(*answer);
+    } else {
+      asked = AskEveryLanAdapter(&answers);
+    }
+    problem = asked ? WriteLanBackups(answers, command, &paths)
+                    : FormatText(LoadText(text_ids::kBackupPartNotRead), kLanPartName);
+  }
+  if (problem.empty()) return paths.empty() ? BackupStep::kWithout : BackupStep::kWritten;
+  return AskToGoOnWithout(subject, problem);
 }
 
 BackupStep BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path) {

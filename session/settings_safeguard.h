@@ -2,10 +2,12 @@
 #pragma once
 // The backup before an erase of a device's settings and the way back afterwards, as the
 // window meets them: questions and results through the application's message box.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "param/page_model.h"
+#include "transport/ipv4.h"
 #include "session/settings_backup.h"
 #include "session/settings_capture.h"
 
@@ -36,6 +38,12 @@ BackupStep BackUpBeforeWrite(const CDevice& device, const SPageContext& context,
 // The same for every setting an erase takes (Factory defaults, an update with factory
 // defaults, Wren off).
 BackupStep BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path);
+
+// Backs up the LAN settings before the settings dialog sends: those of the adapter
+// with that hardware address, or (without one) those of every adapter that answers, for
+// the factory reset. When that fails, asks as BackUpBeforeErase does, naming `subject`.
+BackupStep BackUpLanSettings(const std::optional<MacAddress>& adapter, const std::string& subject,
+                             const std::string& command);
 
 // Asks "restore the settings from before?"; Yes writes the backup back and tells how
 // that went.

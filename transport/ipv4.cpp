@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "transport/ipv4.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace tavix {
@@ -37,6 +38,13 @@ Ipv4Address SubnetBroadcast(const Ipv4Address& address, const Ipv4Address& mask)
 std::string ToText(const Ipv4Address& address) {
   return std::to_string(address[0]) + "." + std::to_string(address[1]) + "." + std::to_string(address[2]) +
          "." + std::to_string(address[3]);
+}
+
+std::string ToText(const MacAddress& address) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", address[0], address[1], address[2], address[3],
+                address[4], address[5]);
+  return text;
 }
 
 }  // namespace tavix

@@ -29,5 +29,7 @@ Ipv4Address SubnetBroadcast(const Ipv4Address& address, const Ipv4Address& mask)
 
 // "a.b.c.d", for diagnostics and tests.
 std::string ToText(const Ipv4Address& address);
+// "02:00:00:01:02:03": lower-case hex pairs with colons.
+std::string ToText(const MacAddress& address);
 
 }  // namespace tavix

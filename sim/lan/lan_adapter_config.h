@@ -35,6 +35,7 @@ struct LanAdapterConfig {
   std::size_t answerLength = lan_wire::answer_at::kLength;
   bool refuseStream = false;    // no TCP service: connections are refused
   bool takeSettings = true;     // false: settings requests are heard but not taken
+  bool keepName = false;        // a settings request is taken, but the name field stays as it was
 
   // The adapter's command processor (the cable protocol on the stream and in datagrams).
   unsigned baud = 0;

@@ -78,6 +78,7 @@ LanCommandLine ParseLanCommandLine(const std::vector<std::string>& args) {
       FlagOption("--broadcast-answers", [&] { c.broadcastAnswers = true; }),
       FlagOption("--refuse-tcp", [&] { c.refuseStream = true; }),
       FlagOption("--ignore-settings", [&] { c.takeSettings = false; }),
+      FlagOption("--keep-name", [&] { c.keepName = true; }),
       FlagOption("--trace", [&] { result.trace = true; }),
       number("--kind", 0, 99, "bad kind", [&](long n) { c.kind = static_cast<int>(n); }),
       ValueOption("--firmware-version",
@@ -175,6 +176,7 @@ std::string LanUsageText() {
          "  --answer-length N     bytes per answer (default 122)\n"
          "  --refuse-tcp          no TCP service: connections are refused\n"
          "  --ignore-settings     hear settings requests but do not take them\n"
+         "  --keep-name           take settings requests but keep the name as it was\n"
          "  --baud N              pace the command processor's bytes (0: no pacing)\n"
          "  --broken              the firmware is gone: only the emergency port 291 answers, until\n"
          "                        a complete image was transferred and started\n"

@@ -271,6 +271,7 @@ void CSimLanAdapter::CServer::OnServiceDatagram() {
     if (settings && !adapter_.config_.takeSettings) {
       ++adapter_.stats_.requestsIgnored;
     } else if (settings || effect == RequestEffect::kFactoryReset) {
+      if (settings && adapter_.config_.keepName) changed.name = adapter_.state_.name;
       adapter_.state_ = changed;
       ++(settings ? adapter_.stats_.settingsTaken : adapter_.stats_.factoryResets);
     } else if (effect == RequestEffect::kNotARequest) {

@@ -4,6 +4,10 @@
 // reset's two questions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -87,6 +91,21 @@ class LanSettingsDlgTest : public testing::TWindowTest<> {
 
   CDeviceListModel list;
 };
+
+// The backups in the state folder's backup folder.
+std::size_t BackupCount(const std::string& stateHome) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(stateHome + "/tavix/backups", error)) {
+    count += entry.path().extension() == ".json" ? 1 : 0;
+  }
+  return count;
+}
+
+// The requests that reached the adapter's settings service, taken or not.
+int RequestsHeard(const sim::LanAdapterStats& stats) {
+  return stats.settingsTaken + stats.requestsIgnored + stats.factoryResets;
+}
 
 sim::LanAdapterConfig Adapter(const std::string& name) {
   sim::LanAdapterConfig config;
@@ -243,6 +262,63 @@ TEST_F(LanSettingsDlgTest, ApplySendsTheEditedSettingsToTheAdapter) {
         EXPECT_EQ(adapter->Settings().gateway, (Ipv4Address{198, 18, 0, 254}));
       } else {
         EXPECT_EQ(adapter->Stats().requestsIgnored, 3);
+      }
+    });
+  }
+}
+
+// Apply backs up the adapter's settings first and reads them back after: a name the
+// adapter kept is named after message 123. A backup that cannot be written asks, and No
+// sends nothing. Some seconds: three unconfirmed attempts in the first case.
+TEST_F(LanSettingsDlgTest, ApplyBacksUpFirstAndReadsBack) {
+  const std::string stateHome = std::getenv("XDG_STATE_HOME");
+  const std::string notAFolder = stateHome + "/not-a-folder";
+  std::ofstream(notAFolder) << "x";
+  struct Case {
+    const char* what;
+    bool folderWritable;
+    int requestsHeard;
+  } cases[] = {
+      {"backed up, the name kept by the adapter", true, 3},
+      {"no backup, and No to going on without one", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::CNetnsLab lab(1);
+    ASSERT_TRUE(lab.Ready());
+    testing::RunInNetns(lab.Pc(), [&] {
+      sim::LanAdapterConfig config = Adapter("KEPT");
+      config.keepName = true;
+      auto adapter = testing::StartAdapterIn(lab.Device(1), lab.Pc(), config);
+      ASSERT_TRUE(adapter);
+      ASSERT_NE(DiscoverAndSelect(lab.DeviceAddress(1)), nullptr);
+      const std::string mac = ToText(adapter->Facts().hardwareAddress);
+      const std::size_t backupsBefore = BackupCount(stateHome);
+      if (!c.folderWritable) ::setenv("XDG_STATE_HOME", notAFolder.c_str(), 1);
+      testing::CMessageRecorder shown;
+      shown.QueueAnswer(MsgResult::kNo);
+      TheApp().SetMessageSink(&shown);
+      testing::WhenModal("tavix::CLanSettingsDlg", [](QWidget* dialog) {
+        Child<QLineEdit>(dialog, "name")->setText("NEW-NAME");
+        Click(dialog, "apply");
+      });
+      EXPECT_EQ(RunLanSettingsDialog(nullptr), kLanDialogCancelled);
+      EXPECT_TRUE(testing::AllModalActionsRan());
+      TheApp().SetMessageSink(&messages);
+      ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+      const std::vector<std::string> texts = shown.Texts();
+      EXPECT_EQ(RequestsHeard(adapter->Stats()), c.requestsHeard);
+      EXPECT_EQ(sim::NameOf(adapter->Settings().name), "KEPT");
+      if (c.folderWritable) {
+        EXPECT_EQ(BackupCount(stateHome), backupsBefore + 1);
+        EXPECT_EQ(texts, (std::vector<std::string>{
+                             LoadText(text_ids::kLanSettingsNotConfirmed),
+                             FormatText(LoadText(text_ids::kLanReadBackDiffers), mac.c_str(), "name")}));
+      } else {
+        ASSERT_EQ(texts.size(), 1u);
+        const std::string question = LoadText(text_ids::kBackupFailedStopQuestion);
+        EXPECT_EQ(texts[0].rfind(question.substr(0, question.find("%s")), 0), 0u) << texts[0];
+        EXPECT_EQ(shown.Shown()[0].buttons, MsgButtons::kYesNo);
       }
     });
   }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "tests/cli/cli_process.h"
@@ -226,6 +228,47 @@ TEST(CliBackup, ABackupOfAnotherDeviceIsRefusedWithoutForce) {
   std::optional<Json> files = ParseJson(list.out);
   ASSERT_TRUE(files) << list.out;
   EXPECT_EQ(files->size(), 1u) << list.out;
+}
+
+// update --all with factory defaults backs up each device before its update; a device
+// whose settings cannot be read is not updated and is reported failed, the others go on.
+TEST(CliBackup, UpdateAllWithFactoryDefaultsBacksUpEachDevice) {
+  CCliRig rig;
+  sim::CSimCable& gsm = rig.AddCable(GsmAdapter(), 3);
+  sim::CSimCable& heron = rig.AddCable(sim::CableOf(2, 0x105), 4);
+  sim::CableConfig lockedConfig = GsmAdapter();
+  lockedConfig.areaStatus[kAreaCodes[0]] = 1;  // a protected page: the backup cannot read it
+  sim::CSimCable& locked = rig.AddCable(lockedConfig, 5);
+  rig.WriteSettings();
+  CTempDir state;
+  auto run = [&](const std::vector<std::string>& args) {
+    return RunCliWith({{"XDG_STATE_HOME", state.Path()}}, rig.Args(args));
+  };
+
+  CliResult r = run({"--json", "update", "--all", "--serial", "--mode", "4", "--yes"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc && doc->is_array()) << r.out;
+  std::map<std::string, Json> byPort;
+  for (const Json& item : *doc) byPort[item.value("port", "")] = item;
+  EXPECT_EQ(byPort["COM3"].value("result", ""), "ok") << r.out;
+  EXPECT_EQ(byPort["COM4"].value("result", ""), "ok") << r.out;
+  EXPECT_EQ(byPort["COM5"].value("result", ""), "failed") << r.out;
+  const std::string error = byPort["COM5"].value("error", "");
+  EXPECT_NE(error.find("no backup of the settings of Merlin on COM5"), std::string::npos) << error;
+  EXPECT_NE(error.find("To go on without one, add --no-backup"), std::string::npos) << error;
+  EXPECT_EQ(gsm.FirmwareVersion(), 0x120u);
+  EXPECT_EQ(heron.FirmwareVersion(), 0x110u);
+  EXPECT_EQ(locked.FirmwareVersion(), 0x105u);
+  EXPECT_FALSE(locked.Burn().stubStarted);
+  EXPECT_EQ(Saves(locked), 0);
+
+  CliResult list = run({"--json", "backup", "list"});
+  std::optional<Json> files = ParseJson(list.out);
+  ASSERT_TRUE(files && files->is_array()) << list.out;
+  std::multiset<std::string> ports;
+  for (const Json& file : *files) ports.insert(file.value("port", ""));
+  EXPECT_EQ(ports, (std::multiset<std::string>{"COM3", "COM4"})) << list.out;
 }
 
 }  // namespace

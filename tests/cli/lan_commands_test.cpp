@@ -120,7 +120,9 @@ TEST(CliLan, SetWithoutConfirmationEndsWithOne) {
         {"unknown hardware address", "02:00:00:09:09:09", "TAVIX: Transfer of settings NOT successful",
          "tavix-cli: lan set: no adapter with the hardware address 02:00:00:09:09:09 answered; nothing was sent", 0},
         {"not taken", own, "TAVIX: Transfer of settings NOT successful",
-         "tavix-cli: lan set: no adapter confirmed the settings for " + own, 3},
+         "tavix-cli: lan set: no adapter confirmed the settings for " + own + "; the adapter " + own +
+             " did not take the LAN settings as sent; differing: name",
+         3},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -391,7 +393,8 @@ TEST(CliLan, SetReachesTheOneAdapterItNames) {
       const std::string mac = ColonMac(named->Facts().hardwareAddress);
       CliResult r = RunCli(rig.Args({"--json", "lan", "set", "--mac", mac, "--name", "NEW-NAME"}));
       EXPECT_EQ(r.exitCode, 1) << r.err;
-      EXPECT_EQ(r.LastErrLine(), "tavix-cli: lan set: no adapter confirmed the settings for " + mac);
+      EXPECT_EQ(r.LastErrLine(), "tavix-cli: lan set: no adapter confirmed the settings for " + mac + "; the adapter " +
+                                     mac + " did not take the LAN settings as sent; differing: name");
       std::optional<Json> result = ParseJson(r.out);
       ASSERT_TRUE(result.has_value()) << r.out;
       EXPECT_EQ(result->at("result"), "failed");
@@ -447,7 +450,8 @@ TEST(CliLan, TheTraceHoldsTheDatagrams) {
     } const cases[] = {
         {{"search", "--lan"}, true},
         {{"lan", "set", "--mac", mac, "--name", "TRACED-TOO"}, true},
-        {{"lan", "factory-reset", "--yes"}, false},
+        // The backup before the reset asks the adapters first.
+        {{"lan", "factory-reset", "--yes"}, true},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.args[0] + " " + c.args[1]);

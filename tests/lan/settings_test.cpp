@@ -181,7 +181,8 @@ TEST_F(LanSettingsTest, NoConfirmationAfterThreeAttempts) {
     EXPECT_EQ(model.Apply(), kLanDialogCancelled);
     EXPECT_EQ(ShownIds(), std::vector<int>{text_ids::kLanSettingsNotConfirmed});
     EXPECT_EQ(adapter->Stats().requestsIgnored, 3) << "three requests";
-    EXPECT_EQ(adapter->Stats().questions, 1 + 3) << "the discovery's, then one per attempt";
+    EXPECT_EQ(adapter->Stats().questions, 1 + 1 + 3 + 1)
+        << "the discovery's, the backup's, then one per attempt and the read-back's";
   });
 }
 
