@@ -18,6 +18,7 @@
 #include "app/kind_pictures.h"
 #include "app/qt_text.h"
 #include "app/queued_call.h"
+#include "app/text_progress_ctrl.h"
 #include "app/version_text_dlg.h"
 #include "core/tavix_app.h"
 #include "firmware/firmware_catalogue.h"
@@ -164,6 +165,7 @@ void CDeviceListCtrl::SetupColumns() {
 int CDeviceListCtrl::AddDevice(const SDeviceIdentity& found) { return model_.AddDevice(found); }
 
 void CDeviceListCtrl::DeleteAllRows() {
+  rowProgress_.clear();
   setRowCount(0);
   model_.DeleteAllRows();
   model_.SetUpdateOffer(UpdateOfferOfTheProgram());
@@ -264,6 +266,8 @@ void CDeviceListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CDeviceListCtrl::ShowHistoryOf(int row) {
   // The history of a device being updated would change under the reader's eyes.
+  const std::optional<RowProgress> progress = RowProgressOf(row);
+  if (progress && progress->running) return;
   const CDevice* device = DeviceOfRow(row);
   if (!device || device->IsBusy()) return;
   const std::string history = device->GetHistoryText();
@@ -271,6 +275,55 @@ void CDeviceListCtrl::ShowHistoryOf(int row) {
   CVersionTextDlg dialog(this);
   dialog.SetText(history);
   dialog.exec();
+}
+
+void CDeviceListCtrl::ShowRowProgress(const CDevice* device, const RowProgress& progress) {
+  rowProgress_[device] = progress;
+  const QRect strip = RowProgressRect(RowOf(device));
+  if (!strip.isEmpty()) viewport()->update(strip);
+}
+
+void CDeviceListCtrl::ClearRowProgress() {
+  rowProgress_.clear();
+  viewport()->update();
+}
+
+std::optional<CDeviceListCtrl::RowProgress> CDeviceListCtrl::RowProgressOf(int row) const {
+  const auto it = rowProgress_.find(DeviceOfRow(row));
+  if (it == rowProgress_.end() || it->first == nullptr) return std::nullopt;
+  return it->second;
+}
+
+QRect CDeviceListCtrl::RowProgressRect(int row) const {
+  if (row < 0 || row >= rowCount() || !rowProgress_.contains(DeviceOfRow(row))) return {};
+  // Under the row's texts, from the kind to the last column; the picture keeps its cell.
+  const QRect first = visualRect(model()->index(row, kKind));
+  const QRect last = visualRect(model()->index(row, kAvailable));
+  const int height = std::max(QFontMetrics(font()).height() + 2, first.height() / 3);
+  return QRect(QPoint(first.left() + 2, first.bottom() - height), QPoint(last.right() - 2, first.bottom() - 1));
+}
+
+void CDeviceListCtrl::paintEvent(QPaintEvent* event) {
+  QTableWidget::paintEvent(event);
+  if (rowProgress_.empty() || rowCount() == 0) return;
+  QPainter painter(viewport());
+  const int top = std::max(0, rowAt(0));
+  int bottom = rowAt(viewport()->height() - 1);
+  if (bottom < 0) bottom = rowCount() - 1;
+  for (int row = top; row <= bottom; ++row) {
+    const std::optional<RowProgress> progress = RowProgressOf(row);
+    const QRect strip = RowProgressRect(row);
+    if (!progress || strip.isEmpty()) continue;
+    // As the main window's bar draws itself: white, the done part green, the line centred.
+    painter.fillRect(strip, Qt::white);
+    QRect done = strip;
+    done.setWidth(qRound(strip.width() * std::clamp(progress->done, 0.0, 1.0)));
+    painter.fillRect(done, CTextProgressCtrl::kBarColour);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(strip.adjusted(0, 0, -1, -1));
+    painter.setPen(CTextProgressCtrl::kTextColour);
+    painter.drawText(strip, Qt::AlignCenter | Qt::TextSingleLine, progress->text);
+  }
 }
 
 void CDeviceListCtrl::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

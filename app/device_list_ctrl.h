@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTableWidget>
 #include <array>
+#include <map>
 #include <optional>
 
 #include "app/kind_pictures.h"
@@ -66,6 +67,21 @@ class CDeviceListCtrl : public QTableWidget, public IDeviceList {
   // The colour a device's row is painted in.
   static QColor RowColour(const CDevice* device);
 
+  // A row's own bar while an update of several devices runs, drawn along the bottom
+  // of the row: its line of text and how much of it is done (0 to 1). `running`: the
+  // device's update runs or is still to come, and a double click leaves the device
+  // alone until it has ended.
+  struct RowProgress {
+    QString text;
+    double done = 0;
+    bool running = false;
+  };
+  void ShowRowProgress(const CDevice* device, const RowProgress& progress);
+  void ClearRowProgress();
+  std::optional<RowProgress> RowProgressOf(int row) const;
+  // Where a row's bar is drawn, in the viewport; empty for a row without one.
+  QRect RowProgressRect(int row) const;
+
  signals:
   // A row gained (selected) or lost the selection; a lost one is reported first.
   void RowSelectionChanged(int row, bool selected);
@@ -74,6 +90,7 @@ class CDeviceListCtrl : public QTableWidget, public IDeviceList {
   // A double click on a row whose device is not being updated shows the device's
   // version history.
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -85,6 +102,7 @@ class CDeviceListCtrl : public QTableWidget, public IDeviceList {
   std::array<QString, kColumnCount> titles_;
   std::array<QPixmap, kKindCount> pictures_;
   CDeviceListModel model_;
+  std::map<const CDevice*, RowProgress> rowProgress_;
 };
 
 }  // namespace tavix

@@ -133,6 +133,7 @@ void CMainDlg::CreateMenu() {
   menuBar_ = new QMenuBar(this);
   menuBar_->setObjectName("menuBar");
   languageAction_ = menuBar_->addAction(QString());
+  languageAction_->setObjectName("language");
   connect(languageAction_, &QAction::triggered, this, &CMainDlg::OnLanguage);
   updateAllAction_ = menuBar_->addAction(QString());
   updateAllAction_->setObjectName("updateAll");
@@ -460,6 +461,8 @@ void CMainDlg::RunUpdate(UpdateMode mode) {
   }
   commands_.UpdateStarts();
   ApplyCommandStates();
+  // What the rows' own bars said of an earlier "Update all" is over.
+  deviceList_->ClearRowProgress();
   // The window stays open until the burn is over (a close waits), and the language
   // cannot change, which would delete the row and its device.
   SetUpdateRunning(true);
@@ -558,6 +561,8 @@ void CMainDlg::done(int result) {
   // closes when the update is over.
   if (updateRunning_) {
     pendingResult_ = result;
+    // Of an "Update all" the devices being written are brought to their end; no other starts.
+    if (fleetRun_) fleetRun_->Stop();
     return;
   }
   // No listener outlives the window's close.

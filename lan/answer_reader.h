@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "transport/shared_datagram_port.h"
 #include "transport/udp_socket.h"
 
 namespace tavix {
@@ -19,6 +20,8 @@ class CAnswerReader {
  public:
   // socket must be open; the reader takes its datagrams whole.
   CAnswerReader(CUDPSocket& socket, std::size_t largest, int waitMs);
+  // The same over a share of a port (transport/shared_datagram_port.h).
+  CAnswerReader(CDatagramPortMember& member, std::size_t largest, int waitMs);
 
   // The next datagram, false after waitMs without one. Every datagram counts, also one
   // that cannot be read (longer than the socket's buffer: it comes back empty); a
@@ -29,7 +32,8 @@ class CAnswerReader {
  private:
   bool WaitForDatagram();
 
-  CUDPSocket& socket_;
+  CUDPSocket* socket_ = nullptr;
+  CDatagramPortMember* member_ = nullptr;
   std::size_t largest_;
   int waitMs_;
 };

@@ -13,6 +13,9 @@ bool StartsWith(const std::uint8_t* data, std::size_t length, std::string_view p
   return length >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data);
 }
 
+// The most one stream receive takes at once.
+constexpr std::size_t kStreamChunk = 1536;
+
 // How long a "setip" waits while another channel hears the unknown senders: the longest
 // the update itself waits for an answer.
 constexpr int kOpenToAnySenderWaitMs = 30000;
@@ -76,6 +79,8 @@ int CLanChannel::Close() {
   LeaveDatagramPort();
   pending_.clear();
   pendingAt_ = 0;
+  streamPending_.clear();
+  streamAt_ = 0;
   return 1;
 }
 
@@ -105,10 +110,21 @@ int CLanChannel::ReadDatagramByte(std::uint8_t* byte) {
 ReadResult CLanChannel::Read(ReadDeadline) {
   std::uint8_t byte = 0;
   if (loaderMode_ == 1) return ReadDatagramByte(&byte) == 1 ? ReadResult{ReadStatus::kByte, byte} : ReadResult{};
-  const int received = stream_.Receive(&byte, 1);
-  if (received == 1) return {ReadStatus::kByte, byte};
-  if (received == CTCPClient::kReceiveFailed) return {ReadStatus::kGone, 0};
-  return {};  // time-out, no stream, or the adapter closed it
+  return ReadStreamByte();
+}
+
+ReadResult CLanChannel::ReadStreamByte() {
+  // One receive takes whatever the adapter's answer has brought so far: a receive per
+  // byte would cost a system call for each byte of every reply.
+  if (streamAt_ >= streamPending_.size()) {
+    streamPending_.resize(kStreamChunk);
+    streamAt_ = 0;
+    const int received = stream_.Receive(streamPending_.data(), streamPending_.size());
+    streamPending_.resize(received > 0 ? static_cast<std::size_t>(received) : 0);
+    if (received == CTCPClient::kReceiveFailed) return {ReadStatus::kGone, 0};
+    if (received <= 0) return {};  // time-out, no stream, or the adapter closed it
+  }
+  return {ReadStatus::kByte, streamPending_[streamAt_++]};
 }
 
 bool CLanChannel::Write(const std::uint8_t* buffer, std::size_t length) {

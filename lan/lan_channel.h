@@ -80,9 +80,15 @@ class CLanChannel : public CChannel {
   CUDPSocket opener_;
   std::unique_ptr<CDatagramPortMember> datagrams_;
   std::size_t heardBefore_ = 0;  // by the shares of port 292 given up
+  // The next byte of the stream: from what one receive took, else from a new receive.
+  ReadResult ReadStreamByte();
+
   // The rest of the adapter's datagram being read.
   std::vector<std::uint8_t> pending_;
   std::size_t pendingAt_ = 0;
+  // What the last stream receive took beyond the bytes read so far.
+  std::vector<std::uint8_t> streamPending_;
+  std::size_t streamAt_ = 0;
 };
 
 // The descriptor of the search's LAN candidate.

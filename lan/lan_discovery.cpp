@@ -22,13 +22,13 @@ constexpr std::ptrdiff_t kParallelIdentityReads = 64;
 
 const std::uint8_t* QuestionBytes() { return reinterpret_cast<const std::uint8_t*>(lan::kQuestion.data()); }
 
-// Asks on an open socket; runs `onAnswer` for every answer from the adapters' port.
-// Returns how many there were.
+// Asks on the discovery's share of port 292; runs `onAnswer` for every answer (all of
+// them come from the adapters' port). Returns how many there were.
 template <typename OnAnswer>
-int AskAndCollect(CUDPSocket& socket, OnAnswer onAnswer) {
-  socket.SetReceiveTimeout(lan::kAnswerWaitMs);
-  socket.SendSubnetBroadcast(lan::kDiscoveryPort, QuestionBytes(), lan::kQuestion.size());
-  CAnswerReader reader(socket, lan::kLargestAnswerRead, lan::kAnswerWaitMs);
+int AskAndCollect(CDatagramPortMember& port, OnAnswer onAnswer) {
+  port.SetReceiveTimeout(lan::kAnswerWaitMs);
+  port.SendSubnetBroadcast(lan::kDiscoveryPort, QuestionBytes(), lan::kQuestion.size());
+  CAnswerReader reader(port, lan::kLargestAnswerRead, lan::kAnswerWaitMs);
   ReceivedAnswer received;
   int answers = 0;
   while (reader.Next(&received)) {
@@ -38,6 +38,12 @@ int AskAndCollect(CUDPSocket& socket, OnAnswer onAnswer) {
     onAnswer(StoreLanAnswer(received.data.data(), received.data.size()));
   }
   return answers;
+}
+
+// The discovery hears port 292 beside the adapters' channels in their datagram stage:
+// the answers come from the adapters' service port, the loaders' datagrams from 292.
+std::unique_ptr<CDatagramPortMember> JoinForAnswers(CUDPSocket& opener, int noBind, int ifIndex) {
+  return JoinDatagramPortForSourcePort(opener, noBind, ifIndex, lan::kDatagramPort, lan::kDiscoveryPort);
 }
 
 // The adapter's identity and configuration over the stream; an adapter that cannot be
@@ -72,14 +78,15 @@ SDeviceIdentity TakeLanAnswer(const LanAnswer& answer, CPortInfo port) {
 }
 
 int ProbeLanAdapters(const CPortInfo& candidate, IDeviceList& list) {
-  CUDPSocket socket;
-  if (!socket.Open(candidate.noBind, SocketInterfaceIndex(candidate), lan::kDatagramPort)) return 0;
+  CUDPSocket opener;
+  std::unique_ptr<CDatagramPortMember> port = JoinForAnswers(opener, candidate.noBind, SocketInterfaceIndex(candidate));
+  if (!port) return 0;
   // Each answer's identity is read over its adapter's stream while the next answers
   // arrive, a few at a time; the devices reach the list in the order of their answers.
   std::vector<std::unique_ptr<SDeviceIdentity>> found;
   std::vector<std::thread> reads;
   std::counting_semaphore<kParallelIdentityReads> slots(kParallelIdentityReads);
-  const int answers = AskAndCollect(socket, [&](const LanAnswer& answer) {
+  const int answers = AskAndCollect(*port, [&](const LanAnswer& answer) {
     SharedLanAnswers().Add(answer);
     SDeviceIdentity* reading = found.emplace_back(std::make_unique<SDeviceIdentity>()).get();
     reads.emplace_back([&slots, reading, answer, candidate] {
@@ -88,7 +95,7 @@ int ProbeLanAdapters(const CPortInfo& candidate, IDeviceList& list) {
       slots.release();
     });
   });
-  socket.Close();
+  port.reset();
   for (std::size_t i = 0; i < reads.size(); ++i) {
     reads[i].join();
     list.AddDevice(*found[i]);
@@ -98,10 +105,10 @@ int ProbeLanAdapters(const CPortInfo& candidate, IDeviceList& list) {
 
 bool QueryLanAnswers(std::vector<LanAnswer>* answers) {
   answers->clear();
-  CUDPSocket socket;
-  if (!socket.Open(1, 0, lan::kDatagramPort)) return false;
-  AskAndCollect(socket, [&](const LanAnswer& answer) { answers->push_back(answer); });
-  socket.Close();
+  CUDPSocket opener;
+  std::unique_ptr<CDatagramPortMember> port = JoinForAnswers(opener, 1, 0);
+  if (!port) return false;
+  AskAndCollect(*port, [&](const LanAnswer& answer) { answers->push_back(answer); });
   return true;
 }
 

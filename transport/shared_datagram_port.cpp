@@ -53,7 +53,9 @@ class CSharedDatagramPort {
   CDatagramPortMember* open_ = nullptr;        // guarded by mutex_
   std::condition_variable openFreed_;
   std::mutex sendMutex_;
-  CUDPSocket socket_;  // sends under sendMutex_; the receiver only polls and receives on its handle
+  // Sends under sendMutex_; the receiver only polls and receives on its handle; the
+  // members' threads record what they read in its trace.
+  CUDPSocket socket_;
 
  private:
   void Receive();
@@ -92,12 +94,17 @@ void CSharedDatagramPort::Deliver(CDatagramPortMember::Datagram datagram) {
   std::lock_guard lock(mutex_);
   CDatagramPortMember* to = nullptr;
   for (CDatagramPortMember* member : members_) {
-    if (member->peer_ == datagram.sender) {
-      to = member;
-      break;
-    }
+    if (member->sourcePort_ != 0 && member->sourcePort_ == datagram.senderPort) to = member;
+  }
+  for (CDatagramPortMember* member : members_) {
+    if (to) break;
+    if (member->sourcePort_ == 0 && member->peer_ == datagram.sender) to = member;
   }
   if (!to) to = open_;
+  for (CDatagramPortMember* member : members_) {
+    if (to) break;
+    if (member->sourcePort_ != 0) to = member;
+  }
   if (!to || to->queue_.size() >= kLargestQueue) return;
   to->queue_.push_back(std::move(datagram));
   ++to->heard_;
@@ -129,8 +136,8 @@ SRegistry& Registry() {
 
 }  // namespace
 
-std::unique_ptr<CDatagramPortMember> JoinDatagramPort(CUDPSocket& opener, int noBind, int ifIndex,
-                                                      std::uint16_t port, const Ipv4Address& peer) {
+std::unique_ptr<CDatagramPortMember> JoinPort(CUDPSocket& opener, int noBind, int ifIndex, std::uint16_t port,
+                                              const Ipv4Address& peer, std::uint16_t sourcePort) {
   SRegistry& registry = Registry();
   std::lock_guard lock(registry.mutex);
   const PortKey key{noBind != 0 ? 1 : 0, ifIndex, port};
@@ -145,18 +152,31 @@ std::unique_ptr<CDatagramPortMember> JoinDatagramPort(CUDPSocket& opener, int no
   std::unique_ptr<CDatagramPortMember> member;
   {
     std::lock_guard portLock(shared.mutex_);
-    const bool open = IsOpenPeer(peer);
+    const bool open = sourcePort == 0 && IsOpenPeer(peer);
+    const auto sameClaim = [&](const CDatagramPortMember* m) {
+      return sourcePort != 0 ? m->sourcePort_ == sourcePort : m->sourcePort_ == 0 && m->peer_ == peer;
+    };
     const bool taken = open ? shared.open_ != nullptr
-                            : std::any_of(shared.members_.begin(), shared.members_.end(),
-                                          [&](const CDatagramPortMember* m) { return m->peer_ == peer; });
+                            : std::any_of(shared.members_.begin(), shared.members_.end(), sameClaim);
     if (!taken) {
-      member.reset(new CDatagramPortMember(shared, peer));
+      member.reset(new CDatagramPortMember(shared, open ? kNoAddress : peer, sourcePort));
       shared.members_.push_back(member.get());
       if (open) shared.open_ = member.get();
     }
   }
   if (!member && shared.members_.empty()) registry.ports.erase(it);  // made for nothing
   return member;
+}
+
+std::unique_ptr<CDatagramPortMember> JoinDatagramPort(CUDPSocket& opener, int noBind, int ifIndex,
+                                                      std::uint16_t port, const Ipv4Address& peer) {
+  return JoinPort(opener, noBind, ifIndex, port, peer, 0);
+}
+
+std::unique_ptr<CDatagramPortMember> JoinDatagramPortForSourcePort(CUDPSocket& opener, int noBind, int ifIndex,
+                                                                   std::uint16_t port, std::uint16_t sourcePort) {
+  if (sourcePort == 0) return nullptr;
+  return JoinPort(opener, noBind, ifIndex, port, kAnyAddress, sourcePort);
 }
 
 CDatagramPortMember::~CDatagramPortMember() {
@@ -200,7 +220,11 @@ int CDatagramPortMember::Read(std::uint8_t* buffer, std::size_t n) {
       std::unique_lock lock(port_.mutex_);
       const auto ready = [this] { return !queue_.empty(); };
       if (receiveTimeout_ > 0) {
-        if (!arrived_.wait_for(lock, std::chrono::milliseconds(receiveTimeout_), ready)) return 0;
+        if (!arrived_.wait_for(lock, std::chrono::milliseconds(receiveTimeout_), ready)) {
+          lock.unlock();
+          port_.socket_.TraceReceiveTimeout(receiveTimeout_);
+          return 0;
+        }
       } else {
         arrived_.wait(lock, ready);
       }
@@ -209,6 +233,7 @@ int CDatagramPortMember::Read(std::uint8_t* buffer, std::size_t n) {
     }
     senderAddress_ = datagram.sender;
     senderPort_ = datagram.senderPort;
+    port_.socket_.TraceReceived(senderAddress_, senderPort_, datagram.bytes.data(), datagram.bytes.size());
     buffer_ = std::move(datagram.bytes);
     bufferedAt_ = 0;
     if (datagram.tooLong) return 0;
@@ -229,6 +254,12 @@ int CDatagramPortMember::SetReceiveTimeout(int ms) {
   const int previous = receiveTimeout_;
   receiveTimeout_ = ms;
   return previous;
+}
+
+bool CDatagramPortMember::WaitForDatagram(int waitMs) {
+  if (bufferedAt_ < buffer_.size()) return true;
+  std::unique_lock lock(port_.mutex_);
+  return arrived_.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)), [this] { return !queue_.empty(); });
 }
 
 bool CDatagramPortMember::OpenToAnySender(int waitMs) {

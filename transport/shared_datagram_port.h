@@ -8,13 +8,17 @@
 // be in that mode; here the port is bound once, one thread receives for every member,
 // and each datagram goes to the member that claims its sender:
 //
-// - a member for a peer address hears what comes from that address (any source port);
+// - a member for a source port hears what comes from that port, from any address (the
+//   discovery: the adapters answer from their service port);
+// - a member for a peer address hears what comes from that address, from any other port;
 // - the open member hears what no other member claims: a peer that answers from an
 //   address nobody knows yet (an adapter given a new address), the PC's own
 //   broadcasts. There is at most one open member, so whatever needs it runs one peer
 //   at a time.
 //
-// What no member claims is dropped, as on a port nobody holds. A datagram goes out
+// What no member claims goes to the open member, else to a member for a source port
+// (the discovery hears everything a socket of its own would, but the datagrams of the
+// peers with members), else it is dropped, as on a port nobody holds. A datagram goes out
 // from the shared socket exactly as from a socket of the member's own: same local
 // port, same bytes. The socket is closed when the last member leaves, so the port is
 // free again for a plain CUDPSocket (which cannot bind it while any member holds it).
@@ -51,6 +55,9 @@ class CDatagramPortMember {
   // As CUDPSocket::Read, over the datagrams this member hears: up to n bytes of the
   // last datagram's rest, or of the next one (waiting up to the receive time-out).
   int Read(std::uint8_t* buffer, std::size_t n);
+  // True as soon as a datagram waits for this member (or bytes of one are buffered);
+  // false after waitMs without one.
+  bool WaitForDatagram(int waitMs);
   // Forgets the buffered bytes of the datagram begun; queued datagrams stay. Returns 1.
   int Purge();
   // 0 or less: no limit. Returns the previous value.
@@ -68,18 +75,20 @@ class CDatagramPortMember {
 
  private:
   friend class CSharedDatagramPort;
-  friend std::unique_ptr<CDatagramPortMember> JoinDatagramPort(CUDPSocket&, int, int, std::uint16_t,
-                                                               const Ipv4Address&);
+  friend std::unique_ptr<CDatagramPortMember> JoinPort(CUDPSocket&, int, int, std::uint16_t, const Ipv4Address&,
+                                                       std::uint16_t);
   struct Datagram {
     std::vector<std::uint8_t> bytes;
     Ipv4Address sender{};
     std::uint16_t senderPort = 0;
     bool tooLong = false;
   };
-  CDatagramPortMember(CSharedDatagramPort& port, const Ipv4Address& peer) : port_(port), peer_(peer) {}
+  CDatagramPortMember(CSharedDatagramPort& port, const Ipv4Address& peer, std::uint16_t sourcePort)
+      : port_(port), peer_(peer), sourcePort_(sourcePort) {}
 
   CSharedDatagramPort& port_;
   const Ipv4Address peer_;
+  const std::uint16_t sourcePort_;  // 0: claims by address
   // Guarded by the port's lock.
   std::deque<Datagram> queue_;
   std::condition_variable arrived_;
@@ -99,5 +108,9 @@ class CDatagramPortMember {
 // member already claims peer, or for an open member when there already is one.
 std::unique_ptr<CDatagramPortMember> JoinDatagramPort(CUDPSocket& opener, int noBind, int ifIndex,
                                                       std::uint16_t port, const Ipv4Address& peer);
+// The same for the datagrams from sourcePort (not 0), from any address; one member per
+// source port.
+std::unique_ptr<CDatagramPortMember> JoinDatagramPortForSourcePort(CUDPSocket& opener, int noBind, int ifIndex,
+                                                                   std::uint16_t port, std::uint16_t sourcePort);
 
 }  // namespace tavix

@@ -37,7 +37,7 @@ std::string EndpointText(const Ipv4Address& address, std::uint16_t port) {
 }  // namespace
 
 void CUDPSocket::TraceDatagram(const char* event, const Ipv4Address& peer, std::uint16_t peerPort,
-                               const std::uint8_t* data, std::size_t length) {
+                               const std::uint8_t* data, std::size_t length) const {
   if (!trace_) return;
   const std::string from = EndpointText(peer, peerPort);
   if (CWithheldBytesScope::Active()) {
@@ -48,8 +48,8 @@ void CUDPSocket::TraceDatagram(const char* event, const Ipv4Address& peer, std::
   }
 }
 
-void CUDPSocket::TraceTimeout() {
-  if (trace_) trace_->Record(trace_->Now(), "timeout", traceName_, std::to_string(receiveTimeout_));
+void CUDPSocket::TraceTimeout(int ms) const {
+  if (trace_) trace_->Record(trace_->Now(), "timeout", traceName_, std::to_string(ms));
 }
 
 CUDPSocket::CUDPSocket() : CUDPSocket(SharedNetInterfaces()) {}
@@ -184,7 +184,7 @@ int CUDPSocket::Read(std::uint8_t* buffer, std::size_t n) {
                           &fromLength);
     } while (received < 0 && errno == EINTR);
     if (received < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) TraceTimeout();
+      if (errno == EAGAIN || errno == EWOULDBLOCK) TraceTimeout(receiveTimeout_);
       return 0;
     }
     senderAddress_ = FromInAddr(from.sin_addr);
@@ -212,7 +212,7 @@ int CUDPSocket::ReceiveDatagram(std::uint8_t* buffer, std::size_t size) {
     received = recvfrom(socket_, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
   } while (received < 0 && errno == EINTR);
   if (received < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK) TraceTimeout();
+    if (errno == EAGAIN || errno == EWOULDBLOCK) TraceTimeout(receiveTimeout_);
     return -1;
   }
   TraceDatagram("rx", FromInAddr(from.sin_addr), ntohs(from.sin_port), buffer,

@@ -83,6 +83,14 @@ class CUDPSocket {
   // stays with it.
   void TakeOver(CUDPSocket& from);
 
+  // For an open socket whose datagrams another object receives (a shared port): records
+  // a received datagram, or a read that timed out, as Read does. Safe beside sends.
+  void TraceReceived(const Ipv4Address& peer, std::uint16_t peerPort, const std::uint8_t* data,
+                     std::size_t length) const {
+    TraceDatagram("rx", peer, peerPort, data, length);
+  }
+  void TraceReceiveTimeout(int ms) const { TraceTimeout(ms); }
+
   int NoBind() const { return noBind_; }
   int InterfaceIndex() const { return ifIndex_; }
   std::size_t Buffered() const { return buffered_; }
@@ -93,8 +101,8 @@ class CUDPSocket {
   bool SendToAddress(const Ipv4Address& address, std::uint16_t port, const std::uint8_t* data,
                      std::size_t length);
   void TraceDatagram(const char* event, const Ipv4Address& peer, std::uint16_t peerPort, const std::uint8_t* data,
-                     std::size_t length);
-  void TraceTimeout();
+                     std::size_t length) const;
+  void TraceTimeout(int ms) const;
 
   CNetInterfaceList& interfaces_;
   std::size_t buffered_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,9 +12,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <vector>
 
 #include "app/device_list_ctrl.h"
 #include "app/fleet_update_run.h"
@@ -29,6 +34,7 @@
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
+#include "transport/port_name.h"
 
 namespace tavix {
 namespace {
@@ -93,51 +99,255 @@ TEST_F(FleetWindowTest, TheMenuOffersUpdateAllAndTheHistory) {
   EXPECT_FALSE(window.UpdateRunning());
 }
 
-TEST_F(FleetWindowTest, UpdatesTheBlueRowsInTurnAndSumsUpOnce) {
-  sim::CSimCable& good = AddCable(0, 2, 0x105);
-  sim::CSimCable& failing = AddCable(1, 2, 0x105, 100000);
-  sim::CSimCable& current = AddCable(2, 1, 0x114);
+// What the window showed while "Update all" ran, sampled on the window's thread each
+// time it handled its events.
+struct SRunSeen {
+  // Per device: every line its row's bar showed and the largest share done before its end.
+  std::map<const CDevice*, std::set<std::string>> rowTexts;
+  std::map<std::string, double> partlyDone;
+  // Rows that had a bar although no update of theirs ran.
+  std::set<const CDevice*> barsOnOthers;
+  // The window's bar against the rows' bars: every sample where they disagreed.
+  std::vector<std::string> wholeMismatches;
+  std::set<std::string> wholeLabels;
+  int mostRunningAtOnce = 0;
+  // The controls, sampled while at least one row's bar ran.
+  bool controlsEverEnabled = false;
+};
+
+// The sim's trace lines of all cables in the one order they happened.
+class CTraceLog {
+ public:
+  std::function<void(const std::string&)> For(int cable) {
+    return [this, cable](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      lines_.emplace_back(cable, line);
+    };
+  }
+  // Where a cable's first line holding `what` stands in the common order; -1 for none.
+  long First(int cable, const std::string& what) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      if (lines_[i].first == cable && lines_[i].second.find(what) != std::string::npos) return static_cast<long>(i);
+    }
+    return -1;
+  }
+  long Last(int cable) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = lines_.size(); i-- > 0;) {
+      if (lines_[i].first == cable) return static_cast<long>(i);
+    }
+    return -1;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<int, std::string>> lines_;
+};
+
+class FleetWindowSideBySideTest : public FleetWindowTest {
+ protected:
+  // The cables trace into the log until they stop, and the log goes first.
+  void TearDown() override {
+    for (auto& cable : cables) cable->Stop();
+    FleetWindowTest::TearDown();
+  }
+
+  sim::CSimCable& AddTracedCable(int comIndex, int kind, unsigned version, int loaderNaks = 0) {
+    sim::CableConfig config;
+    config.kind = kind;
+    config.version = version;
+    config.faults.loaderNaks = loaderNaks;
+    return TSerialWindowTest::AddCable(comIndex, config, traces.For(comIndex));
+  }
+
+  // Runs "Update all" after a search and samples the window until the run has ended.
+  SRunSeen UpdateAllWatched(CMainDlg& window, const std::function<void(int running)>& whileRunning = {}) {
+    window.OnSearch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.Searching(); }, kHangGuardMs));
+    CDeviceListCtrl& list = window.DeviceList();
+    std::set<const CDevice*> inRun;
+    for (int row = 0; row < list.rowCount(); ++row) {
+      if (list.DeviceOfRow(row)->IsUpdateable()) inRun.insert(list.DeviceOfRow(row));
+    }
+    window.OnUpdateAll();
+    SRunSeen seen;
+    const CTextProgressCtrl& bar = window.ProgressBar();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          int running = 0;
+          std::int32_t sum = 0;
+          for (int row = 0; row < list.rowCount(); ++row) {
+            const CDevice* device = list.DeviceOfRow(row);
+            const std::optional<CDeviceListCtrl::RowProgress> progress = list.RowProgressOf(row);
+            if (!progress) continue;
+            if (!inRun.contains(device)) seen.barsOnOthers.insert(device);
+            seen.rowTexts[device].insert(progress->text.toStdString());
+            sum += qRound(progress->done * 1000);
+            if (progress->running && progress->done > 0 && progress->done < 1) {
+              ++running;
+              const std::string port = ShortPortName(device->Record().port);
+              seen.partlyDone[port] = std::max(seen.partlyDone[port], progress->done);
+            }
+          }
+          if (window.UpdateRunning()) {
+            const CProgressModel whole = bar.Model();
+            if (whole.Pos() != sum || whole.High() != 1000 * static_cast<int>(inRun.size())) {
+              seen.wholeMismatches.push_back(std::to_string(whole.Pos()) + "/" + std::to_string(whole.High()) +
+                                             " against " + std::to_string(sum));
+            }
+            seen.wholeLabels.insert(whole.Label());
+          }
+          if (running > 0) {
+            seen.controlsEverEnabled = seen.controlsEverEnabled || ControlsEnabled(window);
+            if (whileRunning) whileRunning(running);
+          }
+          seen.mostRunningAtOnce = std::max(seen.mostRunningAtOnce, running);
+          return !window.UpdateRunning();
+        },
+        kHangGuardMs));
+    return seen;
+  }
+
+  // Anything that starts another command: a button, the menu's entries.
+  static bool ControlsEnabled(CMainDlg& window) {
+    QMenuBar* menu = window.findChild<QMenuBar*>("menuBar");
+    return window.findChild<QWidget*>("search")->isEnabled() || window.findChild<QWidget*>("update")->isEnabled() ||
+           window.findChild<QWidget*>("ppiBootOff")->isEnabled() ||
+           menu->findChild<QAction*>("updateAll")->isEnabled() || menu->findChild<QAction*>("language")->isEnabled();
+  }
+
+  CTraceLog traces;
+};
+
+// Some seconds: four whole updates side by side, the failing one's retries the longest.
+TEST_F(FleetWindowSideBySideTest, UpdatesTheBlueRowsSideBySideEachRowWithItsOwnBar) {
+  std::vector<sim::CSimCable*> blue;
+  for (int comIndex : {0, 1, 2, 3}) blue.push_back(&AddTracedCable(comIndex, 2, 0x105, comIndex == 1 ? 100000 : 0));
+  sim::CSimCable& current = AddTracedCable(4, 1, 0x114);
   CMainDlg window;
   window.show();
   messages.QueueAnswer(MsgResult::kYes);
-  const std::set<std::string> labels = SearchAndUpdateAll(window);
+  const SRunSeen seen = UpdateAllWatched(window);
 
   ASSERT_EQ(messages.Shown().size(), 2u);
   EXPECT_EQ(messages.Shown()[0].text,
-            "2 Geräte haben neuere Firmware im Firmware-Ordner und werden nacheinander aktualisiert. Fortfahren?");
+            "4 Geräte haben neuere Firmware im Firmware-Ordner und werden aktualisiert, die an getrennten "
+            "Anschlüssen gleichzeitig. Fortfahren?");
   EXPECT_EQ(messages.Shown()[1].text,
-            "1 von 2 Geräten aktualisiert, 1 fehlgeschlagen, 0 übersprungen\n\nFehlgeschlagen:\n"
+            "3 von 4 Geräten aktualisiert, 1 fehlgeschlagen, 0 übersprungen\n\nFehlgeschlagen:\n"
             "  Heron oder Ibis COM2 (1.05 -> 1.12)");
-  EXPECT_EQ(good.FirmwareVersion(), 0x112u);
-  EXPECT_EQ(failing.FirmwareVersion(), 0x105u);
+  EXPECT_EQ(messages.Shown()[1].icon, MsgIcon::kError);
+  for (int i : {0, 2, 3}) EXPECT_EQ(blue[static_cast<std::size_t>(i)]->FirmwareVersion(), 0x112u) << "COM" << i + 1;
+  EXPECT_EQ(blue[1]->FirmwareVersion(), 0x105u);
   EXPECT_EQ(current.Stats().restarts, 0);
   EXPECT_EQ(current.Stats().loaderFrames, 0);
-  bool first = false;
-  bool second = false;
-  for (const std::string& label : labels) {
-    first = first || label.find("Gerät 1 von 2: ") != std::string::npos;
-    second = second || label.find("Gerät 2 von 2: ") != std::string::npos;
-  }
-  EXPECT_TRUE(first && second) << "the bar says which device runs";
 
-  // The window is idle again, the rows show what happened.
+  // All four were in their boot loaders before the first of them was done with its
+  // update: their exchanges overlapped.
+  long lastHeld = -1;
+  long firstEnd = std::numeric_limits<long>::max();
+  for (int i : {0, 1, 2, 3}) {
+    const long held = traces.First(i, "boot loader held");
+    ASSERT_GE(held, 0) << "COM" << i + 1;
+    lastHeld = std::max(lastHeld, held);
+    firstEnd = std::min(firstEnd, traces.Last(i));
+  }
+  EXPECT_LT(lastHeld, firstEnd);
+
+  // Each row had a bar of its own, with its own percentage, several at once; the
+  // window's bar was the sum of theirs.
   CDeviceListCtrl& list = window.DeviceList();
-  for (int row = 0; row < list.rowCount(); ++row) EXPECT_FALSE(list.DeviceOfRow(row)->IsBusy());
+  EXPECT_TRUE(seen.barsOnOthers.empty());
+  EXPECT_GE(seen.mostRunningAtOnce, 2);
+  // The failing one may be refused before any part of its image went over.
+  for (const char* port : {"COM1", "COM3", "COM4"}) EXPECT_TRUE(seen.partlyDone.contains(port)) << port;
+  EXPECT_TRUE(seen.wholeMismatches.empty()) << seen.wholeMismatches.front();
+  EXPECT_TRUE(seen.wholeLabels.contains("0 von 4 Geräten fertig"));
+  EXPECT_FALSE(seen.controlsEverEnabled) << "nothing else starts while the devices are written";
+  std::set<std::string> numbers;
+  for (const auto& [device, texts] : seen.rowTexts) {
+    for (const std::string& text : texts) {
+      const std::size_t at = text.find("Gerät ");
+      if (at != std::string::npos && text.find(" %") != std::string::npos) numbers.insert(text.substr(at, 16));
+    }
+  }
+  EXPECT_EQ(numbers, (std::set<std::string>{"Gerät 1 von 4: ", "Gerät 2 von 4: ", "Gerät 3 von 4: ", "Gerät 4 von 4: "}));
+
+  // After the run each row says how it ended; the window is idle again.
+  std::map<std::string, std::string> endOfRow;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    const CDevice* device = list.DeviceOfRow(row);
+    EXPECT_FALSE(device->IsBusy());
+    const std::optional<CDeviceListCtrl::RowProgress> progress = list.RowProgressOf(row);
+    endOfRow[ShortPortName(device->Record().port)] =
+        progress ? progress->text.toStdString() + (progress->running ? " running" : "") : "-";
+  }
+  EXPECT_EQ(endOfRow, (std::map<std::string, std::string>{{"COM1", "erfolgreich"},
+                                                          {"COM2", "fehlgeschlagen"},
+                                                          {"COM3", "erfolgreich"},
+                                                          {"COM4", "erfolgreich"},
+                                                          {"COM5", "-"}}));
+  for (int row = 0; row < list.rowCount(); ++row) {
+    const CDevice* device = list.DeviceOfRow(row);
+    const bool failed = ShortPortName(device->Record().port) == "COM2";
+    EXPECT_EQ(CDeviceListCtrl::RowColour(device), failed ? CDeviceListCtrl::kUpdateableColour : CDeviceListCtrl::kPlainColour);
+  }
   EXPECT_EQ(window.busy.load(), 0);
   EXPECT_TRUE(window.findChild<QWidget*>("search")->isEnabled());
+  QMenuBar* menu = window.findChild<QMenuBar*>("menuBar");
+  EXPECT_TRUE(menu->findChild<QAction*>("updateAll")->isEnabled());
+  EXPECT_TRUE(menu->findChild<QAction*>("language")->isEnabled());
 
-  // Both attempts are in the history, and the dialog shows them newest first.
+  // Every attempt is in the history, and the dialog shows them newest first.
   const UpdateHistoryRead read = ReadUpdateHistory(historyPath);
-  ASSERT_EQ(read.entries.size(), 2u);
+  ASSERT_EQ(read.entries.size(), 4u);
   std::set<std::string> results;
   for (const UpdateHistoryEntry& e : read.entries) results.insert(e.port + " " + e.result);
-  EXPECT_EQ(results, (std::set<std::string>{"COM1 ok", "COM2 failed"}));
+  EXPECT_EQ(results, (std::set<std::string>{"COM1 ok", "COM2 failed", "COM3 ok", "COM4 ok"}));
   CUpdateHistoryDlg dialog(historyPath, &window);
-  ASSERT_EQ(dialog.Table()->rowCount(), 2);
+  ASSERT_EQ(dialog.Table()->rowCount(), 4);
   EXPECT_EQ(dialog.Table()->item(0, 4)->text().toStdString(),
-            read.entries[1].port + " (" + read.entries[1].path + ")");
+            read.entries[3].port + " (" + read.entries[3].path + ")");
   EXPECT_EQ(dialog.Table()->horizontalHeaderItem(0)->text(), "Zeit (UTC)");
   EXPECT_TRUE(dialog.Note()->text().isEmpty());
+
+  // The bars are drawn along the bottom of their rows.
+  const QRect strip = list.RowProgressRect(list.RowOf(list.DeviceOfRow(0)));
+  ASSERT_FALSE(strip.isEmpty());
+  const QImage shot = list.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(strip.left() + strip.width() / 8, strip.center().y()), CTextProgressCtrl::kBarColour);
+}
+
+// Some seconds: two whole updates side by side.
+TEST_F(FleetWindowSideBySideTest, AClosedWindowWaitsForEveryDeviceBeingWritten) {
+  sim::CSimCable& first = AddTracedCable(0, 2, 0x105);
+  sim::CSimCable& second = AddTracedCable(1, 2, 0x105);
+  CMainDlg window;
+  window.show();
+  messages.QueueAnswer(MsgResult::kYes);
+  bool closeAsked = false;
+  UpdateAllWatched(window, [&](int) {
+    if (closeAsked) return;
+    closeAsked = true;
+    window.reject();
+    EXPECT_TRUE(window.isVisible()) << "the window stays while devices are written";
+  });
+  EXPECT_TRUE(closeAsked);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Rejected);
+  // No summary over a closing window; both devices were written to their end.
+  EXPECT_EQ(messages.Shown().size(), 1u);
+  for (sim::CSimCable* cable : {&first, &second}) {
+    EXPECT_TRUE(cable->WaitForMode(sim::DeviceModeId::Firmware, std::chrono::milliseconds(kHangGuardMs)));
+    EXPECT_EQ(cable->FirmwareVersion(), 0x112u);
+  }
+  const UpdateHistoryRead read = ReadUpdateHistory(historyPath);
+  ASSERT_EQ(read.entries.size(), 2u);
+  for (const UpdateHistoryEntry& e : read.entries) EXPECT_EQ(e.result, "ok") << e.port;
+  CDeviceListCtrl& list = window.DeviceList();
+  ASSERT_EQ(list.rowCount(), 2);
+  for (int row = 0; row < list.rowCount(); ++row) EXPECT_EQ(list.RowProgressOf(row)->text, "erfolgreich");
 }
 
 // Some seconds: one whole update of the simulated cable.

@@ -6,6 +6,7 @@
 // time-outs (three attempts of 2 s) make the test take about ten seconds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,10 +19,12 @@
 #include "lan/lan_answer.h"
 #include "lan/lan_channel.h"
 #include "lan/lan_discovery.h"
+#include "lan/lan_layout.h"
 #include "session/update_run.h"
 #include "session/update_history.h"
 #include "sim/fwgen/fwgen.h"
 #include "tests/lan/lan_lab.h"
+#include "tests/net/datagram_probe.h"
 #include "tests/support/netns.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
@@ -171,6 +174,45 @@ TEST_F(LanFleet, OneShareOfThePortPerAdapter) {
     EXPECT_TRUE(other->Open());
     first->Close();
     EXPECT_TRUE(again->Open()) << "given back by Close";
+  });
+}
+
+// A search's discovery while an adapter's update is in its datagram stage: the answers
+// (from the adapters' service port) reach the discovery, the adapter's datagrams its
+// channel.
+TEST_F(LanFleet, TheDiscoveryRunsBesideAnAdapterInItsDatagramStage) {
+  testing::CNetnsLab lab(2);
+  ASSERT_TRUE(lab.Ready());
+  testing::RunInNetns(lab.Pc(), [&] {
+    std::vector<std::unique_ptr<sim::CSimLanAdapter>> adapters;
+    for (int k = 1; k <= 2; ++k) {
+      adapters.push_back(testing::StartAdapterIn(lab.Device(k), lab.Pc(), sim::LanAdapterConfig{}));
+      ASSERT_TRUE(adapters.back());
+    }
+    CLanChannel channel;
+    CPortInfo port = LanCandidatePort();
+    port.ipAddress = lab.DeviceAddress(1);
+    channel.SetPortInfo(port);
+    channel.SetLoaderMode(1);
+    ASSERT_TRUE(channel.Open());
+    ASSERT_TRUE(testing::EnterNetns(lab.Device(1)));
+    ASSERT_TRUE(testing::SendDatagram(5000, lab.PcAddress(), lan::kDatagramPort, {'X'}));
+    ASSERT_TRUE(testing::EnterNetns(lab.Pc()));
+
+    std::vector<LanAnswer> answers;
+    ASSERT_TRUE(QueryLanAnswers(&answers)) << "the discovery shares port 292";
+    std::vector<Ipv4Address> found;
+    for (const LanAnswer& answer : answers) found.push_back(AnswerIpAddress(answer));
+    std::sort(found.begin(), found.end());
+    std::vector<Ipv4Address> expected = {lab.DeviceAddress(1), lab.DeviceAddress(2)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected) << "every adapter answered once";
+
+    channel.SetTimeouts(2000);
+    std::uint8_t b = 0;
+    ASSERT_EQ(channel.ReadByte(&b), 1);
+    EXPECT_EQ(b, 'X') << "the adapter's datagram waited for its channel";
+    EXPECT_EQ(channel.DatagramsHeard(), 1u) << "and no answer of the discovery went to it";
   });
 }
 

@@ -83,6 +83,49 @@ TEST(SharedDatagramPort, EachMemberHearsItsPeerAndTheOpenOneTheRest) {
   });
 }
 
+// One datagram from the loopback address and source port.
+bool SendFromPort(const Ipv4Address& from, std::uint16_t port, const Bytes& data) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in local = MakeSocketAddress(from, port);
+  const sockaddr_in to = MakeSocketAddress(kPc, kPort);
+  const bool sent = fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+                    sendto(fd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+                        static_cast<ssize_t>(data.size());
+  if (fd >= 0) close(fd);
+  return sent;
+}
+
+// The discovery's share: its source port from every address, before any address claim,
+// and what nobody claims while no member is open.
+TEST(SharedDatagramPort, ASourcePortMemberHearsItsPortFromEveryAddress) {
+  testing::RunInPrivateNetns([] {
+    CUDPSocket opener;
+    auto a = Join(opener, kPeerA);
+    auto answers = JoinDatagramPortForSourcePort(opener, 1, 0, kPort, 40501);
+    ASSERT_TRUE(a && answers);
+    EXPECT_FALSE(JoinDatagramPortForSourcePort(opener, 1, 0, kPort, 40501)) << "one member per source port";
+    struct Send {
+      Ipv4Address from;
+      std::uint16_t port;
+      char tag;
+    };
+    for (const Send& send : {Send{kPeerA, 40501, 'q'}, Send{kPeerA, 5000, 'a'}, Send{kStranger, 40501, 'r'},
+                             Send{kStranger, 5001, 's'}}) {
+      ASSERT_TRUE(SendFromPort(send.from, send.port, {static_cast<std::uint8_t>(send.tag)}));
+    }
+    EXPECT_EQ(Drain(*a), (Bytes{'a'}));
+    EXPECT_EQ(Drain(*answers), (Bytes{'q', 'r', 's'}));
+    EXPECT_EQ(answers->SenderPort(), 5001);
+
+    auto open = Join(opener, kNoAddress);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(SendFromPort(kStranger, 5002, {'t'}));
+    ASSERT_TRUE(SendFromPort(kStranger, 40501, {'u'}));
+    EXPECT_EQ(Drain(*open), (Bytes{'t'})) << "the open member before the source port's";
+    EXPECT_EQ(Drain(*answers), (Bytes{'u'}));
+  });
+}
+
 TEST(SharedDatagramPort, ClaimsAreExclusiveAndThePortIsFreedByTheLast) {
   testing::RunInPrivateNetns([] {
     CUDPSocket opener;
