@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -25,6 +26,7 @@
 #include "app/main_window.h"
 #include "app/text_progress_ctrl.h"
 #include "app/update_history_dlg.h"
+#include "cable/device.h"
 #include "core/tavix_app.h"
 #include "core/texts.h"
 #include "session/update_history.h"
@@ -348,6 +350,70 @@ TEST_F(FleetWindowSideBySideTest, AClosedWindowWaitsForEveryDeviceBeingWritten) 
   CDeviceListCtrl& list = window.DeviceList();
   ASSERT_EQ(list.rowCount(), 2);
   for (int row = 0; row < list.rowCount(); ++row) EXPECT_EQ(list.RowProgressOf(row)->text, "erfolgreich");
+}
+
+// Some seconds: one whole update; the device after it on the same port never begins.
+TEST_F(FleetWindowSideBySideTest, TwoNumbersOfOnePortAreWrittenInTurnAndACloseLetsNoFurtherOneStart) {
+  sim::CSimCable& cable = AddTracedCable(0, 2, 0x105);
+  // A second COM number leads to the same port, as udev's names do.
+  const std::string link = state.File("ttyCable");
+  std::filesystem::create_symlink(cable.DevicePath(), link);
+  MapPort(1, link);
+  TheApp().SetLanguageOffset(kLanguageEnglish);
+  CMainDlg window;
+  window.show();
+  // The window's search probes both numbers at once, and one port answers one probe at
+  // a time: the test lists them the way a probe does, one after the other.
+  for (int comIndex : {0, 1}) {
+    CDevice prober;
+    prober.Record().port.portKind = kPortCom;
+    prober.Record().port.comIndex = comIndex;
+    ASSERT_EQ(prober.Identify(window.DeviceList()), 1);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.DeviceList().rowCount() == 2; }, kHangGuardMs));
+
+  messages.QueueAnswer(MsgResult::kYes);
+  window.OnUpdateAll();
+  CDeviceListCtrl& list = window.DeviceList();
+  std::map<std::string, std::set<std::string>> texts;
+  int mostRunning = 0;
+  bool closeAsked = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        int running = 0;
+        for (int row = 0; row < list.rowCount(); ++row) {
+          const std::optional<CDeviceListCtrl::RowProgress> progress = list.RowProgressOf(row);
+          if (!progress) continue;
+          texts[ShortPortName(list.DeviceOfRow(row)->Record().port)].insert(progress->text.toStdString());
+          running += progress->running && progress->done > 0 ? 1 : 0;
+        }
+        mostRunning = std::max(mostRunning, running);
+        if (running > 0 && !closeAsked) {
+          closeAsked = true;
+          window.reject();
+          EXPECT_TRUE(window.isVisible()) << "the window stays while a device is written";
+        }
+        return !window.UpdateRunning();
+      },
+      kHangGuardMs));
+  EXPECT_TRUE(closeAsked);
+  EXPECT_EQ(mostRunning, 1);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(messages.Shown().size(), 1u) << "no summary over a closing window";
+  // The one written is whole; the other waited for the port and then never began.
+  EXPECT_TRUE(cable.WaitForMode(sim::DeviceModeId::Firmware, std::chrono::milliseconds(kHangGuardMs)));
+  EXPECT_EQ(cable.FirmwareVersion(), 0x112u);
+  const UpdateHistoryRead read = ReadUpdateHistory(historyPath);
+  ASSERT_EQ(read.entries.size(), 1u);
+  EXPECT_EQ(read.entries[0].result, "ok");
+  ASSERT_EQ(texts.size(), 2u);
+  const std::string written = read.entries[0].port;
+  const std::string other = written == "COM1" ? "COM2" : "COM1";
+  EXPECT_TRUE(texts[other].contains("waiting"));
+  EXPECT_TRUE(texts[written].contains("ok"));
+  EXPECT_TRUE(texts[other].contains("not started"));
+  for (const std::string& text : texts[other]) EXPECT_EQ(text.find('%'), std::string::npos) << text;
+  for (int row = 0; row < list.rowCount(); ++row) EXPECT_FALSE(list.DeviceOfRow(row)->IsBusy());
 }
 
 // Some seconds: one whole update of the simulated cable.
