@@ -7,17 +7,23 @@
 //
 //   scripts/in-usb-testbed.sh build/dev/bench/bench_usb_update [--runs N]
 //
-//   overhead per block = (elapsed - prescribed pauses - device times) / loader frames
+//   overhead per block = (elapsed - prescribed pauses - silent time-outs - device times)
+//                        / loader frames
 //
-// where the device times are what the simulated cable takes by itself (sim/README.md):
-// 50 ms from the restart to its boot loader's greeting and the burn time of every
-// section. The RAM loader's start (200 ms) lies inside the prescribed USB pause.
+// where the silent time-outs are the reads that ended without a byte (the stub's start
+// command and the last start of the update wait their 2 s for an answer the simulated
+// cable, as the protocol allows, never gives), and the device times are what the
+// simulated cable takes by itself (sim/README.md): 50 ms from the restart to its boot
+// loader's greeting and the burn time of every section. The RAM loader's start (200 ms)
+// lies inside the prescribed USB pause. Beside it, each loader frame's own exchange is
+// timed where the program hands it to the channel: from the Write to the first byte of
+// the answer.
 //
-// Beside it, a bare libusb client in the same test bed: the cable's held boot loader
-// takes frames of the update's size, written in the same three pieces, and the client
-// reads packets until the ACK comes, with nothing of the program's channel, reader
-// thread or link in between. The program's overhead per block minus the bare client's
-// round trip is what the program adds (goal: at most 0.1 ms).
+// Right before and right after the update, a bare libusb client in the same test bed:
+// the cable's held boot loader takes frames of the update's size, written in the same
+// three pieces, and the client reads packets until the ACK comes, with nothing of the
+// program's channel, reader thread or link in between. The program's overhead per block
+// minus the bare client's mean round trip is what the program adds (goal: at most 0.1 ms).
 #include <libusb.h>
 #include <unistd.h>
 
@@ -27,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +51,7 @@
 #include "transport/usb_cable_access.h"
 #include "transport/usb_channel.h"
 #include "transport/usb_input_ring.h"
+#include "transport/channel.h"
 
 namespace tavix {
 namespace {
@@ -53,42 +61,99 @@ constexpr std::chrono::milliseconds kRestartToGreeting{50};
 constexpr std::chrono::milliseconds kSectionBurnTime{100};
 constexpr int kBareExchanges = 1000;
 constexpr std::uint8_t kAck = 0x06;
+// A loader frame: code, three address bytes, 128 data bytes, two sum bytes.
+constexpr std::size_t kLoaderFrameBytes = 134;
 
-// The bare client's mean round trip per frame in microseconds; 0 when it could not run.
-double BareRoundTripUs(int exchanges) {
+// What the program's USB channel waited for, counted where the program hands bytes over
+// and takes them.
+struct SUsbCount {
+  long long silentReads = 0;
+  double silentSeconds = 0;  // reads that ended without a byte: time-outs run out
+  std::vector<double> frameExchangeUs;  // loader frames: from the Write to the answer's first byte
+  std::vector<double> frameWriteUs;     // loader frames: the Write alone (its three OUT transfers)
+  std::optional<Clock::time_point> frameWritten;
+};
+SUsbCount g_count;
+
+// The program's USB channel, counting. The channel class does all the work.
+class CCountingUsbChannel : public CUsbChannel {
+ public:
+  ReadResult Read(ReadDeadline deadline) override {
+    const Clock::time_point start = Clock::now();
+    const ReadResult got = CUsbChannel::Read(deadline);
+    const Clock::time_point end = Clock::now();
+    if (got.status == ReadStatus::kByte) {
+      if (g_count.frameWritten) {
+        g_count.frameExchangeUs.push_back(std::chrono::duration<double, std::micro>(end - *g_count.frameWritten).count());
+      }
+    } else {
+      ++g_count.silentReads;
+      g_count.silentSeconds += std::chrono::duration<double>(end - start).count();
+    }
+    g_count.frameWritten.reset();
+    return got;
+  }
+  bool Write(const std::uint8_t* buffer, std::size_t length) override {
+    const Clock::time_point start = Clock::now();
+    const bool written = CUsbChannel::Write(buffer, length);
+    if (length == kLoaderFrameBytes) {
+      g_count.frameWritten = start;
+      g_count.frameWriteUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return written;
+  }
+};
+
+// The bare client's means per frame in microseconds; 0 when it could not run.
+struct SBare {
+  double roundTripUs = 0;  // the frame's three OUT transfers and the IN packets up to the ACK
+  double writeUs = 0;      // the three OUT transfers alone
+  double medianUs = 0;     // of the round trips
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+SBare BareRoundTrip(int exchanges) {
   sim::CableConfig config;
   config.kind = 2;
   sim::CUsbSimCable cable(config);
   std::string error;
   if (!cable.Start(&error)) {
     std::printf("bare client: the simulated USB cable did not start: %s\n", error.c_str());
-    return 0;
+    return {};
   }
   CPortInfo port;
   port.portKind = kPortUsb;
   {
     // Only to reach the held boot loader.
     CCableLink link;
-    if (!link.Attach(port) || !link.Restart() || !link.WaitForGreeting()) return 0;
+    if (!link.Attach(port) || !link.Restart() || !link.WaitForGreeting()) return {};
     link.SendBootRequest();
     link.Close();
   }
   if (!cable.Cable().WaitForMode(sim::DeviceModeId::BootLoaderHeld, std::chrono::seconds(3))) {
     std::printf("bare client: the boot loader was not held\n");
-    return 0;
+    return {};
   }
   libusb_context* context = nullptr;
-  if (libusb_init(&context) != LIBUSB_SUCCESS) return 0;
+  if (libusb_init(&context) != LIBUSB_SUCCESS) return {};
   libusb_device_handle* handle = libusb_open_device_with_vid_pid(context, usb_cable::kVendorId, usb_cable::kProductId);
-  double meanUs = 0;
+  SBare bare;
   if (handle != nullptr && libusb_claim_interface(handle, usb_cable::kInterface) == LIBUSB_SUCCESS) {
     std::uint8_t data[128] = {};
     std::uint8_t packet[usb_packet::kMaxPacket];
     bool answered = true;
     const Clock::time_point start = Clock::now();
+    Clock::duration writing{};
+    std::vector<double> roundTrips;
     int done = 0;
     for (; done < exchanges && answered; ++done) {
       std::vector<std::uint8_t> frame = BuildLoaderFrame(0x80, 0x3000 + static_cast<std::uint32_t>(done % 32) * 128, data);
+      const Clock::time_point writeStart = Clock::now();
       for (std::size_t sent = 0; sent < frame.size() && answered;) {
         const int piece = static_cast<int>(std::min(usb_channel::kOutputPiece, frame.size() - sent));
         int moved = 0;
@@ -96,6 +161,7 @@ double BareRoundTripUs(int exchanges) {
                    moved == piece;
         sent += static_cast<std::size_t>(moved);
       }
+      writing += Clock::now() - writeStart;
       // Packets with the status bytes only are the cable's idle reports.
       for (bool got = false; answered && !got;) {
         int moved = 0;
@@ -108,18 +174,37 @@ double BareRoundTripUs(int exchanges) {
           answered = false;
         }
       }
+      roundTrips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - writeStart).count());
     }
     const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    if (answered) meanUs = elapsed / done;
-    else std::printf("bare client: frame %d was not acknowledged\n", done);
+    if (answered) {
+      bare.medianUs = Median(roundTrips);
+      bare.roundTripUs = elapsed / done;
+      bare.writeUs = std::chrono::duration<double, std::micro>(writing).count() / done;
+    } else {
+      std::printf("bare client: frame %d was not acknowledged\n", done);
+    }
     libusb_release_interface(handle, usb_cable::kInterface);
   }
   if (handle != nullptr) libusb_close(handle);
   libusb_exit(context);
-  return meanUs;
+  return bare;
 }
 
-bool RunOnce(int run, double bareUs) {
+struct SUpdateFigures {
+  bool ran = false;
+  bool updated = false;
+  double elapsed = 0;
+  double pauses = 0;
+  double deviceTimes = 0;
+  std::size_t sections = 0;
+  int frames = 0;
+  SUsbCount count;
+  sim::UsbServerStats usb;  // what the update moved
+};
+
+SUpdateFigures UpdateOnce(int run) {
+  SUpdateFigures figures;
   sim::CableConfig config;
   config.kind = 2;
   config.version = 0x100;
@@ -132,7 +217,7 @@ bool RunOnce(int run, double bareUs) {
   std::string error;
   if (!cable.Start(&error)) {
     std::printf("run %d: the simulated USB cable did not start: %s\n", run, error.c_str());
-    return false;
+    return figures;
   }
   CPortInfo port;
   port.portKind = kPortUsb;
@@ -141,7 +226,7 @@ bool RunOnce(int run, double bareUs) {
   prober.Record().port = port;
   if (prober.Identify(list) != 1 || list.Count() != 1) {
     std::printf("run %d: the USB cable was not identified\n", run);
-    return false;
+    return figures;
   }
   CDevice& device = *list.DeviceAt(0);
   long long pausesMs = 0;
@@ -149,39 +234,77 @@ bool RunOnce(int run, double bareUs) {
     pausesMs += ms;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   });
+  g_count = SUsbCount{};
   const sim::UsbServerStats before = cable.Server().Stats();
   const int framesBefore = cable.Cable().Stats().loaderFrames;
   const Clock::time_point start = Clock::now();
   const bool updated = UpdateDevice(device, kUpdatePlain).Succeeded();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const sim::UsbServerStats after = cable.Server().Stats();
-  const int frames = cable.Cable().Stats().loaderFrames - framesBefore;
-  const std::size_t sections = cable.Cable().Burn().sections.size();
+  figures.ran = true;
+  figures.updated = updated;
+  figures.elapsed = elapsed;
+  figures.frames = cable.Cable().Stats().loaderFrames - framesBefore;
+  figures.sections = cable.Cable().Burn().sections.size();
+  figures.pauses = static_cast<double>(pausesMs) / 1000.0;
+  figures.deviceTimes =
+      std::chrono::duration<double>(kRestartToGreeting + kSectionBurnTime * static_cast<int>(figures.sections)).count();
+  figures.count = g_count;
+  figures.usb.inPackets = after.inPackets - before.inPackets;
+  figures.usb.idlePackets = after.idlePackets - before.idlePackets;
+  figures.usb.outTransfers = after.outTransfers - before.outTransfers;
+  figures.usb.outBytes = after.outBytes - before.outBytes;
+  figures.usb.discarded = after.discarded - before.discarded;
+  return figures;
+}
 
-  const double pauses = static_cast<double>(pausesMs) / 1000.0;
-  const double deviceTimes =
-      std::chrono::duration<double>(kRestartToGreeting + kSectionBurnTime * static_cast<int>(sections)).count();
-  const double roundTrips = elapsed - pauses - deviceTimes;
-  std::printf("run %d: kind 2, mode 3 over USB: %s\n", run, updated ? "updated" : "FAILED");
-  std::printf("  elapsed                    %8.3f s\n", elapsed);
-  std::printf("  prescribed pauses          %8.3f s (the USB pause 3 s + 1 s, the stub's 1 s, ...)\n", pauses);
-  std::printf("  device times               %8.3f s (restart 50 ms, %zu sections burnt at 100 ms)\n", deviceTimes,
-              sections);
-  std::printf("  round trips                %8.3f s over %d loader frames\n", roundTrips, frames);
-  if (frames > 0) {
-    std::printf("  overhead per block         %8.1f us\n", roundTrips * 1e6 / frames);
-    if (bareUs > 0) {
-      std::printf("  bare libusb client         %8.1f us per block (%d frames to the held boot loader)\n", bareUs,
-                  kBareExchanges);
-      std::printf("  program beyond the bare    %8.1f us per block (goal <= 100 us)\n",
-                  roundTrips * 1e6 / frames - bareUs);
-    }
+// The update, with the bare client right before and right after it, so that both see
+// about the same load; the bare figures are the mean of the two.
+bool RunOnce(int run) {
+  const SBare before = BareRoundTrip(kBareExchanges);
+  const SUpdateFigures f = UpdateOnce(run);
+  const SBare after = BareRoundTrip(kBareExchanges);
+  if (!f.ran) return false;
+  SBare bare;
+  if (before.roundTripUs > 0 && after.roundTripUs > 0) {
+    bare.roundTripUs = (before.roundTripUs + after.roundTripUs) / 2;
+    bare.writeUs = (before.writeUs + after.writeUs) / 2;
+    bare.medianUs = (before.medianUs + after.medianUs) / 2;
   }
-  std::printf("  USB: %d IN packets with data, %d idle, %d OUT transfers (%lld bytes), %d discarded\n",
-              after.inPackets - before.inPackets, after.idlePackets - before.idlePackets,
-              after.outTransfers - before.outTransfers, after.outBytes - before.outBytes,
-              after.discarded - before.discarded);
-  return updated;
+  const SUsbCount& c = f.count;
+  const double roundTrips = f.elapsed - f.pauses - c.silentSeconds - f.deviceTimes;
+  std::printf("run %d: kind 2, mode 3 over USB: %s\n", run, f.updated ? "updated" : "FAILED");
+  std::printf("  elapsed                    %8.3f s\n", f.elapsed);
+  std::printf("  prescribed pauses          %8.3f s (the USB pause 3 s + 1 s, the stub's 1 s, ...)\n", f.pauses);
+  std::printf("  silent time-outs           %8.3f s (%lld reads that ran out: the stub's start, the last start)\n",
+              c.silentSeconds, c.silentReads);
+  std::printf("  device times               %8.3f s (restart 50 ms, %zu sections burnt at 100 ms)\n", f.deviceTimes,
+              f.sections);
+  std::printf("  round trips                %8.3f s over %d loader frames\n", roundTrips, f.frames);
+  if (f.frames > 0) std::printf("  overhead per block         %8.1f us\n", roundTrips * 1e6 / f.frames);
+  // Medians: the last block of each section waits for the section's burn.
+  const double exchangeUs = Median(c.frameExchangeUs);
+  if (!c.frameExchangeUs.empty()) {
+    std::printf("  loader frame exchange      %8.1f us median, Write to the answer's first byte (%zu frames; the Write %.1f us)\n",
+                exchangeUs, c.frameExchangeUs.size(), Median(c.frameWriteUs));
+  }
+  if (bare.roundTripUs > 0) {
+    std::printf("  bare libusb client         %8.1f us per block (%.1f before, %.1f after; the three OUT transfers %.1f us)\n",
+                bare.roundTripUs, before.roundTripUs, after.roundTripUs, bare.writeUs);
+    if (f.frames > 0) {
+      std::printf("  program beyond the bare    %8.1f us per block (goal <= 100 us)\n",
+                  roundTrips * 1e6 / f.frames - bare.roundTripUs);
+    }
+    if (exchangeUs > 0) {
+      std::printf("  exchange beyond the bare   %8.1f us, median against median (%.1f us)\n", exchangeUs - bare.medianUs,
+                  bare.medianUs);
+    }
+  } else {
+    std::printf("  bare libusb client         did not run\n");
+  }
+  std::printf("  USB: %d IN packets with data, %d idle, %d OUT transfers (%lld bytes), %d discarded\n", f.usb.inPackets,
+              f.usb.idlePackets, f.usb.outTransfers, f.usb.outBytes, f.usb.discarded);
+  return f.updated;
 }
 
 }  // namespace
@@ -190,6 +313,7 @@ bool RunOnce(int run, double bareUs) {
 int main(int argc, char** argv) {
   tavix::RegisterProgramParts();
   using namespace tavix;
+  RegisterChannelClass(kPortUsb, [](const PortEnvironment&) { return std::unique_ptr<CChannel>(new CCountingUsbChannel); });
   int runs = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
@@ -218,9 +342,7 @@ int main(int argc, char** argv) {
   SetFirmwareDirectory(options.outDir);
   bool allUpdated = true;
   for (int run = 1; run <= runs; ++run) {
-    // Taken right before each update, so both see the same load.
-    const double bareUs = BareRoundTripUs(kBareExchanges);
-    allUpdated = RunOnce(run, bareUs) && allUpdated;
+    allUpdated = RunOnce(run) && allUpdated;
   }
   std::filesystem::remove_all(dir);
   return allUpdated ? 0 : 1;

@@ -109,8 +109,12 @@ bool CheckUsbCableOpens(const ResolvedPort& resolved, PortProblem* problem) {
   // Another program with the cable open is named, and the cable is not touched.
   const std::string lock = UucpLockPath(DefaultPortEnvironment().places.lockDir, UsbCableLockName());
   if (const pid_t holder = LiveLockOwner(lock)) return fail(FormatText(LoadText(text_ids::kUsbCableInUse), holder));
+  // A program that claimed the interface without our lock file (another tool) has it
+  // as surely as one with the file.
   std::unique_ptr<CUsbCableHandle> cable;
-  if (CUsbCableHandle::Open(&cable) == UsbOpenResult::kAccessDenied) return fail(LoadText(text_ids::kUsbNoAccessReason));
+  const UsbOpenResult opened = CUsbCableHandle::Open(&cable);
+  if (opened == UsbOpenResult::kAccessDenied) return fail(LoadText(text_ids::kUsbNoAccessReason));
+  if (opened == UsbOpenResult::kHeld) return fail(LoadText(text_ids::kUsbCableInUseByAnother));
   cable.reset();
   std::unique_ptr<CChannel> channel = CreateChannel(resolved.port);
   if (!channel || !channel->Open()) return fail(LoadText(text_ids::kNoUsbCable));

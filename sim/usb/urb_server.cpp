@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <umockdev.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -29,7 +30,7 @@ CUrbServer::CUrbServer(IUsbPipes& pipes) : pipes_(pipes), handler_(umockdev_ioct
 
 CUrbServer::~CUrbServer() {
   g_signal_handlers_disconnect_by_data(handler_, this);
-  DropAll();
+  Drop(nullptr);
   g_object_unref(handler_);
 }
 
@@ -71,21 +72,36 @@ void CUrbServer::OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, void* sel
   ++server->stats_.opens;
 }
 
-void CUrbServer::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient*, void* self) {
-  // The program closed the device: what it left behind goes with it.
+void CUrbServer::OnVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, void* self) {
+  // The program closed the device: what it left behind goes with it, and its claim
+  // ends. Another program's URBs and claim stay as they are.
   auto* server = static_cast<CUrbServer*>(self);
   std::lock_guard lock(server->mutex_);
-  server->DropAll();
+  server->Drop(client);
+  if (server->claimant_ == client) server->claimant_ = nullptr;
 }
 
-void CUrbServer::DropAll() {
+void CUrbServer::Drop(UMockdevIoctlClient* owner) {
   for (auto* queue : {&inFlight_, &done_}) {
-    for (PendingUrb& pending : *queue) {
-      g_object_unref(pending.buffer);
-      g_object_unref(pending.urb);
+    for (auto it = queue->begin(); it != queue->end();) {
+      if (owner != nullptr && it->owner != owner) {
+        ++it;
+        continue;
+      }
+      g_object_unref(it->buffer);
+      g_object_unref(it->urb);
+      it = queue->erase(it);
     }
-    queue->clear();
   }
+}
+
+bool CUrbServer::Claim(UMockdevIoctlClient* client) {
+  if (claimant_ != nullptr && claimant_ != client) {
+    ++stats_.claimsRefused;
+    return false;
+  }
+  claimant_ = client;
+  return true;
 }
 
 void CUrbServer::Handle(UMockdevIoctlClient* client) {
@@ -104,14 +120,25 @@ void CUrbServer::Handle(UMockdevIoctlClient* client) {
     case USBDEVFS_DISCARDURB: Discard(client); return;
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_DISCONNECT_CLAIM:
+      // (A disconnect-claim takes the interface from a kernel driver, never from
+      // another program that has it.)
       if (refuseClaims_) {
         Answer(client, -1, claimError_);
+      } else if (!Claim(client)) {
+        Answer(client, -1, EBUSY);
       } else {
         ++stats_.claims;
         Answer(client, 0, 0);
       }
       return;
-    case USBDEVFS_RELEASEINTERFACE: Answer(client, 0, 0); return;
+    case USBDEVFS_RELEASEINTERFACE:
+      if (claimant_ != client) {
+        Answer(client, -1, EINVAL);
+        return;
+      }
+      claimant_ = nullptr;
+      Answer(client, 0, 0);
+      return;
     case USBDEVFS_RESET:
       ++stats_.resets;
       Answer(client, refuseResets_ ? -1 : 0, refuseResets_ ? EIO : 0);
@@ -141,7 +168,15 @@ void CUrbServer::Submit(UMockdevIoctlClient* client) {
     Answer(client, -1, EINVAL);
     return;
   }
-  PendingUrb pending{urb, buffer, std::chrono::steady_clock::now()};
+  // A URB to an interface nobody claimed claims it, as the kernel does; one to an
+  // interface another program has is refused.
+  if (!Claim(client)) {
+    g_object_unref(buffer);
+    g_object_unref(urb);
+    Answer(client, -1, EBUSY);
+    return;
+  }
+  PendingUrb pending{client, urb, buffer, std::chrono::steady_clock::now()};
   if (u->endpoint & 0x80) {
     inFlight_.push_back(pending);
     // Data the cable has ready goes out at once.
@@ -185,19 +220,20 @@ void CUrbServer::Reap(UMockdevIoctlClient* client) {
   while (!inFlight_.empty() && FillIn(inFlight_.front(), now - inFlight_.front().submitted >= kLatency)) {
     inFlight_.pop_front();
   }
-  if (done_.empty()) {
+  // Only the program's own: another one's URB is an address that means nothing here.
+  const auto own = std::find_if(done_.begin(), done_.end(), [&](const PendingUrb& p) { return p.owner == client; });
+  if (own == done_.end()) {
     Answer(client, -1, unplugged_ ? ENODEV : EAGAIN);
     return;
   }
-  PendingUrb pending = done_.front();
-  done_.pop_front();
   UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
   UMockdevIoctlData* slot = umockdev_ioctl_data_resolve(arg, 0, sizeof(void*), nullptr);
   if (slot == nullptr) {
-    done_.push_front(pending);
     Answer(client, -1, EFAULT);
     return;
   }
+  PendingUrb pending = *own;
+  done_.erase(own);
   umockdev_ioctl_data_set_ptr(slot, 0, pending.urb);
   Answer(client, 0, 0);
   g_object_unref(slot);
@@ -210,7 +246,7 @@ void CUrbServer::Discard(UMockdevIoctlClient* client) {
   gulong address = 0;
   std::memcpy(&address, arg->data, std::min(sizeof address, static_cast<std::size_t>(arg->data_len)));
   for (auto it = inFlight_.begin(); it != inFlight_.end(); ++it) {
-    if (it->urb->client_addr != address) continue;
+    if (it->owner != client || it->urb->client_addr != address) continue;
     PendingUrb pending = *it;
     inFlight_.erase(it);
     ++stats_.discarded;

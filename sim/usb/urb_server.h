@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Answers the usbdevfs requests of a program that opened the simulated USB cable, as
+// Answers the usbdevfs requests of the programs that opened the simulated USB cable, as
 // the kernel would: claim and release of the interface, port reset, and the bulk
 // URBs, submitted, reaped (libusb asks without waiting, many times a second) and
 // discarded (a transfer whose time ran out). An IN URB completes with the two status
 // bytes and what the cable has to send, or with the status bytes alone once the
 // cable's latency time passed without data, as a real cable does.
+//
+// Each open of the node is a program of its own, as each open file is to the kernel:
+// its URBs are reaped and discarded by it alone (a URB is an address in the program
+// that submitted it), and while one program has the interface claimed, a claim or a
+// bulk URB of another is refused with EBUSY.
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -31,6 +36,7 @@ struct UsbServerStats {
   int outTransfers = 0;
   long long outBytes = 0;
   int discarded = 0;      // URBs the program took back (its time-out)
+  int claimsRefused = 0;  // claims (and URBs) refused: another program has the interface
 };
 
 class CUrbServer {
@@ -61,6 +67,7 @@ class CUrbServer {
 
  private:
   struct PendingUrb {
+    UMockdevIoctlClient* owner = nullptr;  // the program that submitted it
     UMockdevIoctlData* urb = nullptr;     // the program's struct usbdevfs_urb
     UMockdevIoctlData* buffer = nullptr;  // its data buffer
     std::chrono::steady_clock::time_point submitted;
@@ -75,13 +82,17 @@ class CUrbServer {
   void Discard(UMockdevIoctlClient* client);
   bool FillIn(PendingUrb& pending, bool idleOver);
   void Finish(PendingUrb pending, int status, int actualLength);
-  void DropAll();
+  // Claims the interface for `client` unless another program holds it.
+  bool Claim(UMockdevIoctlClient* client);
+  // Drops the URBs of `owner`, or every URB when it is null.
+  void Drop(UMockdevIoctlClient* owner);
 
   IUsbPipes& pipes_;
   UMockdevIoctlBase* handler_ = nullptr;
   mutable std::mutex mutex_;
   std::deque<PendingUrb> inFlight_;  // IN URBs waiting for data
-  std::deque<PendingUrb> done_;      // completed, waiting to be reaped
+  std::deque<PendingUrb> done_;      // completed, waiting to be reaped by their owner
+  UMockdevIoctlClient* claimant_ = nullptr;  // the program that has the interface
   UsbServerStats stats_;
   bool refuseClaims_ = false;
   int claimError_ = EBUSY;

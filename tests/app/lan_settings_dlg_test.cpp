@@ -434,6 +434,8 @@ TEST_F(LanSettingsDlgTest, FactoryResetQuestions) {
     // adapter takes the datagram on its own thread; the wait only guards against a hang.
     EXPECT_TRUE(QTest::qWaitFor([&] { return adapter->Stats().factoryResets > 0; }, 10000));
     EXPECT_EQ(adapter->Stats().factoryResets, 1);
+    // The reset that went out was preceded by the backup of the adapter that answered.
+    EXPECT_EQ(BackupCount(std::getenv("XDG_STATE_HOME")), 1u);
   });
 }
 

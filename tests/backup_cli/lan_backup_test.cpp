@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/fwgen/fwgen.h"
 #include "sim/lan/sim_lan_adapter.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
@@ -22,9 +23,9 @@
 namespace tavix::testing {
 namespace {
 
-sim::LanAdapterConfig Egret(const std::string& name) {
+sim::LanAdapterConfig Adapter(int kind, const std::string& name) {
   sim::LanAdapterConfig config;
-  config.kind = 6;
+  config.kind = kind;
   config.name = name;
   config.nameFill = 0xFF;  // the bytes after the name come back as they were too
   config.gateway = {198, 18, 0, 254};
@@ -73,7 +74,7 @@ TEST(CliLanBackup, ChangedSettingsAreRestoredAsTheyWere) {
     auto run = [&](const std::vector<std::string>& args) {
       return RunCliWith({{"XDG_STATE_HOME", state.Path()}}, rig.Args(args));
     };
-    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Egret("BEFORE"));
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(6, "BEFORE"));
     ASSERT_TRUE(adapter);
     const sim::AdapterNetState before = adapter->Settings();
     const std::string mac = ToText(adapter->Facts().hardwareAddress);
@@ -127,7 +128,7 @@ TEST(CliLanBackup, NoBackupNothingSent) {
     CTempDir state;
     const std::string notAFolder = state.Path() + "/file";
     std::ofstream(notAFolder) << "x";
-    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Egret("KEPT"));
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(6, "KEPT"));
     ASSERT_TRUE(adapter);
     const std::string mac = ToText(adapter->Facts().hardwareAddress);
     const sim::AdapterNetState before = adapter->Settings();
@@ -165,7 +166,7 @@ TEST(CliLanBackup, ASettingTheAdapterDidNotStoreIsNamed) {
   ASSERT_TRUE(lab.Ready());
   RunInNetns(lab.Pc(), [&] {
     CCliRig rig;
-    sim::LanAdapterConfig config = Egret("STUCK");
+    sim::LanAdapterConfig config = Adapter(6, "STUCK");
     config.keepName = true;
     auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), config);
     ASSERT_TRUE(adapter);
@@ -182,6 +183,57 @@ TEST(CliLanBackup, ASettingTheAdapterDidNotStoreIsNamed) {
     // The gateway was taken: only the name is named.
     EXPECT_EQ(adapter->Settings().gateway, (sim::lan_wire::Address{198, 18, 0, 1}));
     EXPECT_EQ(result->value("error", "").find("gateway"), std::string::npos) << r.out;
+  });
+}
+
+// An update with factory defaults of a LAN adapter backs up its bus settings and its
+// network settings with it; that backup brings settings changed since then back. The
+// update over the LAN takes some seconds.
+TEST(CliLanBackup, AnUpdateWithFactoryDefaultsBacksUpTheNetworkSettings) {
+  CNetnsLab lab(1);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    CCliRig rig;
+    fwgen::SFolderOptions options;
+    options.outDir = rig.Dir().File("LAN-BS");
+    options.kinds = {{5, 0x172}};
+    std::string error;
+    ASSERT_TRUE(fwgen::WriteFirmwareFolder(options, &error)) << error;
+    CTempDir state;
+    auto run = [&](const std::vector<std::string>& args) {
+      std::vector<std::string> all = {"--config", rig.SettingsPath(), "--firmware-dir", options.outDir};
+      all.insert(all.end(), args.begin(), args.end());
+      return RunCliWith({{"XDG_STATE_HOME", state.Path()}}, all);
+    };
+    const sim::LanAdapterConfig config = Adapter(5, "PLOVER-1");
+    auto adapter = StartAdapterIn(lab.Device(1), lab.Pc(), config);
+    ASSERT_TRUE(adapter);
+    const sim::AdapterNetState before = adapter->Settings();
+    const std::string port = "IP:" + ToText(lab.DeviceAddress(1));
+
+    CliResult update = run({"--json", "update", "--port", port, "--mode", "4", "--yes"});
+    ASSERT_EQ(update.exitCode, 0) << update.err;
+    const std::vector<std::string> paths = BackupPathsIn(update.err);
+    ASSERT_EQ(paths.size(), 1u) << update.err;
+    std::optional<Json> backup = ParseJson(FileText(paths[0]));
+    ASSERT_TRUE(backup) << paths[0];
+    EXPECT_NE(PartNamed(*backup, "bus"), nullptr) << backup->dump();
+    const Json* lan = PartNamed(*backup, "lan");
+    ASSERT_NE(lan, nullptr) << backup->dump();
+    EXPECT_EQ(lan->at("fields").value("name", ""), "PLOVER-1");
+    EXPECT_EQ(backup->at("parts").back().value("name", ""), "lan") << "written back last";
+
+    CliResult set = run({"lan", "set", "--mac", ToText(adapter->Facts().hardwareAddress), "--no-backup", "--name",
+                         "CHANGED", "--gateway", "198.18.0.1"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    ASSERT_FALSE(SameSettings(adapter->Settings(), before));
+
+    CliResult restore = run({"--json", "backup", "restore", "--port", port, "--no-backup", paths[0]});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    std::optional<Json> result = ParseJson(restore.out);
+    ASSERT_TRUE(result) << restore.out;
+    EXPECT_EQ(result->at("restored"), Json::array({"bus", "lan"})) << restore.out;
+    EXPECT_TRUE(SameSettings(adapter->Settings(), before)) << sim::NameOf(adapter->Settings().name);
   });
 }
 
