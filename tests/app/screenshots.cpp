@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saves pictures of the main window (German, English, English with the progress bar
-// running, after a search over simulated cables, during an update) and of the small
-// dialogs into a folder, for a person to look at.
+// running, after a search over simulated cables, during an update and an "Update all")
+// and of the small dialogs into a folder, for a person to look at.
 // Usage: tavix_app_screenshots OUTPUT_FOLDER   (run it under a virtual X server)
 #include <QApplication>
 #include <QDir>

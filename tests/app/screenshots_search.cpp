@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -14,12 +15,21 @@
 #include "app/main_window.h"
 #include "app/text_progress_ctrl.h"
 #include "core/tavix_app.h"
+#include "core/ui.h"
 #include "firmware/firmware_folder.h"
 #include "sim/fwgen/fwgen.h"
 #include "sim/sim_cable.h"
 
 namespace tavix::screenshots {
 namespace {
+
+// Answers every question with yes, so that "Update all" runs without a person.
+class CYesSink : public IMessageSink {
+ public:
+  MsgResult Show(const MessageBoxRequest& request) override {
+    return request.buttons == MsgButtons::kYesNo ? MsgResult::kYes : MsgResult::kOk;
+  }
+};
 
 bool Grab(QWidget& window, const QString& folder, const QString& name) {
   QString path = QDir(folder).filePath(name + ".png");
@@ -46,7 +56,7 @@ bool SaveSearchAndUpdate(const QString& folder, const QString& suffix) {
     int kind;
     unsigned version;
   };
-  const Cable cables[] = {{2, 0x105}, {1, 0x114}, {3, 0x121}, {4, 0x110}, {7, 0x100}};
+  const Cable cables[] = {{2, 0x105}, {1, 0x114}, {3, 0x121}, {4, 0x110}, {7, 0x100}, {3, 0x115}};
   std::vector<std::unique_ptr<sim::CSimCable>> simulated;
   std::map<int, std::string> ports;
   for (const Cable& c : cables) {
@@ -86,6 +96,26 @@ bool SaveSearchAndUpdate(const QString& folder, const QString& suffix) {
     (void)QTest::qWaitFor([&] { return window.ProgressBar().Model().Pos() > 0x1000; }, 120000);
     ok = Grab(window, folder, "main_update_" + suffix) && ok;
     ok = QTest::qWaitFor([&] { return !window.UpdateRunning(); }, 600000) && ok;
+
+    // "Update all" over the rows still blue, once two of them have their bars going.
+    CYesSink yes;
+    TheApp().SetMessageSink(&yes);
+    window.OnSearch();
+    ok = QTest::qWaitFor([&] { return !window.Searching(); }, 60000) && ok;
+    window.OnUpdateAll();
+    (void)QTest::qWaitFor(
+        [&] {
+          int going = 0;
+          for (int row = 0; row < list.rowCount(); ++row) {
+            const std::optional<CDeviceListCtrl::RowProgress> bar = list.RowProgressOf(row);
+            going += bar && bar->running && bar->done > 0.2 ? 1 : 0;
+          }
+          return going >= 2;
+        },
+        120000);
+    ok = Grab(window, folder, "main_update_all_" + suffix) && ok;
+    ok = QTest::qWaitFor([&] { return !window.UpdateRunning(); }, 600000) && ok;
+    TheApp().SetMessageSink(nullptr);
   }
   SetFirmwareDirectory("");
   TheApp().SetSerialPorts(CSerialPortTable());

@@ -44,6 +44,18 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
+// Whether the trace names the port: each of its lines ends with the port's path, and
+// /dev/pts/8 must not be found in a line about /dev/pts/89.
+bool TraceNames(const std::string& trace, const std::string& path) {
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() >= path.size() + 1 && line.compare(line.size() - path.size(), path.size(), path) == 0 &&
+        line[line.size() - path.size() - 1] == ' ')
+      return true;
+  }
+  return false;
+}
+
 // A PID that no process has: a child that has ended and been reaped.
 pid_t DeadPid() {
   const pid_t child = ::fork();
@@ -152,7 +164,7 @@ TEST_F(PortSurveyTest, ASearchLeavesAloneWhatIsTakenAndFindsTheRest) {
       EXPECT_EQ(found, (std::vector<int>{0, 1}));
     } else {
       EXPECT_EQ(found, (std::vector<int>{1}));
-      EXPECT_EQ(trace.find(taken.SlavePath()), std::string::npos) << trace;
+      EXPECT_FALSE(TraceNames(trace, taken.SlavePath())) << trace;
       // Opening it by its number is refused too, and says why.
       CComChannel direct(Environment());
       CPortInfo info = direct.GetPortInfo();
@@ -161,7 +173,7 @@ TEST_F(PortSurveyTest, ASearchLeavesAloneWhatIsTakenAndFindsTheRest) {
       EXPECT_FALSE(direct.Open());
       EXPECT_EQ(direct.Refusal().state, c.state);
     }
-    EXPECT_NE(trace.find(free.SlavePath()), std::string::npos) << trace;
+    EXPECT_TRUE(TraceNames(trace, free.SlavePath())) << trace;
   }
 }
 
