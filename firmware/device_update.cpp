@@ -19,6 +19,24 @@ namespace {
 
 enum class FinishAfterFailure { kCloseOnly, kStartFirmware };
 
+// The port stays this program's from the update's first open to its end, also while
+// the line is closed to be reopened the loader's way: no other program takes the
+// cable in between, when it waits in a loader.
+class CPortHeldScope {
+ public:
+  explicit CPortHeldScope(CChannel* channel) : channel_(channel) {
+    if (channel_) channel_->HoldAcrossReopen(true);
+  }
+  ~CPortHeldScope() {
+    if (channel_) channel_->HoldAcrossReopen(false);
+  }
+  CPortHeldScope(const CPortHeldScope&) = delete;
+  CPortHeldScope& operator=(const CPortHeldScope&) = delete;
+
+ private:
+  CChannel* channel_;
+};
+
 // Hands the link's progress display back when the update ends, however it ends.
 class CLinkProgressScope {
  public:
@@ -114,6 +132,7 @@ UpdateOutcome SectionsUpdate(CDevice& device, const CFirmwareEntry& entry, Updat
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
   if (!link.Attach(device.Record().port)) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
+  const CPortHeldScope held(link.Channel());
   const std::optional<SBurnStart> burnStart = ReachBurnStart(device, link, start, phases);
   if (!burnStart) return UpdateOutcome::Failed(UpdateStep::kBootLoader, UpdateCause::kNoAnswer);
   CFirmwareImage copy = ImageToBurn(entry, device.ConfigImage(), when);
@@ -136,6 +155,7 @@ UpdateOutcome BlockTransferUpdate(CDevice& device, const CFirmwareEntry& entry, 
   CCableLink& link = device.Link();
   CLinkProgressScope progress(link, device.Progress());
   if (!link.Attach(device.Record().port)) return UpdateOutcome::Failed(UpdateStep::kNoChannel);
+  const CPortHeldScope held(link.Channel());
   Kind1Transfer transfer = Kind1Transfer::kOpen;
   bool reached = false;
   switch (start.from) {

@@ -43,6 +43,7 @@ bool CChannel::WriteByte(int b) {
 }
 bool CChannel::Write(const std::uint8_t*, std::size_t) { return false; }
 int CChannel::Close() { return 0; }
+void CChannel::HoldAcrossReopen(bool) {}
 bool CChannel::Open() { return false; }
 int CChannel::FillLoaderParams(LoaderParams block) {
   std::fill(block.begin(), block.end(), std::uint8_t{0});

@@ -71,6 +71,10 @@ class CChannel {
   virtual int Close();
   // Closes first if open; opening sends nothing to the device.
   virtual bool Open();
+  // While on, Close keeps what keeps other programs off the port (its lock), so that
+  // none takes the port between the closes and opens of one task (an update that
+  // reopens the line the loader's way); off lets go of it once closed. Off at first.
+  virtual void HoldAcrossReopen(bool on);
   // True when the port went away while open, or was missing at the last Open; a
   // successful Open clears it.
   bool IsGone() const { return gone_; }

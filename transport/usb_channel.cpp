@@ -31,7 +31,9 @@ bool CUsbChannel::Open() {
   if (environment_.UsbCableHeld()) return false;
   // Another program of ours with the cable open: it is neither read nor reset here.
   heldBy_ = 0;
-  if (lock_.Acquire(environment_.places.lockDir, UsbCableLockName()) == CUucpLock::Result::kHeld) {
+  // A lock kept from the last open of this task is ours already.
+  if (!lock_.Held() &&
+      lock_.Acquire(environment_.places.lockDir, UsbCableLockName()) == CUucpLock::Result::kHeld) {
     heldBy_ = lock_.Holder();
     return false;
   }
@@ -44,13 +46,13 @@ bool CUsbChannel::Open() {
     result = CUsbCableHandle::Open(&cable);
   }
   if (result == UsbOpenResult::kAccessDenied) {
-    lock_.Release();
+    ReleaseLockUnlessHeld();
     if (IUsbNotices* notices = UsbNotices()) notices->AccessDenied();
     return false;
   }
   if (result != UsbOpenResult::kOpened) {
     SetGone(result == UsbOpenResult::kNotFound);
-    lock_.Release();
+    ReleaseLockUnlessHeld();
     return false;
   }
   cable_ = std::move(cable);
@@ -110,8 +112,17 @@ int CUsbChannel::Close() {
   ring_.Wake();
   if (reader_.joinable()) reader_.join();
   cable_.reset();
-  lock_.Release();
+  ReleaseLockUnlessHeld();
   return 1;
+}
+
+void CUsbChannel::HoldAcrossReopen(bool on) {
+  holdAcrossReopen_ = on;
+  if (!IsOpen()) ReleaseLockUnlessHeld();
+}
+
+void CUsbChannel::ReleaseLockUnlessHeld() {
+  if (!holdAcrossReopen_) lock_.Release();
 }
 
 ReadResult CUsbChannel::Read(ReadDeadline deadline) {

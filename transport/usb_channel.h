@@ -45,6 +45,9 @@ class CUsbChannel : public CChannel {
   // A cable that is not found (or not usable) is reset once and looked for again;
   // never one that another program holds (its lock file, or its claimed interface).
   bool Open() override;
+  // Keeps the cable's lock file between a Close and the next Open (the interface is
+  // released all the same: a restarting cable leaves the bus).
+  void HoldAcrossReopen(bool on) override;
   // The program that held the cable at the last Open that failed; 0 for none known.
   pid_t HeldBy() const { return heldBy_; }
   int FillLoaderParams(LoaderParams block) override;
@@ -56,6 +59,7 @@ class CUsbChannel : public CChannel {
  private:
   void ReadLoop();
   void RestartCable();
+  void ReleaseLockUnlessHeld();
 
   PortEnvironment environment_;
   std::unique_ptr<CUsbCableHandle> cable_;
@@ -64,6 +68,7 @@ class CUsbChannel : public CChannel {
   std::atomic<bool> running_{false};
   std::thread reader_;
   CUucpLock lock_;
+  bool holdAcrossReopen_ = false;
   pid_t heldBy_ = 0;
 };
 

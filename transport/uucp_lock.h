@@ -25,6 +25,8 @@ class CUucpLock {
 
   // Writes the lock file of devicePath in lockDir; a stale one is replaced.
   Result Acquire(const std::string& lockDir, const std::string& devicePath);
+  // True while the file is ours.
+  bool Held() const { return !path_.empty(); }
   // The owner found by the last Acquire that gave kHeld.
   pid_t Holder() const { return holder_; }
   void Release();
