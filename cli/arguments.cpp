@@ -159,6 +159,8 @@ class CParser {
       o.recover = true;
     } else if (c == Command::kUpdate && (name_ == "--all" || name_ == "--dry-run")) {
       (name_ == "--all" ? o.all : o.dryRun) = true;
+    } else if (c == Command::kUpdate && name_ == "--jobs") {
+      if (auto v = Value()) TakeJobs(*v);
     } else if ((TakesPort(c) || c == Command::kLog || c == Command::kBackupList) && name_ == "--port") {
       if (auto v = Value()) o.port = *v;
     } else if (c == Command::kUpdate && name_ == "--mode") {
@@ -216,6 +218,23 @@ class CParser {
       out_.options.keep = count;
     } else {
       Fail(text_ids::kBadBackupKeep, text);
+    }
+  }
+
+  // A count of devices at once, 1 or more, written plainly.
+  void TakeJobs(const std::string& text) {
+    constexpr std::size_t kMostJobs = 9999;
+    std::size_t jobs = 0;
+    bool ok = !text.empty() && text.size() <= 4 && text[0] != '0';
+    for (char ch : text) {
+      ok = ok && ch >= '0' && ch <= '9';
+      if (ok) jobs = jobs * 10 + static_cast<std::size_t>(ch - '0');
+    }
+    out_.options.jobsGiven = true;
+    if (ok && jobs >= 1 && jobs <= kMostJobs) {
+      out_.options.jobs = jobs;
+    } else {
+      Fail(text_ids::kBadJobs, text);
     }
   }
 
@@ -338,7 +357,7 @@ class CParser {
     } else if (o.command == Command::kLanSet && !o.ipAddress && !o.subnetMask && !o.gateway && !o.dhcp &&
                !o.adapterName) {
       Fail(text_ids::kNothingToSet, {});
-    } else if (o.command == Command::kUpdate && (o.all || o.dryRun || o.serial || o.usb || o.lan)) {
+    } else if (o.command == Command::kUpdate && (o.all || o.dryRun || o.jobsGiven || o.serial || o.usb || o.lan)) {
       CheckFleetUpdate();
     } else if (TakesPort(o.command) && !o.port) {
       Fail(text_ids::kPortMissing, o.commandName);
@@ -361,7 +380,11 @@ class CParser {
   void CheckFleetUpdate() {
     const CliOptions& o = out_.options;
     if (!o.all) {
-      Fail(text_ids::kFleetOptionWithoutAll, o.dryRun ? "--dry-run" : o.serial ? "--serial" : o.usb ? "--usb" : "--lan");
+      Fail(text_ids::kFleetOptionWithoutAll, o.dryRun      ? "--dry-run"
+                                             : o.jobsGiven ? "--jobs"
+                                             : o.serial    ? "--serial"
+                                             : o.usb       ? "--usb"
+                                                           : "--lan");
     } else if (o.port) {
       Fail(text_ids::kFleetWithPort, {});
     } else if (o.mode != kUpdatePlain && o.mode != kUpdateFactoryDefaults) {

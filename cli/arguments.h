@@ -49,6 +49,9 @@ struct CliOptions {
   // update --all: every device of one search with newer firmware; --dry-run shows the plan
   bool all = false;
   bool dryRun = false;
+  // update --all: at most this many devices written at once; 0: no bound
+  std::size_t jobs = 0;
+  bool jobsGiven = false;
   // emergency: only start the adapter's main program; how long to listen for an adapter
   bool startOnly = false;
   int waitSeconds = 30;

@@ -29,6 +29,7 @@ constexpr std::array kCommandOptions{
     OptionWord{"--lan", V::kNone, {}},
     OptionWord{"--all", V::kNone, {}},
     OptionWord{"--dry-run", V::kNone, {}},
+    OptionWord{"--jobs", V::kText, {}},
     OptionWord{"--port", V::kPort, {}},
     OptionWord{"--mode", V::kChoice, "3 4 5"},
     OptionWord{"--kind", V::kChoice, "1 2 3 4 5 6 7 8"},
@@ -53,7 +54,7 @@ constexpr std::array kCommandOptions{
 constexpr std::span<const std::string_view> kNone;
 constexpr std::string_view kSearchOptions[] = {"--serial", "--usb", "--lan"};
 constexpr std::string_view kUpdateOptions[] = {"--port", "--mode", "--kind", "--recover", "--yes", "--password-file",
-                                  "--all", "--dry-run", "--serial", "--usb", "--lan", "--no-backup"};
+                                  "--all", "--dry-run", "--jobs", "--serial", "--usb", "--lan", "--no-backup"};
 constexpr std::string_view kPortOnly[] = {"--port"};
 constexpr std::string_view kErasingOptions[] = {"--port", "--yes", "--no-backup"};
 constexpr std::string_view kSettingsWriteOptions[] = {"--port", "--no-backup"};

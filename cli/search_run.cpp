@@ -24,23 +24,24 @@ SearchTransports ChosenTransports(const CliOptions& options) {
 }
 
 void SearchInto(const CliContext& context, const SearchTransports& transports, CDeviceListModel& list) {
-  CTerminalProgress& progress = context.progress;
-  CSearchSession::Begin(progress);
+  const std::string note = SearchWith(transports, list, context.progress);
+  if (!note.empty()) Note(context, note);
+}
 
+std::string SearchWith(const SearchTransports& transports, CDeviceListModel& list, IProgressDisplay& bar) {
+  CSearchSession::Begin(bar);
   // The terminal program has no window for the emergency loader's findings, so it
   // starts no listener after the LAN candidates.
   CChannelList candidates = CSearchSession::Candidates(transports);
   {
     CSearchSession search;
-    search.StartProbes(candidates, list, progress, {});
+    search.StartProbes(candidates, list, bar, {});
     candidates.RemoveAll();
     search.Wait();
   }
-  progress.Hide();
-  if (transports.serial) {
-    const std::string note = PermissionNote(PortsWithoutPermission(TheApp().SerialPorts()->Entries()));
-    if (!note.empty()) Note(context, note);
-  }
+  bar.Hide();
+  if (!transports.serial) return {};
+  return PermissionNote(PortsWithoutPermission(TheApp().SerialPorts()->Entries()));
 }
 
 }  // namespace tavix::cli

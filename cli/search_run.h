@@ -14,5 +14,8 @@ SearchTransports ChosenTransports(const CliOptions& options);
 
 // Runs the search to its end and fills list (the device found last first).
 void SearchInto(const CliContext& context, const SearchTransports& transports, CDeviceListModel& list);
+// The same on any bar, from any thread; returns the note about the serial ports the user
+// may not open, empty when there is none.
+std::string SearchWith(const SearchTransports& transports, CDeviceListModel& list, IProgressDisplay& bar);
 
 }  // namespace tavix::cli

@@ -29,7 +29,7 @@ std::string ValueFor(const OptionWord& option) {
   static const std::map<std::string_view, std::string> kTextValues = {
       {"--wait", "5"},           {"--mac", "00:1b:1b:00:00:01"}, {"--ip", "198.18.0.2"},
       {"--mask", "255.254.0.0"}, {"--gateway", "198.18.0.1"},     {"--name", "bench"},
-      {"--keep", "3"}};
+      {"--keep", "3"},           {"--jobs", "2"}};
   switch (option.value) {
     case OptionValue::kChoice: return std::string(option.choices.substr(0, option.choices.find(' ')));
     case OptionValue::kPort: return "COM1";

@@ -112,10 +112,17 @@ TEST(CliFleet, UpdatesTheBlueRowsAndAFailureStopsNoOther) {
   EXPECT_EQ(fleet.secondBlue->FirmwareVersion(), 0x100u);
   ExpectUntouched(*fleet.current, currentFlash, 0x120);
   ExpectUntouched(*fleet.withoutFile, withoutFileFlash, 0x100);
-  // The bar says which device of the two runs.
-  EXPECT_NE(r.err.find("device 1 of 2: "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("device 2 of 2: "), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("device 3 of"), std::string::npos) << r.err;
+  // Without a terminal, a line says when each of the two starts; none for the others.
+  EXPECT_NE(r.err.find("tavix-cli: update: Heron or Ibis on COM3 (" + fleet.blue->DevicePath() +
+                       "): update 1.05 -> 1.10 starts\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("tavix-cli: update: Osprey on COM4 (" + fleet.secondBlue->DevicePath() +
+                       "): update 1.00 -> 1.05 starts\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("COM5 (" + fleet.current->DevicePath() + "): update"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("COM6 (" + fleet.withoutFile->DevicePath() + "): update"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("1 of 2 devices updated, 1 failed, 0 skipped"), std::string::npos) << r.err;
 
   // One history line per attempt, the failure too, and nothing secret in them.
@@ -200,6 +207,10 @@ TEST(CliFleet, NothingToUpdateEndsWithThreeAndUsageErrorsWithTwo) {
       {{"update", "--dry-run", "--port", "COM3"}, "--dry-run applies only with --all"},
       {{"update", "--serial", "--port", "COM3"}, "--serial applies only with --all"},
       {{"update", "--all", "--kind", "2"}, "--kind does not apply with --all"},
+      {{"update", "--all", "--jobs", "0"}, "--jobs takes a number of devices from 1 to 9999, not '0'"},
+      {{"update", "--all", "--jobs", "two"}, "--jobs takes a number of devices from 1 to 9999, not 'two'"},
+      {{"update", "--all", "--jobs=-1"}, "--jobs takes a number of devices from 1 to 9999, not '-1'"},
+      {{"update", "--jobs", "2", "--port", "COM3"}, "--jobs applies only with --all"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

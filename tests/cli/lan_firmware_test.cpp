@@ -3,12 +3,16 @@
 // and `emergency` against broken adapters, in namespace labs.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "sim/fwgen/fwgen.h"
 #include "sim/lan/sim_lan_adapter.h"
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/cli/json_document.h"
 #include "tests/lan/lan_lab.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/netns.h"
 #include "transport/ipv4.h"
 
@@ -76,6 +80,39 @@ TEST_F(CliLanFirmware, UpdateOverTheLanAndTheNextSearchListsTheNewVersion) {
     CliResult again = RunCli(Args({"update", "--port", "IP:" + ToText(lab.DeviceAddress(1))}));
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.LastErrLine().find("1.72"), std::string::npos) << again.LastErrLine();
+  });
+}
+
+// update --all over the LAN: the adapters one discovery finds are each a channel of
+// their own, updated side by side, each with its row and its history line.
+TEST_F(CliLanFirmware, UpdateAllTakesEveryAdapterTheSearchFinds) {
+  CNetnsLab lab(2);
+  ASSERT_TRUE(lab.Ready());
+  RunInNetns(lab.Pc(), [&] {
+    auto plover = StartAdapterIn(lab.Device(1), lab.Pc(), Adapter(5));
+    auto egret = StartAdapterIn(lab.Device(2), lab.Pc(), Adapter(6));
+    ASSERT_TRUE(plover && egret);
+    CTempDir state;
+    CliResult r = RunCliWith({{"XDG_STATE_HOME", state.Path()}}, Args({"--json", "update", "--all", "--lan", "--yes"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::optional<Json> rows = ParseJson(r.out);
+    ASSERT_TRUE(rows.has_value()) << r.out;
+    ASSERT_EQ(rows->size(), 2u) << r.out;
+    std::set<std::string> paths;
+    for (const Json& row : *rows) {
+      EXPECT_EQ(row.at("result"), "ok") << row;
+      EXPECT_EQ(row.at("from"), "1.00");
+      EXPECT_EQ(row.at("to"), "1.72");
+      paths.insert(row.at("path").get<std::string>());
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{ToText(lab.DeviceAddress(1)), ToText(lab.DeviceAddress(2))}));
+    EXPECT_EQ(plover->CurrentVersion(), 0x172u);
+    EXPECT_EQ(egret->CurrentVersion(), 0x172u);
+    EXPECT_EQ(egret->Stats().preparations, 1);
+    std::istringstream history(ReadWholeFile(state.Path() + "/tavix/history.jsonl"));
+    std::size_t lines = 0;
+    for (std::string line; std::getline(history, line);) lines += line.empty() ? 0 : 1;
+    EXPECT_EQ(lines, 2u);
   });
 }
 

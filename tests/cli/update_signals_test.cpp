@@ -10,8 +10,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
@@ -22,21 +24,26 @@ namespace {
 
 // Keeps the cable's answer to the last block of the first section back until released:
 // the program then waits inside the burn (for as long as a section may take to burn),
-// whatever the speed of the machine.
+// whatever the speed of the machine. With several cables, the first `cables` of them to
+// get there are each held.
 class CBurnHold {
  public:
-  void OnTrace(const std::string& event) {
+  explicit CBurnHold(std::size_t cables = 1) : wanted_(cables) {}
+  std::function<void(const std::string&)> Of(int cable) {
+    return [this, cable](const std::string& event) { OnTrace(cable, event); };
+  }
+  void OnTrace(int cable, const std::string& event) {
     if (event.find("section burnt: ACK") == std::string::npos) return;
     std::unique_lock lock(mutex_);
-    if (held_) return;
-    held_ = true;
+    if (held_.size() >= wanted_ || held_.count(cable) > 0) return;
+    held_.insert(cable);
     changed_.notify_all();
     changed_.wait(lock, [&] { return released_; });
   }
   bool WaitUntilHeld() {
     std::unique_lock lock(mutex_);
     // A safety net against a hang, not a measure of speed.
-    return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return held_; });
+    return changed_.wait_for(lock, std::chrono::minutes(2), [&] { return held_.size() >= wanted_; });
   }
   void Release() {
     std::lock_guard lock(mutex_);
@@ -45,9 +52,10 @@ class CBurnHold {
   }
 
  private:
+  const std::size_t wanted_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool held_ = false;
+  std::set<int> held_;
   bool released_ = false;
 };
 
@@ -64,7 +72,7 @@ TEST(CliUpdateSignals, EndingSignalsDuringTheBurnWaitForTheUpdateToEnd) {
   sim::CableConfig heron;
   heron.kind = 2;
   heron.version = 0x105;
-  sim::CSimCable& cable = rig.AddCable(heron, 3, [&hold](const std::string& event) { hold.OnTrace(event); });
+  sim::CSimCable& cable = rig.AddCable(heron, 3, hold.Of(0));
   rig.WriteSettings();
 
   CCliProcess update;
@@ -107,14 +115,13 @@ TEST(CliUpdateSignals, ASignalStopsUpdateAllAfterTheDeviceBeingWritten) {
     CBurnHold hold;
     CCliRig rig;
     CReleaseAtEnd releaseAtEnd{hold};
-    // Whichever cable is written first is held; the other one must never be.
-    auto trace = [&hold](const std::string& event) { hold.OnTrace(event); };
-    sim::CSimCable& first = rig.AddCable(sim::CableOf(2, 0x105), 3, trace);
-    sim::CSimCable& second = rig.AddCable(sim::CableOf(2, 0x105), 4, trace);
+    // One job: whichever cable is written first is held; the other one must never be.
+    sim::CSimCable& first = rig.AddCable(sim::CableOf(2, 0x105), 3, hold.Of(0));
+    sim::CSimCable& second = rig.AddCable(sim::CableOf(2, 0x105), 4, hold.Of(1));
     rig.WriteSettings();
 
     CCliProcess update;
-    ASSERT_TRUE(update.Start(rig.Args({"--json", "update", "--all", "--serial", "--yes"})));
+    ASSERT_TRUE(update.Start(rig.Args({"--json", "update", "--all", "--serial", "--yes", "--jobs", "1"})));
     ASSERT_TRUE(hold.WaitUntilHeld()) << "the burn never reached the end of a section";
     ASSERT_TRUE(update.Signal(signalNumber));
     ASSERT_TRUE(update.WaitForStderr("tavix-cli: update: the update that runs is brought to its end and no other "
@@ -145,6 +152,48 @@ TEST(CliUpdateSignals, ASignalStopsUpdateAllAfterTheDeviceBeingWritten) {
         << r.err;
     EXPECT_EQ(r.LastErrLine(), "tavix-cli: update: update of all devices interrupted; 1 device not attempted");
   }
+}
+
+// Two of three cables being written side by side when the signal comes: both are
+// brought to their end, the third never begins.
+TEST(CliUpdateSignals, ASignalDuringAParallelRunEndsEveryRunningDeviceAndStartsNoOther) {
+  CBurnHold hold(2);
+  CCliRig rig;
+  CReleaseAtEnd releaseAtEnd{hold};
+  std::vector<sim::CSimCable*> cables;
+  for (int i = 0; i < 3; ++i) cables.push_back(&rig.AddCable(sim::CableOf(2, 0x105), 3 + i, hold.Of(i)));
+  rig.WriteSettings();
+
+  CCliProcess update;
+  ASSERT_TRUE(update.Start(rig.Args({"--json", "update", "--all", "--serial", "--yes", "--jobs", "2"})));
+  ASSERT_TRUE(hold.WaitUntilHeld()) << "two burns never reached the end of a section";
+  ASSERT_TRUE(update.Signal(SIGTERM));
+  ASSERT_TRUE(update.WaitForStderr("tavix-cli: update: the update that runs is brought to its end and no other "
+                                   "begins; stopping now would leave the device in its loader\n"));
+  hold.Release();
+  CliResult r = update.Finish();
+
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  ASSERT_EQ(doc->size(), 3u) << r.out;
+  std::map<std::string, std::string> results;
+  for (const Json& line : *doc) results[line.value("path", "")] = line.value("result", "");
+  int written = 0;
+  for (const sim::CSimCable* cable : cables) {
+    SCOPED_TRACE(cable->DevicePath());
+    if (cable->FirmwareVersion() == 0x110u) {
+      ++written;
+      EXPECT_TRUE(cable->FirmwareWhole());
+      EXPECT_EQ(results[cable->DevicePath()], "ok");
+      continue;
+    }
+    EXPECT_EQ(cable->Stats().restarts, 0) << "no third update began";
+    EXPECT_EQ(cable->Stats().loaderFrames, 0);
+    EXPECT_EQ(results[cable->DevicePath()], "not-attempted");
+  }
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(r.LastErrLine(), "tavix-cli: update: update of all devices interrupted; 1 device not attempted");
 }
 
 // A pager that quits after the first lines closes the pipe the result goes to: the
