@@ -116,7 +116,7 @@ void CFleetUpdateRun::ShowProgress() {
     if (row.state == FleetRowState::kOutside) continue;
     CDeviceListCtrl::RowProgress progress;
     progress.text = ToQt(CFleetProgressBoard::RowText(row));
-    progress.done = static_cast<double>(CFleetProgressBoard::DoneShare(row)) / CFleetProgressBoard::kDeviceShare;
+    progress.done = static_cast<double>(CFleetProgressBoard::BarShare(row)) / CFleetProgressBoard::kDeviceShare;
     progress.running = !HasEnded(row.state);
     // A device that is done is the window's again: its row shows what it has now.
     if (HasEnded(row.state) && !HasEnded(shown_[i])) RefreshRowOf(devices_[i]);

@@ -93,19 +93,38 @@ std::vector<FleetRowProgress> CFleetProgressBoard::Rows() const {
   return rows_;
 }
 
+namespace {
+
+std::int32_t ShareOf(const CProgressModel& bar) {
+  if (bar.High() <= bar.Low()) return 0;
+  const double done = static_cast<double>(bar.Pos() - bar.Low()) / (bar.High() - bar.Low());
+  return static_cast<std::int32_t>(std::clamp(done, 0.0, 1.0) * CFleetProgressBoard::kDeviceShare);
+}
+
+}  // namespace
+
 std::int32_t CFleetProgressBoard::DoneShare(const FleetRowProgress& row) {
   switch (row.state) {
     case FleetRowState::kOutside:
     case FleetRowState::kWaiting: return 0;
-    case FleetRowState::kRunning: break;
+    case FleetRowState::kRunning: return ShareOf(row.bar);
     case FleetRowState::kOk:
     case FleetRowState::kFailed:
     case FleetRowState::kNotAttempted: return kDeviceShare;
   }
-  const CProgressModel& bar = row.bar;
-  if (bar.High() <= bar.Low()) return 0;
-  const double done = static_cast<double>(bar.Pos() - bar.Low()) / (bar.High() - bar.Low());
-  return static_cast<std::int32_t>(std::clamp(done, 0.0, 1.0) * kDeviceShare);
+  return 0;
+}
+
+std::int32_t CFleetProgressBoard::BarShare(const FleetRowProgress& row) {
+  switch (row.state) {
+    case FleetRowState::kOutside:
+    case FleetRowState::kWaiting:
+    case FleetRowState::kNotAttempted: return 0;
+    case FleetRowState::kRunning:
+    case FleetRowState::kFailed: return ShareOf(row.bar);
+    case FleetRowState::kOk: return kDeviceShare;
+  }
+  return 0;
 }
 
 CFleetProgressBoard::Whole CFleetProgressBoard::WholeOf(const std::vector<FleetRowProgress>& rows) {

@@ -44,8 +44,12 @@ class CFleetProgressBoard {
   void Ended(std::size_t i, FleetResult result);
 
   std::vector<FleetRowProgress> Rows() const;
-  // The share of one row that is done: a running device's bar, an ended one all of it.
+  // The share of one row that counts as done in the whole: a running device's bar, an
+  // ended one all of it.
   static std::int32_t DoneShare(const FleetRowProgress& row);
+  // The share the row's own bar shows: a failed device's bar stays where it stopped,
+  // one that never began stays empty.
+  static std::int32_t BarShare(const FleetRowProgress& row);
   struct Whole {
     std::int32_t high = 0;  // kDeviceShare for each device that takes part
     std::int32_t pos = 0;

@@ -185,7 +185,8 @@ class FleetWindowSideBySideTest : public FleetWindowTest {
             if (!progress) continue;
             if (!inRun.contains(device)) seen.barsOnOthers.insert(device);
             seen.rowTexts[device].insert(progress->text.toStdString());
-            sum += qRound(progress->done * 1000);
+            // A device that has ended counts whole, however far its own bar got.
+            sum += progress->running ? qRound(progress->done * 1000) : 1000;
             if (progress->running && progress->done > 0 && progress->done < 1) {
               ++running;
               const std::string port = ShortPortName(device->Record().port);
@@ -284,6 +285,10 @@ TEST_F(FleetWindowSideBySideTest, UpdatesTheBlueRowsSideBySideEachRowWithItsOwnB
     const std::optional<CDeviceListCtrl::RowProgress> progress = list.RowProgressOf(row);
     endOfRow[ShortPortName(device->Record().port)] =
         progress ? progress->text.toStdString() + (progress->running ? " running" : "") : "-";
+    // A failed device's bar stays where it stopped; it does not look done.
+    if (progress) {
+      EXPECT_EQ(progress->done == 1.0, ShortPortName(device->Record().port) != "COM2") << progress->done;
+    }
   }
   EXPECT_EQ(endOfRow, (std::map<std::string, std::string>{{"COM1", "erfolgreich"},
                                                           {"COM2", "fehlgeschlagen"},
@@ -314,8 +319,12 @@ TEST_F(FleetWindowSideBySideTest, UpdatesTheBlueRowsSideBySideEachRowWithItsOwnB
   EXPECT_EQ(dialog.Table()->horizontalHeaderItem(0)->text(), "Zeit (UTC)");
   EXPECT_TRUE(dialog.Note()->text().isEmpty());
 
-  // The bars are drawn along the bottom of their rows.
-  const QRect strip = list.RowProgressRect(list.RowOf(list.DeviceOfRow(0)));
+  // The bars are drawn along the bottom of their rows: an updated device's all green.
+  int updatedRow = -1;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    if (ShortPortName(list.DeviceOfRow(row)->Record().port) == "COM1") updatedRow = row;
+  }
+  const QRect strip = list.RowProgressRect(updatedRow);
   ASSERT_FALSE(strip.isEmpty());
   const QImage shot = list.viewport()->grab().toImage();
   EXPECT_EQ(shot.pixelColor(strip.left() + strip.width() / 8, strip.center().y()), CTextProgressCtrl::kBarColour);
@@ -376,10 +385,12 @@ TEST_F(FleetWindowSideBySideTest, TwoNumbersOfOnePortAreWrittenInTurnAndACloseLe
   window.OnUpdateAll();
   CDeviceListCtrl& list = window.DeviceList();
   std::map<std::string, std::set<std::string>> texts;
+  std::set<std::string> wholeLabels;
   int mostRunning = 0;
   bool closeAsked = false;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
+        wholeLabels.insert(window.ProgressBar().Model().Label());
         int running = 0;
         for (int row = 0; row < list.rowCount(); ++row) {
           const std::optional<CDeviceListCtrl::RowProgress> progress = list.RowProgressOf(row);
@@ -413,6 +424,7 @@ TEST_F(FleetWindowSideBySideTest, TwoNumbersOfOnePortAreWrittenInTurnAndACloseLe
   EXPECT_TRUE(texts[written].contains("ok"));
   EXPECT_TRUE(texts[other].contains("not started"));
   for (const std::string& text : texts[other]) EXPECT_EQ(text.find('%'), std::string::npos) << text;
+  EXPECT_TRUE(wholeLabels.contains("0 of 2 devices done"));
   for (int row = 0; row < list.rowCount(); ++row) EXPECT_FALSE(list.DeviceOfRow(row)->IsBusy());
 }
 
