@@ -214,13 +214,22 @@ bool CCableLink::WaitForGreeting() {
 
 bool CCableLink::AwaitGreeting(int waitMs, const std::function<bool()>& givenUp) {
   if (!channel_) return false;
+  // What came before the wait (a late answer to the version request that found the
+  // device silent) is no greeting: taken for one, it would have 'b' and the stub sent
+  // to whatever loader answered.
+  channel_->Purge();
   // Short reads, so that the user's giving up is seen within a moment.
   constexpr int kSliceMs = 250;
   std::uint8_t first = 0;
   for (int waited = 0; waited < waitMs; waited += kSliceMs) {
     if (givenUp && givenUp()) return false;
     SetTimeouts(std::min(kSliceMs, waitMs - waited));
-    if (ReadOne(&first)) return ReadRestOfGreeting(first);
+    if (!ReadOne(&first)) continue;
+    // A greeting starts with its version's digit, a letter of its text or the noise
+    // of the restart; a loader's answer byte ('!', a control byte) is none.
+    const bool canStart = IsDecimalDigit(first) || (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
+                          first == 0x00 || first == 0xFF;
+    if (canStart) return ReadRestOfGreeting(first);
   }
   return false;
 }
