@@ -24,6 +24,8 @@
 #include "app/param_choice_dlg.h"
 #include "app/language_dlg.h"
 #include "app/password_dlg.h"
+#include "app/port_chooser_dlg.h"
+#include "app/power_cycle_wait_dlg.h"
 #include "app/qt_services.h"
 #include "app/qt_text.h"
 #include "app/queued_call.h"
@@ -47,6 +49,9 @@
 #include "session/settings_safeguard.h"
 #include "session/update_history.h"
 #include "session/journalled_update.h"
+#include "session/recovery_target.h"
+#include "firmware/firmware_folder.h"
+#include "transport/com_channel.h"
 #include "session/update_run.h"
 #include "session/update_session.h"
 #include "session/current_device.h"
@@ -138,6 +143,9 @@ void CMainDlg::CreateMenu() {
   updateAllAction_ = menuBar_->addAction(QString());
   updateAllAction_->setObjectName("updateAll");
   connect(updateAllAction_, &QAction::triggered, this, &CMainDlg::OnUpdateAll);
+  recoverAction_ = menuBar_->addAction(QString());
+  recoverAction_->setObjectName("recover");
+  connect(recoverAction_, &QAction::triggered, this, &CMainDlg::OnRecover);
 
   // The "?" pop-up sits at the right end of the menu bar.
   helpMenu_ = new QMenu(this);
@@ -237,6 +245,7 @@ void CMainDlg::ApplyLanguage() {
   setMenuText(helpAction_, text_ids::kHelpMenuEntry);
   setMenuText(aboutAction_, text_ids::kAboutMenu);
   setMenuText(updateAllAction_, text_ids::kUpdateAllMenu);
+  setMenuText(recoverAction_, text_ids::kRecoverMenu);
   setMenuText(historyAction_, text_ids::kUpdateHistoryMenu);
 
   const struct {
@@ -459,6 +468,12 @@ void CMainDlg::RunUpdate(UpdateMode mode) {
     busy = 0;
     return;
   }
+  StartUpdateRun(device, row, mode, start, "COM" + std::to_string(device->Record().port.comIndex + 1));
+}
+
+void CMainDlg::StartUpdateRun(CDevice* device, int row, UpdateMode mode, std::optional<SUpdateStart> start,
+                              const std::string& comName) {
+  busy = 1;
   commands_.UpdateStarts();
   ApplyCommandStates();
   // What the rows' own bars said of an earlier "Update all" is over.
@@ -466,6 +481,9 @@ void CMainDlg::RunUpdate(UpdateMode mode) {
   // The window stays open until the burn is over (a close waits), and the language
   // cannot change, which would delete the row and its device.
   SetUpdateRunning(true);
+  powerCyclePort_.clear();
+  powerCycleGivenUp_.reset();
+  if (start && start->from == SUpdateStart::From::kPowerCycle) WatchPowerCycle(*start, comName);
 
   FleetItem item;
   item.device = device;
@@ -484,10 +502,101 @@ void CMainDlg::RunUpdate(UpdateMode mode) {
   updateRun_->Start();
 }
 
+void CMainDlg::WatchPowerCycle(SUpdateStart& start, const std::string& comName) {
+  powerCyclePort_ = comName;
+  auto* wait = new CPowerCycleWaitDlg(comName, this);
+  powerCycleWait_ = wait;
+  powerCycleGivenUp_ = wait->GivenUp();
+  start.givenUp = [givenUp = powerCycleGivenUp_] { return givenUp->load(); };
+  // Once the boot loader is held there is nothing left to give up.
+  start.greeted = [this] { PostQueuedCall(this, [this] { ClosePowerCycleWait(); }); };
+  wait->show();
+}
+
+void CMainDlg::ClosePowerCycleWait() {
+  if (!powerCycleWait_) return;
+  powerCycleWait_->hide();
+  powerCycleWait_->deleteLater();
+  powerCycleWait_ = nullptr;
+}
+
+void CMainDlg::OnRecover() {
+  if (updateRunning_ || (updateRun_ && updateRun_->Running())) return;
+  int entry = CPortChooserDlg::kCancelled;
+  std::optional<int> kind;
+  {
+    CPortChooserDlg chooser(this, CPortChooserDlg::Purpose::kRecovery);
+    entry = chooser.exec();
+    kind = chooser.ChosenKind();
+  }
+  if (entry < 1 || entry >= CPortChooserDlg::kEntryCount) return;
+  const std::string com = "COM" + std::to_string(entry);
+  const std::string path = TheApp().SerialPorts()->DevicePath(entry - 1);
+  CPortInfo port;
+  port.portKind = kPortCom;
+  port.comIndex = entry - 1;
+  port.baudRate = com_channel::kEnumerateBaud;  // the rate every cable answers at after power-up
+  std::unique_ptr<CDevice> device;
+  {
+    CWaitCursorScope wait;
+    device = IdentifyDeviceOn(port);
+  }
+  auto refuse = [](const std::string& text) { TheApp().MessageBox(text, MsgButtons::kOk, MsgIcon::kExclamation); };
+  // Silent and unknown to the journal: the kind is the user's word.
+  if (!device && !kind) return refuse(FormatText(LoadText(text_ids::kRecoverChooseKind), com.c_str()));
+  if (!device) device = SilentDeviceOfKind(port, *kind);
+  const int reported = device->GetKind();
+  switch (ApplyKindChoice(kind, &device)) {
+    case KindChoice::kFits: break;
+    case KindChoice::kNeeded: return refuse(FormatText(LoadText(text_ids::kRecoverChooseKind), com.c_str()));
+    case KindChoice::kOnlyInLoader:
+      return refuse(FormatText(LoadText(text_ids::kKindOnlyInLoaderInWindow), com.c_str()));
+    case KindChoice::kDiffers:
+      return refuse(FormatText(LoadText(text_ids::kKindDiffers), com.c_str(), path.c_str(), reported, *kind));
+  }
+  // A device whose firmware answers gets an update like any other.
+  const bool powerCycle = device->Record().loader != LoaderState::kNone;
+  UpdateRefusal refusal = RefusalOf(*device, kUpdatePlain);
+  if (powerCycle && refusal == UpdateRefusal::kNeedsPowerCycle) refusal = UpdateRefusal::kNone;
+  const std::string kindName = device->GetKindName();
+  switch (refusal) {
+    case UpdateRefusal::kNone: break;
+    case UpdateRefusal::kAlreadyCurrent:
+      return refuse(FormatText(LoadText(text_ids::kAlreadyCurrent), kindName.c_str(), com.c_str(), path.c_str(),
+                               device->GetVersionText().c_str(), device->GetAvailableVersionText().c_str()));
+    case UpdateRefusal::kNoUsableFirmware:
+      return refuse(FormatText(LoadText(text_ids::kNoUsableFirmware), kindName.c_str(), FirmwareDirectory().c_str()));
+    default: return refuse(FormatText(LoadText(text_ids::kNotUpdateableHere), kindName.c_str(), com.c_str(), path.c_str()));
+  }
+  std::optional<SUpdateStart> start;
+  if (powerCycle) {
+    const std::string ask =
+        FormatText(LoadText(text_ids::kPowerCycleNoJournalInWindow), com.c_str(), kPowerCycleWaitSeconds);
+    if (TheApp().MessageBox(ask, MsgButtons::kOkCancel, MsgIcon::kQuestion) != MsgResult::kOk) return;
+    start = PowerCycleStart();
+  }
+  updateBackup_.clear();
+  // The run before is over; its device goes with it.
+  updateRun_.reset();
+  recovered_ = std::move(device);
+  StartUpdateRun(recovered_.get(), -1, kUpdatePlain, start, com);
+}
+
 void CMainDlg::OnUpdateFinished(const FleetItem& item) {
   CDevice* device = item.device;
   const UpdateOutcome& outcome = item.outcome;
+  ClosePowerCycleWait();
   if (outcome.Succeeded()) TheApp().MessageBoxId(text_ids::kUpdateDone);
+  // A power cycle that brought no boot loader, or the user's giving up, wrote nothing.
+  if (!powerCyclePort_.empty() && !outcome.Succeeded() && outcome.step == UpdateStep::kBootLoader) {
+    const std::string path = TheApp().SerialPorts()->DevicePath(device->Record().port.comIndex);
+    const std::string why = powerCycleGivenUp_ && powerCycleGivenUp_->load()
+                                ? LoadText(text_ids::kRecoverGivenUp)
+                                : FormatText(LoadText(text_ids::kNoGreetingAfterPowerCycle), powerCyclePort_.c_str(),
+                                             path.c_str());
+    TheApp().MessageBox(why, MsgButtons::kOk, MsgIcon::kExclamation);
+  }
+  powerCyclePort_.clear();
   // The update itself went as it went; a history that could not be written is said
   // after it, in the window where the user looks.
   if (!item.historyProblem.empty()) {
@@ -500,7 +609,11 @@ void CMainDlg::OnUpdateFinished(const FleetItem& item) {
   deviceList_->RefreshRow(deviceList_->RowOf(device));
   deviceList_->viewport()->repaint();
   busy = 0;
-  const DeviceRowState facts{device->GetKind(), device->IsUpdateable(), device->IsBusy()};
+  // A recovered device the list does not show leaves the buttons to the selected row.
+  const std::optional<DeviceRowState> facts =
+      deviceList_->RowOf(device) >= 0
+          ? std::optional<DeviceRowState>(DeviceRowState{device->GetKind(), device->IsUpdateable(), device->IsBusy()})
+          : deviceList_->StateOfRow(deviceList_->SelectionMark());
   commands_.UpdateEnds(facts, CurrentKind());
   ApplyCommandStates();
   // Last: a close asked for during the update takes effect here.
@@ -574,6 +687,7 @@ void CMainDlg::SetUpdateRunning(bool running) {
   updateRunning_ = running;
   languageAction_->setEnabled(!running);
   updateAllAction_->setEnabled(!running);
+  recoverAction_->setEnabled(!running);
   if (!running && pendingResult_) {
     int result = *pendingResult_;
     pendingResult_.reset();

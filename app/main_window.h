@@ -4,6 +4,7 @@
 // command on the selected device, the device list and the progress bar, a menu with
 // the language dialog, help and the about box.
 #include <QDialog>
+#include <QPointer>
 #include <QUrl>
 #include <atomic>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "cable/update_mode.h"
 #include "firmware/update_outcome.h"
+#include "firmware/update_phase.h"
 #include "session/command_states.h"
 
 class QAction;
@@ -30,6 +32,7 @@ class CDeviceListCtrl;
 class CFleetUpdateRun;
 class CEmergencyListeners;
 class COemLogo;
+class CPowerCycleWaitDlg;
 class CSearchSession;
 class CUpdateRun;
 struct FleetItem;
@@ -106,6 +109,10 @@ class CMainDlg : public QDialog {
   void OnUpdateAll();
   // The update history from the "?" menu.
   void OnUpdateHistory();
+  // "Recover a cable": a COM port and, where needed, the kind of the device on it are
+  // chosen; a device that waits in a loader is brought back from its boot loader after
+  // the user's power cycle, one whose firmware answers gets a plain update.
+  void OnRecover();
   void OnAbout();
   void OnHelp();
   // F1: the English help for any language but German.
@@ -147,6 +154,14 @@ class CMainDlg : public QDialog {
   void OpenHelp(bool english);
   // On the UI thread, once the last probe of a search has ended.
   void OnSearchFinished(int generation);
+  // Starts the run of one device's update (row -1: a device the list does not show);
+  // comName names its port where the start is the user's power cycle.
+  void StartUpdateRun(CDevice* device, int row, UpdateMode mode, std::optional<SUpdateStart> start,
+                      const std::string& comName);
+  // Shows the wait for the power-cycled boot loader, with Cancel, and ties the start's
+  // giving up and greeting to it.
+  void WatchPowerCycle(SUpdateStart& start, const std::string& comName);
+  void ClosePowerCycleWait();
   // On the UI thread, once the update's thread has torn it down.
   void OnUpdateFinished(const FleetItem& item);
   // The device list's menu for the row under the pointer: Restore settings...
@@ -182,6 +197,7 @@ class CMainDlg : public QDialog {
   QAction* languageAction_ = nullptr;
   QAction* updateAllAction_ = nullptr;
   QAction* historyAction_ = nullptr;
+  QAction* recoverAction_ = nullptr;
   CFleetUpdateRun* fleetRun_ = nullptr;
   QToolButton* helpButton_ = nullptr;
   QMenu* helpMenu_ = nullptr;
@@ -200,6 +216,13 @@ class CMainDlg : public QDialog {
   std::unique_ptr<CSearchSession> searchSession_;
   // The update of the selected row; kept after its end until the next one starts.
   std::unique_ptr<CUpdateRun> updateRun_;
+  // The device of a recovery the list does not show; kept with the run.
+  std::unique_ptr<CDevice> recovered_;
+  // While the running update starts from the user's power cycle: its port, the wait's
+  // dialog (until the boot loader greets) and whether the user gave up.
+  std::string powerCyclePort_;
+  QPointer<CPowerCycleWaitDlg> powerCycleWait_;
+  std::shared_ptr<const std::atomic<bool>> powerCycleGivenUp_;
   // The backup written before the running update took the device's settings; empty
   // when none was.
   std::string updateBackup_;

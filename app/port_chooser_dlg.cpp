@@ -2,19 +2,23 @@
 #include "app/port_chooser_dlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QStandardItemModel>
 
 #include "app/dialog_frame.h"
 #include "app/qt_text.h"
+#include "cable/device_record.h"
+#include "cable/kind_profiles.h"
 #include "core/fixed_texts.h"
 #include "generated/text_ids.h"
 #include "session/port_states.h"
 
 namespace tavix {
 
-CPortChooserDlg::CPortChooserDlg(QWidget* parent) : QDialog(parent) {
+CPortChooserDlg::CPortChooserDlg(QWidget* parent, Purpose purpose) : QDialog(parent) {
   setWindowTitle(Txt(text_ids::kChoosePort));
-  CDialogUnits units = FixDialogSize(*this, 186, 46);
+  const bool recovery = purpose == Purpose::kRecovery;
+  CDialogUnits units = FixDialogSize(*this, 186, recovery ? 64 : 46);
   ports_ = new QComboBox(this);
   ports_->setObjectName("ports");
   ports_->addItem(Fixed(fixed::kPortChooserUsb));
@@ -28,6 +32,20 @@ CPortChooserDlg::CPortChooserDlg(QWidget* parent) : QDialog(parent) {
   // Styles that open the list over the chosen entry ignore the count above and may
   // cover the whole screen: the plain drop-down list keeps it.
   ports_->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+  if (recovery) {
+    // The power cycle brings up a serial cable's boot loader; USB has no such way back.
+    if (auto* model = qobject_cast<QStandardItemModel*>(ports_->model())) model->item(0)->setEnabled(false);
+    auto* label = new QLabel(Txt(text_ids::kRecoverKindLabel), this);
+    label->setGeometry(units.Rect(7, 27, 86, 8));
+    kinds_ = new QComboBox(this);
+    kinds_->setObjectName("kinds");
+    kinds_->addItem(Txt(text_ids::kRecoverKindAsReported));
+    for (int kind = 1; kind < kKindCount; ++kind) {
+      kinds_->addItem(QString::number(kind) + " " + Txt(KindNameTextId(kind)), kind);
+    }
+    const QRect below = units.Rect(7, 37, 86, 12);
+    kinds_->setGeometry(below.x(), below.y(), below.width(), kinds_->sizeHint().height());
+  }
   QPushButton* ok = MakeButton(this, units, Fixed(fixed::kOk), 129, 7, 50, 14, true);
   ok->setObjectName("ok");
   connect(ok, &QPushButton::clicked, this, &CPortChooserDlg::accept);
@@ -48,6 +66,11 @@ void CPortChooserDlg::MarkComPorts() {
     if (state == PortState::kFree || state == PortState::kNoDevice || model == nullptr) continue;
     if (QStandardItem* item = model->item(entry)) item->setEnabled(false);
   }
+}
+
+std::optional<int> CPortChooserDlg::ChosenKind() const {
+  if (!kinds_ || kinds_->currentIndex() <= 0) return std::nullopt;
+  return kinds_->currentData().toInt();
 }
 
 void CPortChooserDlg::accept() { done(ports_->currentIndex()); }

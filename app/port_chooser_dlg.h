@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Lets the user choose the port for PPI boot off: USB or COM1 to COM256.
+// Lets the user choose the port for PPI boot off: USB or COM1 to COM256; for the
+// recovery of a cable, a COM port and the kind of the device on it.
 #include <QDialog>
+#include <optional>
 
 class QComboBox;
 
@@ -17,8 +19,14 @@ class CPortChooserDlg : public QDialog {
   static constexpr int kCancelled = 257;
   static constexpr int kEntryCount = 257;
 
-  explicit CPortChooserDlg(QWidget* parent = nullptr);
+  enum class Purpose { kPpiBootOff, kRecovery };
+
+  explicit CPortChooserDlg(QWidget* parent = nullptr, Purpose purpose = Purpose::kPpiBootOff);
   QComboBox* Ports() const { return ports_; }
+  // For a recovery: first "as reported", then every kind of the table; else null.
+  QComboBox* Kinds() const { return kinds_; }
+  // The kind chosen; none for "as reported" and without the list.
+  std::optional<int> ChosenKind() const;
 
  public slots:
   void accept() override;
@@ -29,6 +37,7 @@ class CPortChooserDlg : public QDialog {
   void MarkComPorts();
 
   QComboBox* ports_;
+  QComboBox* kinds_ = nullptr;
 };
 
 }  // namespace tavix

@@ -220,7 +220,8 @@ bool CCableLink::AwaitGreeting(int waitMs, const std::function<bool()>& givenUp)
   // Short reads, so that the user's giving up is seen within a moment.
   constexpr int kSliceMs = 250;
   // Whatever waits on the line was sent before the user was asked to power-cycle
-  // the device; the greeting comes only after that.
+  // the device (a late answer to the version request that found it silent, say); the
+  // greeting comes only after that.
   channel_->Purge();
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
   // Bytes read and not yet ruled out as the start of the greeting, the oldest first.

@@ -5,41 +5,11 @@
 
 #include "cli/exit_codes.h"
 #include "core/texts.h"
-#include "firmware/firmware_catalogue.h"
 #include "generated/text_ids.h"
 #include "lan/lan_discovery.h"
-#include "session/update_offer.h"
+#include "session/recovery_target.h"
 
 namespace tavix::cli {
-namespace {
-
-// A device made of what was found, as the device list makes it: with its kind's
-// firmware from the folder.
-std::unique_ptr<CDevice> DeviceOf(const SDeviceIdentity& found) {
-  CFirmwareCatalogue catalogue;
-  return std::make_unique<CDevice>(found, catalogue.OfferFor(found.firmwareKind), UpdateOfferOfTheProgram());
-}
-
-// Keeps the first device a probe reports.
-class CFirstDevice : public IDeviceList {
- public:
-  int AddDevice(const SDeviceIdentity& found) override {
-    if (!found_) found_ = found;
-    return 1;
-  }
-  std::unique_ptr<CDevice> Take() { return found_ ? DeviceOf(*found_) : nullptr; }
-
- private:
-  std::optional<SDeviceIdentity> found_;
-};
-
-}  // namespace
-
-std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port) {
-  CFirstDevice list;
-  IdentifyPort(port, kKindUnknown, list);
-  return list.Take();
-}
 
 namespace {
 
@@ -91,38 +61,24 @@ int FindDeviceToRecover(const CliContext& context, ResolvedPort* resolved, std::
     return Fail(context, kExitUsage,
                 FormatText(LoadText(text_ids::kRecoverNeedsKind), resolved->comName.c_str(), resolved->path.c_str()));
   }
-  SDeviceIdentity silent = IdentityOfKind(*context.options.kind);
-  silent.record.port = resolved->port;
-  silent.record.loader = LoaderState::kBootLoader;
-  silent.firmwareKind = FirmwareKindOf(silent.record.kind);
-  *device = DeviceOf(silent);
+  *device = SilentDeviceOfKind(resolved->port, *context.options.kind);
   return kExitSuccess;
 }
 
 int ApplyKindOption(const CliContext& context, const ResolvedPort& resolved, std::unique_ptr<CDevice>* device) {
-  const std::optional<int>& kind = context.options.kind;
   const int reported = (*device)->GetKind();
   const char* com = resolved.comName.c_str();
   const char* path = resolved.path.c_str();
-  const bool inLoader = (*device)->Record().loader != LoaderState::kNone;
-  if (!kind) {
-    if (inLoader && reported == kKindUnknown) {
+  switch (ApplyKindChoice(context.options.kind, device)) {
+    case KindChoice::kFits: return kExitSuccess;
+    case KindChoice::kNeeded:
       return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kLoaderNeedsKind), com, path));
-    }
-    return kExitSuccess;
+    case KindChoice::kOnlyInLoader:
+      return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kKindOnlyInLoader), com, path));
+    case KindChoice::kDiffers:
+      return Fail(context, kExitUsage,
+                  FormatText(LoadText(text_ids::kKindDiffers), com, path, reported, *context.options.kind));
   }
-  if (reported == *kind) return kExitSuccess;
-  // A running device tells its own kind; one that cannot (kind 0) is not updated.
-  if (!inLoader && reported == kKindUnknown) {
-    return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kKindOnlyInLoader), com, path));
-  }
-  if (reported != kKindUnknown) {
-    return Fail(context, kExitUsage, FormatText(LoadText(text_ids::kKindDiffers), com, path, reported, *kind));
-  }
-  SDeviceIdentity asKind = (*device)->Identity();
-  asKind.record.kind = *kind;
-  asKind.firmwareKind = *kind;
-  *device = DeviceOf(asKind);
   return kExitSuccess;
 }
 

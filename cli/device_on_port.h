@@ -8,12 +8,9 @@
 #include "cable/device.h"
 #include "cli/port_argument.h"
 #include "cli/report.h"
+#include "session/recovery_target.h"
 
 namespace tavix::cli {
-
-// What a probe of the port finds: a device of its kind's class with its firmware
-// entry loaded; null when nothing answers.
-std::unique_ptr<CDevice> IdentifyDeviceOn(const CPortInfo& port);
 
 // Resolves --port, checks that it opens and identifies the device there. On failure
 // the line is reported and the exit code returned; 0 with *device set otherwise.

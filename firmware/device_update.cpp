@@ -71,6 +71,7 @@ bool HoldAfterPowerCycle(CCableLink& link, const SUpdateStart& start, IUpdatePha
   if (!link.Open()) return false;
   if (!link.AwaitGreeting(start.greetingWaitMs, start.givenUp) || !link.SendBootRequest()) return false;
   Tell(phases, UpdatePhase::kBootLoaderHeld);
+  if (start.greeted) start.greeted();
   return true;
 }
 

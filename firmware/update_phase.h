@@ -41,6 +41,9 @@ struct SUpdateStart {
   // (asked between reads).
   int greetingWaitMs = 0;
   std::function<bool()> givenUp;
+  // For kPowerCycle: told, on the update's thread, once the boot loader has greeted and
+  // is held; giving up is no longer possible from then on.
+  std::function<void()> greeted;
 };
 
 }  // namespace tavix

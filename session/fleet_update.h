@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The update of every device a search found with newer firmware in the folder (the
-// blue rows), one after the other in list order, as both front ends run it. A device
-// that fails does not stop the others; a device whose kind cannot be updated this way
-// is listed as skipped, with the reason, and nothing is sent to it.
+// The plan of updating every device a search found with newer firmware in the folder
+// (the blue rows), in list order, as both front ends make it; an update run
+// (update_run.h) writes them, side by side where their channels allow. A device that
+// fails does not stop the others; a device whose kind cannot be updated this way is
+// listed as skipped, with the reason, and nothing is sent to it.
 #include <cstddef>
 #include <optional>
 #include <string>

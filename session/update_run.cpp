@@ -48,11 +48,18 @@ void CUpdateRun::Wake() {
   if (events_.jobEnded) events_.jobEnded();
 }
 
+// Nothing was sent to a device the run stopped before: its outcome is no success (an
+// outcome left as it was made would read as one), and it never reached its boot loader.
+void CUpdateRun::NotAttempted(FleetItem& item) {
+  item.result = FleetResult::kNotAttempted;
+  item.outcome = UpdateOutcome::Failed(UpdateStep::kBootLoader);
+}
+
 void CUpdateRun::Plan(std::size_t index) {
   FleetItem& item = plan_[index];
   if (item.result != FleetResult::kPlanned) return;
   if (stopAsked_.load()) {
-    item.result = FleetResult::kNotAttempted;
+    NotAttempted(item);
     return;
   }
   rule_.Queue(index, *item.device);
@@ -125,7 +132,7 @@ bool CUpdateRun::Pump() {
   // device before it on that channel was reported done.
   for (auto job : ended) EndJob(job);
   if (stopAsked_.load()) {
-    for (std::size_t index : rule_.TakeWaiting()) plan_[index].result = FleetResult::kNotAttempted;
+    for (std::size_t index : rule_.TakeWaiting()) NotAttempted(plan_[index]);
   } else {
     while (const std::optional<std::size_t> index = rule_.TakeStartable()) StartJob(*index);
   }

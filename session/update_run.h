@@ -118,6 +118,7 @@ class CUpdateRun {
   bool Pump();
   void TakeAdded();
   void Plan(std::size_t index);
+  static void NotAttempted(FleetItem& item);
   void StartJob(std::size_t index);
   void EndJob(std::list<SJob>::iterator job);
   // With mutex_ held: something for the owner to take in.

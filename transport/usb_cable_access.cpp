@@ -3,8 +3,10 @@
 
 #include <libusb.h>
 
+#include <atomic>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace tavix {
 namespace {
@@ -61,6 +63,44 @@ void FindEndpoints(libusb_device* device, std::uint8_t* in, std::uint8_t* out) {
   libusb_free_config_descriptor(config);
 }
 
+UsbTransferResult ResultOf(libusb_transfer_status status) {
+  switch (status) {
+    case LIBUSB_TRANSFER_COMPLETED: return UsbTransferResult::kDone;
+    case LIBUSB_TRANSFER_TIMED_OUT: return UsbTransferResult::kTimedOut;
+    case LIBUSB_TRANSFER_NO_DEVICE: return UsbTransferResult::kGone;
+    default: return UsbTransferResult::kFailed;
+  }
+}
+
+// The pieces of one write in flight. Their callbacks run on whichever thread handles
+// libusb's events (the reader's, often); the last one to finish sets `completed`, which
+// the writing thread waits for as libusb's own synchronous transfers do.
+struct SPieceBatch {
+  std::vector<libusb_transfer*> transfers;
+  std::atomic<int> pending{0};
+  std::atomic<bool> failed{false};
+  int completed = 0;
+};
+
+void FinishPiece(SPieceBatch& batch) {
+  if (batch.pending.fetch_sub(1) == 1) batch.completed = 1;
+}
+
+void LIBUSB_CALL OnPieceDone(libusb_transfer* transfer) {
+  auto* batch = static_cast<SPieceBatch*>(transfer->user_data);
+  if (transfer->status != LIBUSB_TRANSFER_COMPLETED || transfer->actual_length != transfer->length) {
+    // What follows a piece that did not cross is taken back, as far as it has not gone
+    // out yet.
+    batch->failed = true;
+    bool later = false;
+    for (libusb_transfer* other : batch->transfers) {
+      if (later) libusb_cancel_transfer(other);
+      later = later || other == transfer;
+    }
+  }
+  FinishPiece(*batch);
+}
+
 }  // namespace
 
 CUsbCableHandle::~CUsbCableHandle() {
@@ -112,10 +152,63 @@ UsbTransferResult CUsbCableHandle::ReadPacket(std::uint8_t* buffer, std::size_t 
   return Transfer(inEndpoint_, buffer, room, moved, timeoutMs);
 }
 
-UsbTransferResult CUsbCableHandle::WritePiece(const std::uint8_t* data, std::size_t length, std::size_t* moved,
-                                              unsigned timeoutMs) {
-  // libusb takes one buffer for both directions; an OUT transfer only reads it.
-  return Transfer(outEndpoint_, const_cast<std::uint8_t*>(data), length, moved, timeoutMs);
+UsbTransferResult CUsbCableHandle::WritePieces(const std::uint8_t* data, std::size_t length, std::size_t piece,
+                                               std::size_t* moved, unsigned timeoutMs) {
+  *moved = 0;
+  if (length == 0) return UsbTransferResult::kDone;
+  if (piece == 0 || piece > static_cast<std::size_t>(std::numeric_limits<int>::max())) return UsbTransferResult::kFailed;
+  SPieceBatch batch;
+  UsbTransferResult result = UsbTransferResult::kDone;
+  for (std::size_t offset = 0; offset < length; offset += piece) {
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    if (transfer == nullptr) {
+      result = UsbTransferResult::kFailed;
+      break;
+    }
+    const int size = static_cast<int>(std::min(piece, length - offset));
+    // libusb takes one buffer for both directions; an OUT transfer only reads it.
+    libusb_fill_bulk_transfer(transfer, handle_, outEndpoint_, const_cast<std::uint8_t*>(data + offset), size,
+                              OnPieceDone, &batch, timeoutMs);
+    batch.transfers.push_back(transfer);
+  }
+  // One count for this thread, so that pieces finishing while later ones are handed
+  // over cannot end the wait early.
+  batch.pending = 1;
+  std::size_t submitted = 0;
+  for (; result == UsbTransferResult::kDone && submitted < batch.transfers.size() && !batch.failed; ++submitted) {
+    batch.pending.fetch_add(1);
+    const int r = libusb_submit_transfer(batch.transfers[submitted]);
+    if (r != LIBUSB_SUCCESS) {
+      batch.pending.fetch_sub(1);
+      result = r == LIBUSB_ERROR_NO_DEVICE ? UsbTransferResult::kGone : UsbTransferResult::kFailed;
+      break;
+    }
+    // An earlier piece failed while this one was handed over: its callback may have
+    // looked for this one before it was in flight.
+    if (batch.failed) libusb_cancel_transfer(batch.transfers[submitted]);
+  }
+  if (result != UsbTransferResult::kDone) {
+    for (std::size_t i = 0; i < submitted; ++i) libusb_cancel_transfer(batch.transfers[i]);
+  }
+  FinishPiece(batch);
+  while (batch.completed == 0) {
+    if (libusb_handle_events_completed(context_.get(), &batch.completed) < 0) {
+      // As libusb's synchronous transfers do: take them back and wait for their end.
+      for (std::size_t i = 0; i < submitted; ++i) libusb_cancel_transfer(batch.transfers[i]);
+    }
+  }
+  for (std::size_t i = 0; i < submitted; ++i) {
+    const libusb_transfer* transfer = batch.transfers[i];
+    if (result != UsbTransferResult::kDone) break;
+    result = ResultOf(transfer->status);
+    if (transfer->actual_length > 0) *moved += static_cast<std::size_t>(transfer->actual_length);
+    if (result == UsbTransferResult::kDone && transfer->actual_length != transfer->length) {
+      result = UsbTransferResult::kFailed;
+    }
+  }
+  if (result == UsbTransferResult::kDone && submitted != batch.transfers.size()) result = UsbTransferResult::kFailed;
+  for (libusb_transfer* transfer : batch.transfers) libusb_free_transfer(transfer);
+  return result;
 }
 
 bool UsbCableOnBus() {

@@ -41,7 +41,12 @@ class CUsbCableHandle {
 
   // One bulk transfer; `moved` is what crossed even when the time ran out.
   UsbTransferResult ReadPacket(std::uint8_t* buffer, std::size_t room, std::size_t* moved, unsigned timeoutMs);
-  UsbTransferResult WritePiece(const std::uint8_t* data, std::size_t length, std::size_t* moved, unsigned timeoutMs);
+  // `length` bytes in pieces of at most `piece` bytes, one bulk transfer each, all
+  // handed to the system at once and waited for together; `moved` counts the pieces
+  // that crossed whole, in order, up to the first that did not. When one fails, the
+  // pieces after it are taken back, as far as they have not gone out yet.
+  UsbTransferResult WritePieces(const std::uint8_t* data, std::size_t length, std::size_t piece, std::size_t* moved,
+                                unsigned timeoutMs);
 
  private:
   CUsbCableHandle() = default;

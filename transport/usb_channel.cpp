@@ -142,17 +142,13 @@ bool CUsbChannel::Write(const std::uint8_t* buffer, std::size_t length) {
   if (length == 0) return true;
   if (buffer == nullptr) return false;
   std::lock_guard lock(writeLock_);
+  // The pieces go to the system together: each one waited for by itself would cost a
+  // turn of the reader's event handling (and on the bus a frame) per piece.
   std::size_t sent = 0;
-  while (sent < length) {
-    const std::size_t piece = std::min(usb_channel::kOutputPiece, length - sent);
-    std::size_t moved = 0;
-    const UsbTransferResult result = cable_->WritePiece(buffer + sent, piece, &moved, usb_channel::kWriteTimeoutMs);
-    if (result == UsbTransferResult::kGone) SetGone(true);
-    if (result != UsbTransferResult::kDone) return false;
-    sent += moved;
-    if (moved != piece) return false;
-  }
-  return sent == length;
+  const UsbTransferResult result =
+      cable_->WritePieces(buffer, length, usb_channel::kOutputPiece, &sent, usb_channel::kWriteTimeoutMs);
+  if (result == UsbTransferResult::kGone) SetGone(true);
+  return result == UsbTransferResult::kDone && sent == length;
 }
 
 int CUsbChannel::Purge() {

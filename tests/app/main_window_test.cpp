@@ -210,10 +210,14 @@ TEST_F(MainWindowTest, CaptionsTooltipsAndMenuInBothLanguages) {
     }
 
     QMenuBar* menuBar = Child<QMenuBar>(&window, "menuBar");
-    ASSERT_EQ(menuBar->actions().size(), 2);
+    ASSERT_EQ(menuBar->actions().size(), 3);
     EXPECT_EQ(menuBar->actions()[0]->text(), l.configuration);
     // "Update all" (its texts: FleetWindowTest).
     EXPECT_EQ(menuBar->actions()[1]->objectName(), "updateAll");
+    // The recovery of a cable the list cannot show (RecoverWindowTest).
+    EXPECT_EQ(menuBar->actions()[2]->objectName(), "recover");
+    EXPECT_EQ(menuBar->actions()[2]->text().toStdString(),
+              l.offset == kLanguageGerman ? "Kabel wiederherstellen..." : "Recover a cable...");
     auto* helpButton = qobject_cast<QToolButton*>(menuBar->cornerWidget(Qt::TopRightCorner));
     ASSERT_NE(helpButton, nullptr);
     EXPECT_EQ(helpButton->text(), "?");

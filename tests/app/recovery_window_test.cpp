@@ -3,6 +3,8 @@
 // a row of its own, from the update journal, and Update on that row goes on from the
 // phase the journal holds: every fault the simulated cable can put into a burn that
 // the journal brings back.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "tests/app/serial_window_test.h"
 #include "tests/firmware/firmware_folder.h"
 #include "tests/support/loader_faults.h"
+#include "tests/support/port_holder.h"
 #include "tests/support/recorders.h"
 #include "tests/support/temp_dir.h"
 #include "session/journalled_update.h"
@@ -106,8 +109,10 @@ TEST_P(RecoveryWindowTest, AFreshWindowListsTheCableInItsLoaderAndUpdateBringsIt
       // and the next Update asks for the power cycle.
       EXPECT_TRUE(UpdateInFreshWindow().empty());
       messages.QueueAnswer(MsgResult::kOk);
-      const std::vector<std::string> shown =
-          UpdateInFreshWindow([&] { return !messages.Texts().empty(); }, [&] { cable.PowerCycle(); });
+      // The power cycle once the window listens: what came before is not its greeting.
+      const std::vector<std::string> shown = UpdateInFreshWindow(
+          [&] { return !messages.Texts().empty() && testing::PortHeldBy(cable.DevicePath(), ::getpid()); },
+          [&] { cable.PowerCycle(); });
       ASSERT_EQ(shown.size(), 2u);
       EXPECT_NE(shown[0].find("ausstecken und wieder einstecken"), std::string::npos) << shown[0];
       EXPECT_EQ(shown[1], kUpdateDone);

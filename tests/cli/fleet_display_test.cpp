@@ -1,78 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What update --all leaves on a terminal while devices are written side by side: the
-// output of the display is played on a small screen that knows the few controls it
-// uses (carriage return, line feed, cursor up, clear to the end of the line and of the
-// screen), and the screen is read as the user would read it.
+// output of the display is played on a small screen (terminal_screen.h), which is read as
+// the user would read it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "cli/fleet_display.h"
+#include "tests/cli/terminal_screen.h"
 
 namespace tavix::cli {
 namespace {
 
-class CScreen {
- public:
-  void Play(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const char c = text[i];
-      if (c == '\r') {
-        column_ = 0;
-      } else if (c == '\n') {
-        ++row_;
-        column_ = 0;
-      } else if (c == '\x1b') {
-        ASSERT_LT(i + 1, text.size());
-        ASSERT_EQ(text[i + 1], '[');
-        std::size_t end = i + 2;
-        int n = 0;
-        while (end < text.size() && text[end] >= '0' && text[end] <= '9') n = n * 10 + (text[end++] - '0');
-        ASSERT_LT(end, text.size());
-        Control(text[end], n);
-        i = end;
-      } else {
-        Row().resize(std::max(Row().size(), column_ + 1), ' ');
-        Row()[column_++] = c;
-      }
-    }
-  }
-  // The lines from the top, without trailing blank lines.
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines = rows_;
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-  }
-
- private:
-  std::string& Row() {
-    if (rows_.size() <= row_) rows_.resize(row_ + 1);
-    return rows_[row_];
-  }
-  void Control(char what, int n) {
-    switch (what) {
-      case 'A':
-        ASSERT_GE(row_, static_cast<std::size_t>(n)) << "the cursor went above the screen";
-        row_ -= static_cast<std::size_t>(n);
-        break;
-      case 'K':
-        if (Row().size() > column_) Row().resize(column_);
-        break;
-      case 'J':
-        if (Row().size() > column_) Row().resize(column_);
-        if (rows_.size() > row_ + 1) rows_.resize(row_ + 1);
-        break;
-      default: FAIL() << "unexpected control " << what;
-    }
-  }
-  std::vector<std::string> rows_;
-  std::size_t row_ = 0;
-  std::size_t column_ = 0;
-};
-
 struct SOutput {
-  CScreen screen;
+  testing::CScreen screen;
   std::string written;
   unsigned disturbed = 0;
   ProgressOutput Output(bool terminal, int columns = 100) {

@@ -7,6 +7,7 @@
 // write one device after the other take twice that.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/cli/json_document.h"
+#include "tests/cli/terminal_screen.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavix::testing {
@@ -235,6 +237,59 @@ TEST(CliFleetParallel, OneChannelOrOneJobWritesOneDeviceAtATime) {
       EXPECT_LT(sessions[i - 1].end, sessions[i].begin) << "update " << i + 1 << " began before update " << i << " ended";
     }
   }
+}
+
+// On a terminal: a line per running device with its own bar, redrawn in place, both at
+// once while both are written; at the end only the lines of what ended and the summary
+// are left, and the result is on stdout as without a terminal.
+TEST(CliFleetParallel, OnATerminalEachRunningDeviceHasItsOwnLine) {
+  CCliRig rig;
+  std::vector<sim::CSimCable*> cables;
+  for (int i = 0; i < 2; ++i) {
+    sim::CableConfig config = sim::CableOf(2, 0x105);
+    config.sectionBurnTime = std::chrono::milliseconds(20);
+    cables.push_back(&rig.AddCable(config, 3 + i));
+  }
+  rig.WriteSettings();
+  CTempDir state;
+  CCliProcess update;
+  update.SetEnvironment("XDG_STATE_HOME", state.Path());
+  update.SetStderrTerminal(100);
+  ASSERT_TRUE(update.Start(rig.Args({"--json", "update", "--all", "--serial", "--yes"})));
+  const CliResult r = update.Finish();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::optional<Json> doc = ParseJson(r.out);
+  ASSERT_TRUE(doc.has_value()) << r.out;
+  EXPECT_EQ(doc->size(), 2u);
+
+  // Played a line end at a time, the screen once showed both devices' bars together.
+  CScreen screen;
+  bool bothAtOnce = false;
+  std::size_t from = 0;
+  while (from < r.err.size()) {
+    const std::size_t end = std::min(r.err.find('\n', from), r.err.size() - 1) + 1;
+    screen.Play(r.err.substr(from, end - from));
+    from = end;
+    int bars = 0;
+    for (const std::string& line : screen.Lines()) {
+      for (const char* head : {"COM3 Heron or Ibis [", "COM4 Heron or Ibis ["}) bars += line.rfind(head, 0) == 0 ? 1 : 0;
+    }
+    bothAtOnce = bothAtOnce || bars == 2;
+  }
+  EXPECT_TRUE(bothAtOnce) << r.err;
+  const std::vector<std::string> lines = screen.Lines();
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find('['), std::string::npos) << "a bar was left behind: " << line;
+    EXPECT_LT(line.size(), 100u);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const std::string done = "tavix-cli: update: Heron or Ibis on COM" + std::to_string(3 + i) + " (" +
+                             cables[static_cast<std::size_t>(i)]->DevicePath() + "): updated to 1.10 in ";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(done, 0) == 0; }), 1)
+        << done;
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "tavix-cli: update: 2 of 2 devices updated, 0 failed, 0 skipped");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/cli/cli_process.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/cli/json_document.h"
+#include "tests/support/port_holder.h"
 #include "tests/support/loader_faults.h"
 
 #include <algorithm>
@@ -152,6 +153,8 @@ TEST_P(CliRecoveryTest, TheJournalOrAPowerCycleBringsTheCableBack) {
         CCliProcess recovery;
         ASSERT_TRUE(recovery.Start(rig.Args({"--json", "update", "--port", "COM3", "--recover"})));
         ASSERT_TRUE(recovery.WaitForStderr(kPowerCycleRequest, kHangGuard));
+        // The power cycle once the program listens: what came before is not its greeting.
+        ASSERT_TRUE(WaitUntilPortHeldBy(cable.DevicePath(), recovery.Pid()));
         cable.PowerCycle();
         const CliResult recovered = recovery.Finish();
         ASSERT_EQ(recovered.exitCode, 0) << recovered.err;
@@ -220,6 +223,8 @@ TEST(CliRecovery, WithoutAJournalTheUserPowerCyclesTheCable) {
   CCliProcess recovery;
   ASSERT_TRUE(recovery.Start(rig.Args({"update", "--port", "COM3", "--recover", "--kind", "2"})));
   ASSERT_TRUE(recovery.WaitForStderr(kPowerCycleRequest, kHangGuard));
+  // The power cycle once the program listens: what came before is not its greeting.
+  ASSERT_TRUE(WaitUntilPortHeldBy(cable.DevicePath(), recovery.Pid()));
   cable.PowerCycle();
   const CliResult recovered = recovery.Finish();
   ASSERT_EQ(recovered.exitCode, 0) << recovered.err;

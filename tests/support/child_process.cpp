@@ -2,6 +2,7 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,27 @@ extern char** environ;
 
 namespace tavix::testing {
 namespace {
+
+// A new pseudo-terminal as a pair like a pipe's: [0] the side this process reads, [1] the
+// side the child writes; both close on exec.
+bool OpenTerminal(int columns, int ends[2]) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return false;
+  char name[128];
+  const bool named = ::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0;
+  const int slave = named ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (slave < 0) {
+    ::close(master);
+    return false;
+  }
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = 50;
+  ::ioctl(slave, TIOCSWINSZ, &size);
+  ends[0] = master;
+  ends[1] = slave;
+  return true;
+}
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -66,7 +88,12 @@ std::vector<std::string> CChildProcess::Environment() const {
 
 bool CChildProcess::Start(const std::vector<std::string>& args, const std::string& stdinText, int stdinFd) {
   int out[2], err[2], in[2] = {-1, -1};
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return false;
+  if (::pipe2(out, O_CLOEXEC) != 0) return false;
+  if (stderrColumns_ > 0) {
+    if (!OpenTerminal(stderrColumns_, err)) return false;
+  } else if (::pipe2(err, O_CLOEXEC) != 0) {
+    return false;
+  }
   if (stdinFd < 0 && ::pipe2(in, O_CLOEXEC) != 0) return false;
 
   posix_spawn_file_actions_t actions;

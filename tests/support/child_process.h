@@ -31,6 +31,9 @@ class CChildProcess {
 
   // Runs the program through another one, for example {"setpriv", "--reuid=nobody", ...}.
   void SetLauncher(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
+  // The child's stderr is a pseudo-terminal of that many columns (what it writes there
+  // is read as from a pipe), for what a program shows only on a terminal.
+  void SetStderrTerminal(int columns) { stderrColumns_ = columns; }
   // Sets (a value) or removes (none) a variable in the child's environment only.
   void SetEnvironment(const std::string& name, std::optional<std::string> value) { environment_[name] = value; }
 
@@ -42,6 +45,8 @@ class CChildProcess {
   bool WaitForStderr(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120), int count = 1);
   // Sends a signal to the running program.
   bool Signal(int signalNumber);
+  // The running program's PID; -1 before Start.
+  pid_t Pid() const { return pid_; }
   // Stops reading the program's stdout, as a pager that quits does: its next write
   // there meets a closed pipe.
   void CloseStdout();
@@ -57,6 +62,7 @@ class CChildProcess {
   std::string program_;
   std::vector<std::string> launcher_;
   std::map<std::string, std::optional<std::string>> environment_;
+  int stderrColumns_ = 0;
   pid_t pid_ = -1;
   int outFd_ = -1;
   int errFd_ = -1;

@@ -282,6 +282,11 @@ TEST_F(FleetJobs, TheBoundHoldsAndAStopEndsTheRunningOnesAndStartsNoOther) {
     for (const FleetItem& item : done) {
       ok += item.result == FleetResult::kOk ? 1 : 0;
       notAttempted += item.result == FleetResult::kNotAttempted ? 1 : 0;
+      // A caller that reads only the outcome (the terminal's single update) must not
+      // take a device the stop kept back for one that was updated.
+      if (item.result == FleetResult::kNotAttempted) {
+        EXPECT_FALSE(item.outcome.Succeeded());
+      }
       EXPECT_FALSE(item.device->IsBusy());
     }
     for (const auto& cable : cables_) cablesWritten += cable->Stats().loaderFrames > 0 ? 1 : 0;
