@@ -56,6 +56,7 @@ bool CPtyEndpoint::Open(std::string* error) {
   if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) return fail("fcntl");
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) return fail("eventfd");
+  stopRequested_.store(false);
   return true;
 }
 
@@ -69,6 +70,7 @@ void CPtyEndpoint::Close() {
 
 void CPtyEndpoint::RequestStop() {
   if (wakeFd_ < 0) return;
+  stopRequested_.store(true);
   std::uint64_t one = 1;
   ssize_t written = ::write(wakeFd_, &one, sizeof one);
   (void)written;  // an eventfd at its limit is still readable, so the wake is not lost
@@ -76,8 +78,7 @@ void CPtyEndpoint::RequestStop() {
 
 bool CPtyEndpoint::StopRequested() const {
   if (wakeFd_ < 0) return true;
-  pollfd probe{wakeFd_, POLLIN, 0};
-  return ::poll(&probe, 1, 0) > 0;
+  return stopRequested_.load();
 }
 
 CPtyEndpoint::ReadResult CPtyEndpoint::ReadSome(std::uint8_t* buffer, std::size_t room, std::size_t* count,

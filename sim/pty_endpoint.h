@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The device end of one simulated cable: the master side of a pseudo-terminal.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,9 @@ class CPtyEndpoint {
   // gives EIO) whenever the program has its port closed, which is most of the time.
   int heldSlave_ = -1;
   int wakeFd_ = -1;  // eventfd that RequestStop signals
+  // The same as a flag: the device's loop asks for every byte, and a poll each time
+  // cost more than the rest of the simulated device together.
+  std::atomic<bool> stopRequested_{false};
   std::string slavePath_;
   WireTap tap_;
 };

@@ -2,7 +2,6 @@
 #include "transport/shared_datagram_port.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <tuple>
 
 namespace tavix {
@@ -26,72 +25,117 @@ bool IsOpenPeer(const Ipv4Address& peer) { return peer == kNoAddress || peer == 
 
 }  // namespace
 
-// The bound socket, its members and the thread that receives for them.
+using Clock = std::chrono::steady_clock;
+
+// The bound socket and its members. It has no thread of its own: a member that waits
+// for a datagram while nobody else receives takes the socket's datagrams itself and
+// hands each to the member it is for; once it has one of its own (or its time is up)
+// the next member that waits takes over. So a datagram costs no more thread switches
+// than on a socket of the member's own.
 class CSharedDatagramPort {
  public:
   // Takes over the socket opener has just bound.
-  explicit CSharedDatagramPort(CUDPSocket& opener) {
-    socket_.TakeOver(opener);
-    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    receiver_ = std::thread([this] { Receive(); });
-  }
-  ~CSharedDatagramPort() {
-    std::uint64_t one = 1;
-    const ssize_t written = ::write(wake_, &one, sizeof one);
-    (void)written;  // an eventfd at its limit still wakes the thread
-    receiver_.join();
-    ::close(wake_);
-    socket_.Close();
-  }
+  explicit CSharedDatagramPort(CUDPSocket& opener) { socket_.TakeOver(opener); }
+  ~CSharedDatagramPort() { socket_.Close(); }
   CSharedDatagramPort(const CSharedDatagramPort&) = delete;
   CSharedDatagramPort& operator=(const CSharedDatagramPort&) = delete;
 
-  bool Running() const { return wake_ >= 0; }
+  // With mutex_ held by lock: until member has a datagram queued (true) or the deadline
+  // has passed (false; none: no limit).
+  bool AwaitDatagram(CDatagramPortMember& member, std::unique_lock<std::mutex>& lock,
+                     std::optional<Clock::time_point> deadline);
 
   std::mutex mutex_;
   std::vector<CDatagramPortMember*> members_;  // guarded by mutex_
   CDatagramPortMember* open_ = nullptr;        // guarded by mutex_
   std::condition_variable openFreed_;
   std::mutex sendMutex_;
-  // Sends under sendMutex_; the receiver only polls and receives on its handle; the
-  // members' threads record what they read in its trace.
+  // Sends under sendMutex_; one member at a time receives on its handle; the members'
+  // threads record what they read in its trace.
   CUDPSocket socket_;
 
  private:
-  void Receive();
+  // Without the lock, by the one receiving member: the next datagram, none when the
+  // deadline passed first or the socket failed.
+  std::optional<CDatagramPortMember::Datagram> ReceiveOne(std::optional<Clock::time_point> deadline);
+  // With mutex_ held.
   void Deliver(CDatagramPortMember::Datagram datagram);
+  void HandOver(const CDatagramPortMember* from);
 
-  int wake_ = -1;
-  std::thread receiver_;
+  bool receiving_ = false;  // guarded by mutex_
+  std::vector<std::uint8_t> received_ = std::vector<std::uint8_t>(CUDPSocket::kBufferSize);  // the receiver's
 };
 
-void CSharedDatagramPort::Receive() {
-  std::vector<std::uint8_t> data(CUDPSocket::kBufferSize);
+bool CSharedDatagramPort::AwaitDatagram(CDatagramPortMember& member, std::unique_lock<std::mutex>& lock,
+                                        std::optional<Clock::time_point> deadline) {
   for (;;) {
-    pollfd fds[2] = {{socket_.Handle(), POLLIN, 0}, {wake_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+    if (!member.queue_.empty()) return true;
+    if (deadline && Clock::now() >= *deadline) return false;
+    if (!receiving_) {
+      receiving_ = true;
+      lock.unlock();
+      std::optional<CDatagramPortMember::Datagram> datagram = ReceiveOne(deadline);
+      lock.lock();
+      receiving_ = false;
+      const bool got = datagram.has_value();
+      if (got) Deliver(std::move(*datagram));
+      // Leaving the socket to the others: someone may be waiting for theirs.
+      if (!got || !member.queue_.empty()) {
+        HandOver(&member);
+        return !member.queue_.empty();
+      }
+      continue;
+    }
+    member.waiting_ = true;
+    if (deadline) {
+      member.arrived_.wait_until(lock, *deadline);
+    } else {
+      member.arrived_.wait(lock);
+    }
+    member.waiting_ = false;
+  }
+}
+
+void CSharedDatagramPort::HandOver(const CDatagramPortMember* from) {
+  for (CDatagramPortMember* member : members_) {
+    if (member != from && member->waiting_ && member->queue_.empty()) {
+      member->arrived_.notify_one();
       return;
     }
-    if (fds[1].revents) return;
-    if (!fds[0].revents) continue;
+  }
+}
+
+std::optional<CDatagramPortMember::Datagram> CSharedDatagramPort::ReceiveOne(
+    std::optional<Clock::time_point> deadline) {
+  for (;;) {
+    int waitMs = -1;
+    if (deadline) {
+      waitMs = static_cast<int>(std::max<std::int64_t>(
+          0, std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count()));
+    }
+    pollfd ready{socket_.Handle(), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, waitMs);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return std::nullopt;
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
     // MSG_TRUNC gives the datagram's real length, so one that did not fit is known.
-    const ssize_t received = ::recvfrom(socket_.Handle(), data.data(), data.size(), MSG_TRUNC | MSG_DONTWAIT,
+    const ssize_t received = ::recvfrom(socket_.Handle(), received_.data(), received_.size(), MSG_TRUNC | MSG_DONTWAIT,
                                         reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (received < 0) continue;
+    if (received < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      return std::nullopt;
+    }
     CDatagramPortMember::Datagram datagram;
     datagram.sender = FromInAddr(from.sin_addr);
     datagram.senderPort = ntohs(from.sin_port);
-    datagram.tooLong = static_cast<std::size_t>(received) > data.size();
-    if (!datagram.tooLong) datagram.bytes.assign(data.begin(), data.begin() + received);
-    Deliver(std::move(datagram));
+    datagram.tooLong = static_cast<std::size_t>(received) > received_.size();
+    if (!datagram.tooLong) datagram.bytes.assign(received_.begin(), received_.begin() + received);
+    return datagram;
   }
 }
 
 void CSharedDatagramPort::Deliver(CDatagramPortMember::Datagram datagram) {
-  std::lock_guard lock(mutex_);
   CDatagramPortMember* to = nullptr;
   for (CDatagramPortMember* member : members_) {
     if (member->sourcePort_ != 0 && member->sourcePort_ == datagram.senderPort) to = member;
@@ -144,9 +188,7 @@ std::unique_ptr<CDatagramPortMember> JoinPort(CUDPSocket& opener, int noBind, in
   auto it = registry.ports.find(key);
   if (it == registry.ports.end()) {
     if (!opener.Open(noBind, ifIndex, port)) return nullptr;
-    auto shared = std::make_unique<CSharedDatagramPort>(opener);
-    if (!shared->Running()) return nullptr;
-    it = registry.ports.emplace(key, std::move(shared)).first;
+    it = registry.ports.emplace(key, std::make_unique<CSharedDatagramPort>(opener)).first;
   }
   CSharedDatagramPort& shared = *it->second;
   std::unique_ptr<CDatagramPortMember> member;
@@ -218,15 +260,12 @@ int CDatagramPortMember::Read(std::uint8_t* buffer, std::size_t n) {
     Datagram datagram;
     {
       std::unique_lock lock(port_.mutex_);
-      const auto ready = [this] { return !queue_.empty(); };
-      if (receiveTimeout_ > 0) {
-        if (!arrived_.wait_for(lock, std::chrono::milliseconds(receiveTimeout_), ready)) {
-          lock.unlock();
-          port_.socket_.TraceReceiveTimeout(receiveTimeout_);
-          return 0;
-        }
-      } else {
-        arrived_.wait(lock, ready);
+      std::optional<Clock::time_point> deadline;
+      if (receiveTimeout_ > 0) deadline = Clock::now() + std::chrono::milliseconds(receiveTimeout_);
+      if (!port_.AwaitDatagram(*this, lock, deadline)) {
+        lock.unlock();
+        port_.socket_.TraceReceiveTimeout(receiveTimeout_);
+        return 0;
       }
       datagram = std::move(queue_.front());
       queue_.pop_front();
@@ -259,7 +298,7 @@ int CDatagramPortMember::SetReceiveTimeout(int ms) {
 bool CDatagramPortMember::WaitForDatagram(int waitMs) {
   if (bufferedAt_ < buffer_.size()) return true;
   std::unique_lock lock(port_.mutex_);
-  return arrived_.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)), [this] { return !queue_.empty(); });
+  return port_.AwaitDatagram(*this, lock, Clock::now() + std::chrono::milliseconds(std::max(waitMs, 0)));
 }
 
 bool CDatagramPortMember::OpenToAnySender(int waitMs) {

@@ -5,8 +5,8 @@
 //
 // The LAN adapters' loader speaks datagrams with the PC's port 292, and the PC reads
 // whatever arrives there. With a socket per adapter only one adapter at a time could
-// be in that mode; here the port is bound once, one thread receives for every member,
-// and each datagram goes to the member that claims its sender:
+// be in that mode; here the port is bound once, whichever member waits receives for
+// all of them, and each datagram goes to the member that claims its sender:
 //
 // - a member for a source port hears what comes from that port, from any address (the
 //   discovery: the adapters answer from their service port);
@@ -93,6 +93,7 @@ class CDatagramPortMember {
   std::deque<Datagram> queue_;
   std::condition_variable arrived_;
   std::size_t heard_ = 0;
+  bool waiting_ = false;  // for a datagram while another member receives
   // The member's own thread only.
   std::vector<std::uint8_t> buffer_;
   std::size_t bufferedAt_ = 0;
