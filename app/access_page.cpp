@@ -104,6 +104,7 @@ bool CAccessPage::Save() {
   // An area that was never read is not replaced: its passwords and numbers would be
   // overwritten with the empty fields the user was shown.
   if (!loaded_) return false;
+  NoteSending(model_);
   const PageExchange result = SavePage(Port(), model_, PageMessagesOf(ParameterArea::kAccess));
   ShowValues();
   return result == PageExchange::kDone;

@@ -23,6 +23,7 @@ class CAccessPage : public CTextFieldsPage {
   ParameterArea Area() const override { return ParameterArea::kAccess; }
   void Create() override;
   bool Save() override;
+  bool Saveable() const override { return loaded_; }
   IPageModel& Model() override { return model_; }
   void SetRepeatCheck(bool on) override { repeatCheck_ = on; }
   bool ConfirmPendingInput() override;

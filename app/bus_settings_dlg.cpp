@@ -17,6 +17,8 @@
 #include "param/field_checks.h"
 #include "session/bus_settings_commands.h"
 #include "session/current_device.h"
+#include "session/saved_settings_check.h"
+#include "session/settings_safeguard.h"
 
 namespace tavix {
 namespace {
@@ -119,7 +121,13 @@ void CBusSettingsDlg::accept() {
     return;
   }
   ReadControls();
-  if (SaveBusSettings(device_.Record().port, model_) == BusSettingsOutcome::kDone) QDialog::accept();
+  // Without a backup nothing is written unless the user says so; the dialog stays open.
+  std::string backup;
+  const SBackupScope scope{.pages = {}, .bus = true, .tuning = false};
+  if (BackUpBeforeWrite(device_, PageContextOfDevice(device_), scope, "bus", &backup) == BackupStep::kStop) return;
+  if (SaveBusSettings(device_.Record().port, model_) != BusSettingsOutcome::kDone) return;
+  // A record the cable did not take as sent has been said; the dialog stays open.
+  if (ConfirmBusSaved(device_, model_.Record())) QDialog::accept();
 }
 
 void RunBusSettingsDialog(QWidget* parent) {

@@ -293,6 +293,7 @@ void CGsmPage::ReadControls() {
 bool CGsmPage::Save() {
   if (model_.AreaRefused()) return false;
   ReadControls();
+  NoteSending(model_);
   const GsmSave saved = SaveGsmPage(port_, model_);
   ShowValues();
   return saved == GsmSave::kSaved;

@@ -30,6 +30,7 @@ class CGsmPage : public CParamPage {
   ParameterArea Area() const override { return ParameterArea::kGsm; }
   void Create() override;
   bool Save() override;
+  bool Saveable() const override { return !model_.AreaRefused(); }
   IPageModel& Model() override { return model_; }
   CGsmPageModel& GsmModel() { return model_; }
 

@@ -85,6 +85,7 @@ void CMailPage::SetTexts() {
 bool CMailPage::Save() {
   if (areaRefused_) return false;
   ReadControls();
+  NoteSending(model_);
   const PageExchange result = SavePage(Port(), model_, PageMessagesOf(ParameterArea::kInternetMail));
   ShowValues();
   return result == PageExchange::kDone;

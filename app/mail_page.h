@@ -21,6 +21,7 @@ class CMailPage : public CTextFieldsPage {
   ParameterArea Area() const override { return ParameterArea::kInternetMail; }
   void Create() override;
   bool Save() override;
+  bool Saveable() const override { return !areaRefused_; }
   IPageModel& Model() override { return model_; }
   // The area could not be read at creation: the page will not save it.
   bool AreaRefused() const { return areaRefused_; }

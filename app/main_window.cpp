@@ -464,7 +464,7 @@ void CMainDlg::RunUpdate(UpdateMode mode) {
   // The modes that load the factory configuration take the device's settings with them.
   updateBackup_.clear();
   if ((mode == kUpdateFactoryDefaults || mode == kUpdateBootstrap) &&
-      BackUpBeforeErase(*device, "update", &updateBackup_) == EraseBackup::kStop) {
+      BackUpBeforeErase(*device, "update", &updateBackup_) == BackupStep::kStop) {
     busy = 0;
     return;
   }

@@ -24,6 +24,7 @@ class CModemPage : public CParamPage {
   ParameterArea Area() const override { return ParameterArea::kModem; }
   void Create() override;
   bool Save() override;
+  bool Saveable() const override { return loaded_; }
   IPageModel& Model() override { return model_; }
   void TakeValues() override;
   void ShowValues() override;

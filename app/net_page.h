@@ -25,6 +25,7 @@ class CNetPage : public CParamPage {
   ParameterArea Area() const override { return ParameterArea::kNetwork; }
   void Create() override;
   bool Save() override;
+  bool Saveable() const override { return loaded_; }
   IPageModel& Model() override { return model_; }
   void TakeValues() override;
   void ShowValues() override;

@@ -13,6 +13,8 @@
 #include "generated/text_ids.h"
 #include "param/page_models.h"
 #include "session/modem_queries.h"
+#include "session/saved_settings_check.h"
+#include "session/settings_safeguard.h"
 
 namespace tavix {
 namespace {
@@ -135,10 +137,21 @@ void CParamDlg::accept() {
     if (!page->ConfirmPendingInput()) return;
   }
   HandOverBusAddress();
+  std::vector<CParamPage*> saved;
+  SBackupScope scope;
   for (ParameterArea area : PageOrder()) {
     CParamPage* page = Page(area);
+    if (!page || !PageSaved(area, context_)) continue;
+    saved.push_back(page);
+    if (page->Saveable()) scope.pages.push_back(area);
+  }
+  // Without a backup nothing is saved unless the user says so; the dialog stays open
+  // with what was typed.
+  std::string backup;
+  if (BackUpBeforeWrite(device_, context_, scope, "params", &backup) == BackupStep::kStop) return;
+  for (CParamPage* page : saved) {
     // A page that fails has said so; the others are still saved.
-    if (page && PageSaved(area, context_)) page->Save();
+    if (page->Save()) ConfirmPageSaved(device_, page->Model(), page->Sent(), context_);
   }
   QDialog::accept();
 }

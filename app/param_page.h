@@ -4,6 +4,8 @@
 // dialog's tab control, it loads its area while it is created; the dialog's OK calls
 // Save on each page in the fixed order.
 #include <QWidget>
+#include <cstdint>
+#include <vector>
 
 #include "param/page_model.h"
 
@@ -23,6 +25,11 @@ class CParamPage : public QWidget {
   // old value kept), saves the area; false after a failure (its message shown) or when
   // the port did not open (no message).
   virtual bool Save() = 0;
+  // Whether Save would send the area: false for one that was never read or that the
+  // adapter refused (the backup before the save leaves it out).
+  virtual bool Saveable() const = 0;
+  // The payload the last Save sent, for the dialog's read-back.
+  const std::vector<std::uint8_t>& Sent() const { return sent_; }
   // The page model, for the dialog's hand-over of values between pages.
   virtual IPageModel& Model() = 0;
 
@@ -39,6 +46,14 @@ class CParamPage : public QWidget {
   // (the repeat of a password typed just before OK); false when the input was refused:
   // then nothing may be saved.
   virtual bool ConfirmPendingInput() { return true; }
+
+ protected:
+  // Save calls this just before the area goes out: what the model gives after the save
+  // (a rule applied to the shown values) is not what the adapter was sent.
+  void NoteSending(const IPageModel& model) { sent_ = model.SavePayload(); }
+
+ private:
+  std::vector<std::uint8_t> sent_;
 };
 
 }  // namespace tavix

@@ -78,7 +78,7 @@ std::unique_ptr<QMessageBox> CQtMessageSink::MakeBox(const MessageBoxRequest& re
   box->setText(ToQt(request.text));
   box->setIcon(IconOf(request.icon));
   box->setStandardButtons(ButtonsOf(request.buttons));
-  box->setDefaultButton(FirstButtonOf(request.buttons));
+  box->setDefaultButton(request.noIsDefault ? QMessageBox::No : FirstButtonOf(request.buttons));
   Relabel(*box, QMessageBox::Yes, request.yesText);
   Relabel(*box, QMessageBox::No, request.noText);
   Relabel(*box, QMessageBox::Ok, request.okText);

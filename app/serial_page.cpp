@@ -62,6 +62,7 @@ bool CSerialPage::Save() {
   // An area that was never read is not replaced: the page shows defaults, not the
   // adapter's settings.
   if (!loaded_) return false;
+  NoteSending(model_);
   const PageExchange saved = SavePageOf(device_.Record().port, model_);
   if (saved == PageExchange::kNotOpened) return false;
   ShowValues();

@@ -21,6 +21,7 @@ class CSerialPage : public CParamPage {
   ParameterArea Area() const override { return ParameterArea::kSerial; }
   void Create() override;
   bool Save() override;
+  bool Saveable() const override { return loaded_; }
   IPageModel& Model() override { return model_; }
   void TakeValues() override;
   void ShowValues() override;

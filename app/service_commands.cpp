@@ -38,7 +38,7 @@ void RunFactoryDefaultsCommand() {
   const CDevice* device = CurrentDevice();
   if (!device) return;
   std::string backup;
-  auto backUpFirst = [&] { return BackUpBeforeErase(*device, "factory-defaults", &backup) != EraseBackup::kStop; };
+  auto backUpFirst = [&] { return BackUpBeforeErase(*device, "factory-defaults", &backup) != BackupStep::kStop; };
   if (LoadFactoryDefaults(*device, true, backUpFirst) == FactoryDefaultsOutcome::kLoaded && !backup.empty()) {
     OfferRestore(*device, backup);
   }
@@ -64,7 +64,7 @@ void RunRestoreSettingsCommand(const CDevice& device, QWidget* parent) {
       false, &chosen);
   if (!chosen) return;
   const auto at = static_cast<std::size_t>(items.indexOf(item));
-  if (at < files.size()) RestoreBackupFile(device, files[at].path);
+  if (at < files.size()) RestoreChosenBackup(device, files[at].path);
 }
 
 void RunTuningCommand(QWidget* parent) {

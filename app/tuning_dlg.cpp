@@ -14,6 +14,8 @@
 #include "app/qt_text.h"
 #include "core/fixed_texts.h"
 #include "generated/text_ids.h"
+#include "session/saved_settings_check.h"
+#include "session/settings_safeguard.h"
 #include "session/tuning_commands.h"
 
 namespace tavix {
@@ -153,11 +155,27 @@ void CTuningDlg::OnDelayFinished() {
 void CTuningDlg::accept() {
   OnDelayFinished();
   ReadControls();
-  if (WriteTuningParameters(device_, values_) == TuningWriteOutcome::kNotOpened) return;
+  if (device_) {
+    std::string backup;
+    const SBackupScope scope{.pages = {}, .bus = false, .tuning = true};
+    if (BackUpBeforeWrite(*device_, PageContextOfDevice(*device_), scope, "tuning", &backup) == BackupStep::kStop) {
+      return;
+    }
+  }
+  switch (WriteTuningParameters(device_, values_)) {
+    case TuningWriteOutcome::kNotOpened: return;
+    // A failed check has been said; the values are on the cable or not, as it answers.
+    case TuningWriteOutcome::kWritten: ConfirmTuningSaved(*device_, values_); break;
+    case TuningWriteOutcome::kQueryFailed: case TuningWriteOutcome::kWriteFailed: break;
+  }
   QDialog::accept();
 }
 
-void CTuningDlg::OnWrenOff() { SwitchWrenModeOff(device_); }
+void CTuningDlg::OnWrenOff() {
+  std::string backup;
+  if (device_ && BackUpBeforeErase(*device_, "wren-off", &backup) == BackupStep::kStop) return;
+  SwitchWrenModeOff(device_);
+}
 
 void CTuningDlg::OnSendReset() { SendCableReset(device_); }
 

@@ -155,6 +155,10 @@ constexpr bool HasBusSettings(int kind) {
   return route == ParameterizeRoute::kBusSettings || route == ParameterizeRoute::kParamChoice;
 }
 
+// The kind keeps the Tuning dialog's function parameters where a backup can read them:
+// a cable on a serial or USB port answers for them itself.
+constexpr bool HasTuningValues(int kind) { return ProfileOf(kind).foundOn == FoundOn::kSerialOrUsb; }
+
 // The text id of a kind's name.
 constexpr int KindNameTextId(int kind) { return kKindNameTextBase + kind; }
 

@@ -21,7 +21,7 @@ void TellWritten(const std::string& path) {
 // Empty when the backup was written (or the scope is empty), else why not.
 std::string WriteBackup(const CliContext& context, const CDevice& device, const ResolvedPort& resolved,
                         const SPageContext& pageContext, const SBackupScope& scope) {
-  if (scope.pages.empty() && !scope.bus && !scope.tuning && !scope.lan) return {};
+  if (ScopeIsEmpty(scope)) return {};
   const std::string folder = DefaultBackupFolder();
   if (folder.empty()) return LoadText(text_ids::kBackupNoFolder);
   SettingsBackup backup;

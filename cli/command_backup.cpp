@@ -124,17 +124,9 @@ int RunBackupRestore(const CliContext& context) {
 
   // What the restore writes over is backed up too: a wrong file is not the end.
   const SPageContext pageContext = PageContextOfDevice(device);
-  SBackupScope scope;
-  for (const BackupPart& part : backup->parts) {
-    if (std::optional<ParameterArea> area = PageOfPart(part.name, pageContext)) {
-      scope.pages.push_back(*area);
-    } else {
-      scope.bus = scope.bus || part.name == "bus";
-      scope.tuning = scope.tuning || part.name == "tuning";
-      scope.lan = scope.lan || part.name == kLanPartName;
-    }
+  if (int failed = BackUpFirst(context, device, found.resolved, pageContext, ScopeOfBackup(*backup, pageContext))) {
+    return failed;
   }
-  if (int failed = BackUpFirst(context, device, found.resolved, pageContext, scope)) return failed;
 
   const SRestoreResult result = RestoreBackup(device, pageContext, *backup);
   const std::vector<std::string>& restored = result.restored;

@@ -67,6 +67,14 @@ void CTavixApp::RefreshPortixGuard() { portixGuard_.Refresh(commandLine_, *porti
 std::string CTavixApp::ProgramName() const { return "TAVIX"; }
 
 MsgResult CTavixApp::MessageBox(const std::string& text, MsgButtons buttons, MsgIcon icon) {
+  return Show(text, buttons, icon, false);
+}
+
+MsgResult CTavixApp::AskNoByDefault(const std::string& text, MsgIcon icon) {
+  return Show(text, MsgButtons::kYesNo, icon, true);
+}
+
+MsgResult CTavixApp::Show(const std::string& text, MsgButtons buttons, MsgIcon icon, bool noIsDefault) {
   MessageBoxRequest request;
   request.caption = ProgramName();
   request.text = text;
@@ -75,6 +83,7 @@ MsgResult CTavixApp::MessageBox(const std::string& text, MsgButtons buttons, Msg
   request.yesText = LoadText(text_ids::kYes);
   request.noText = LoadText(text_ids::kNo);
   request.okText = LoadTextFor(text_ids::kOk, kLanguageGerman);
+  request.noIsDefault = noIsDefault;
   if (messageSink_) return messageSink_->Show(request);
   // Without a window nobody can answer: report the text and take the safe choice.
   std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), text.c_str());

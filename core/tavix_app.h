@@ -73,6 +73,8 @@ class CTavixApp {
   // program's language.
   MsgResult MessageBox(const std::string& text, MsgButtons buttons = MsgButtons::kOk,
                        MsgIcon icon = MsgIcon::kNone);
+  // A Yes/No question whose safe answer, No, is also the default button.
+  MsgResult AskNoByDefault(const std::string& text, MsgIcon icon = MsgIcon::kQuestion);
   // Shortcut for a message given by its text id.
   MsgResult MessageBoxId(int textId, MsgButtons buttons = MsgButtons::kOk, MsgIcon icon = MsgIcon::kNone);
   std::string ProgramName() const;
@@ -88,6 +90,8 @@ class CTavixApp {
   void AddResetForTests(std::function<void()> reset);
 
  private:
+  MsgResult Show(const std::string& text, MsgButtons buttons, MsgIcon icon, bool noIsDefault);
+
   std::atomic<int> languageOffset_{0};
   std::atomic<bool> tsSoftware_{true};
   CCommandLine commandLine_;

@@ -20,6 +20,8 @@ struct MessageBoxRequest {
   std::string yesText;
   std::string noText;
   std::string okText;
+  // A question whose safe answer is No: No is the button Enter presses.
+  bool noIsDefault = false;
 };
 
 class IMessageSink {

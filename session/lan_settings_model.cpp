@@ -43,7 +43,7 @@ void CLanSettingsModel::Load(CDevice* device, const std::vector<LanAnswer>& answ
 int CLanSettingsModel::Apply() {
   // Without an answer of this adapter the request names nobody's hardware address: no
   // adapter takes it, so there is nothing to keep.
-  if (matched_ && BackUpLanSettings(adapter_, currentDevice_, kLanSettingsCommand) == EraseBackup::kStop) {
+  if (matched_ && BackUpLanSettings(adapter_, currentDevice_, kLanSettingsCommand) == BackupStep::kStop) {
     return kLanDialogCancelled;
   }
   switch (ApplyLanSettings(settings_, adapter_)) {
@@ -56,7 +56,7 @@ int CLanSettingsModel::Apply() {
 
 std::optional<int> CLanSettingsModel::FactoryDefaults() {
   const std::string subject = LoadText(text_ids::kLanAnsweringAdapters);
-  auto backUp = [&subject] { return BackUpLanSettings(std::nullopt, subject, kLanResetCommand) != EraseBackup::kStop; };
+  auto backUp = [&subject] { return BackUpLanSettings(std::nullopt, subject, kLanResetCommand) != BackupStep::kStop; };
   switch (ResetLanAdaptersToFactory(true, backUp)) {
     // Nothing went out: the dialog stays open, as after a No.
     case LanResetOutcome::kDeclined:

@@ -66,8 +66,27 @@ SBackupScope EverySettingOf(const SPageContext& context) {
     }
   }
   scope.bus = HasBusSettings(context.kind);
+  scope.tuning = HasTuningValues(context.kind);
   scope.lan = ProfileOf(context.kind).foundOn == FoundOn::kLan;
   return scope;
+}
+
+SBackupScope ScopeOfBackup(const SettingsBackup& backup, const SPageContext& context) {
+  SBackupScope scope;
+  for (const BackupPart& part : backup.parts) {
+    if (std::optional<ParameterArea> area = PageOfPart(part.name, context)) {
+      scope.pages.push_back(*area);
+    } else {
+      scope.bus = scope.bus || part.name == kBusPart;
+      scope.tuning = scope.tuning || part.name == kTuningPart;
+      scope.lan = scope.lan || part.name == kLanPartName;
+    }
+  }
+  return scope;
+}
+
+bool ScopeIsEmpty(const SBackupScope& scope) {
+  return scope.pages.empty() && !scope.bus && !scope.tuning && !scope.lan;
 }
 
 std::optional<ParameterArea> PageOfPart(const std::string& name, const SPageContext& context) {
@@ -152,6 +171,12 @@ SReadBack RestorePart(const CDevice& device, const SPageContext& context, const 
   }
   if (part.name == kTuningPart && part.bytes.size() == kTuningBytes) {
     const STuningValues values = TuningOfBytes(part.bytes);
+    // A tuning write restarts the cable and sets the TeleService byte it carries: values
+    // the cable already holds are left alone.
+    if (const std::optional<STuningValues> now = GetTuningParameters(&device);
+        now && DifferingFields(TuningFields(values), TuningFields(*now)).empty()) {
+      return {true, {}};
+    }
     if (WriteTuningParameters(&device, values) != TuningWriteOutcome::kWritten) return {};
     return ReadBackTuning(device, values);
   }

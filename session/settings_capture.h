@@ -24,9 +24,12 @@ struct SBackupScope {
 };
 
 // What an erase of the whole configuration (Factory defaults, an update with factory
-// defaults, Wren off) takes away: every page the device saves, its bus settings and a
-// LAN adapter's network settings.
+// defaults, Wren off) takes away: every page the device saves, its bus settings, its
+// tuning values and a LAN adapter's network settings, as far as the kind has them.
 SBackupScope EverySettingOf(const SPageContext& context);
+// What writing the backup back changes: the parts it holds.
+SBackupScope ScopeOfBackup(const SettingsBackup& backup, const SPageContext& context);
+bool ScopeIsEmpty(const SBackupScope& scope);
 
 // Reads the parts of the scope from the device into backup (kind, serial number,
 // version and port filled in). False with the name of the part that could not be read.

@@ -40,14 +40,19 @@ SRestoreResult RestoreBackup(const CDevice& device, const SPageContext& context,
 
 namespace {
 
-// Empty when the backup was written (or there is nothing to back up); else why not.
-std::string WriteEraseBackup(const CDevice& device, const std::string& command, std::string* path) {
+// The modem behind the adapter is asked: the user waits.
+SPageContext ContextOf(const CDevice& device) {
   CWaitCursorScope wait;
+  return PageContextOfDevice(device);
+}
+
+// Empty when the backup was written (or there is nothing to back up); else why not.
+std::string WriteBackup(const CDevice& device, const SPageContext& context, const SBackupScope& scope,
+                        const std::string& command, std::string* path) {
+  CWaitCursorScope wait;
+  if (ScopeIsEmpty(scope)) return {};
   const std::string folder = DefaultBackupFolder();
   if (folder.empty()) return LoadText(text_ids::kBackupNoFolder);
-  const SPageContext context = PageContextOfDevice(device);
-  const SBackupScope scope = EverySettingOf(context);
-  if (scope.pages.empty() && !scope.bus && !scope.tuning && !scope.lan) return {};
   SettingsBackup backup;
   std::string unread;
   if (!CaptureSettings(device, context, scope, command, &backup, &unread)) {
@@ -58,24 +63,26 @@ std::string WriteEraseBackup(const CDevice& device, const std::string& command, 
   return {};
 }
 
-// Only a plain Yes goes on; no answer at all stops.
-EraseBackup AskToGoOnWithout(const std::string& subject, const std::string& problem) {
+// Only a plain Yes goes on; Enter, Escape and no answer at all stop.
+BackupStep AskToGoOnWithout(const std::string& subject, const std::string& problem) {
   const std::string question =
       FormatText(LoadText(text_ids::kBackupFailedStopQuestion), subject.c_str(), problem.c_str());
-  return TheApp().MessageBox(question, MsgButtons::kYesNo) == MsgResult::kYes ? EraseBackup::kWithout
-                                                                              : EraseBackup::kStop;
+  return TheApp().AskNoByDefault(question, MsgIcon::kExclamation) == MsgResult::kYes ? BackupStep::kWithout
+                                                                                     : BackupStep::kStop;
 }
 
 }  // namespace
 
-EraseBackup BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path) {
-  const std::string problem = WriteEraseBackup(device, command, path);
-  if (problem.empty()) return path->empty() ? EraseBackup::kWithout : EraseBackup::kWritten;
+BackupStep BackUpBeforeWrite(const CDevice& device, const SPageContext& context, const SBackupScope& scope,
+                             const std::string& command, std::string* path) {
+  path->clear();
+  const std::string problem = WriteBackup(device, context, scope, command, path);
+  if (problem.empty()) return path->empty() ? BackupStep::kWithout : BackupStep::kWritten;
   return AskToGoOnWithout(device.GetKindName(), problem);
 }
 
-EraseBackup BackUpLanSettings(const std::optional<MacAddress>& adapter, const std::string& subject,
-                              const std::string& command) {
+BackupStep BackUpLanSettings(const std::optional<MacAddress>& adapter, const std::string& subject,
+                             const std::string& command) {
   std::string problem;
   std::vector<std::string> paths;
   {
@@ -92,21 +99,23 @@ EraseBackup BackUpLanSettings(const std::optional<MacAddress>& adapter, const st
     problem = asked ? WriteLanBackups(answers, command, &paths)
                     : FormatText(LoadText(text_ids::kBackupPartNotRead), kLanPartName);
   }
-  if (problem.empty()) return paths.empty() ? EraseBackup::kWithout : EraseBackup::kWritten;
+  if (problem.empty()) return paths.empty() ? BackupStep::kWithout : BackupStep::kWritten;
   return AskToGoOnWithout(subject, problem);
 }
 
-bool RestoreBackupFile(const CDevice& device, const std::string& path) {
-  std::string error;
-  const std::optional<SettingsBackup> backup = CBackupStore(DefaultBackupFolder()).Read(path, &error);
-  if (!backup) {
-    TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupUnreadable), error.c_str()));
-    return false;
-  }
+BackupStep BackUpBeforeErase(const CDevice& device, const std::string& command, std::string* path) {
+  const SPageContext context = ContextOf(device);
+  return BackUpBeforeWrite(device, context, EverySettingOf(context), command, path);
+}
+
+namespace {
+
+// Writes the backup back and tells how that went. False when a part failed.
+bool WriteBack(const CDevice& device, const SPageContext& context, const SettingsBackup& backup) {
   SRestoreResult result;
   {
     CWaitCursorScope wait;
-    result = RestoreBackup(device, PageContextOfDevice(device), *backup);
+    result = RestoreBackup(device, context, backup);
   }
   if (result.Succeeded()) {
     TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupRestored), JoinNames(result.restored).c_str()),
@@ -117,6 +126,32 @@ bool RestoreBackupFile(const CDevice& device, const std::string& path) {
   for (const std::string& failure : result.failures) lines += (lines.empty() ? "" : "\n") + failure;
   TheApp().MessageBox(lines);
   return false;
+}
+
+std::optional<SettingsBackup> ReadOrSay(const std::string& path) {
+  std::string error;
+  std::optional<SettingsBackup> backup = CBackupStore(DefaultBackupFolder()).Read(path, &error);
+  if (!backup) TheApp().MessageBox(FormatText(LoadText(text_ids::kBackupUnreadable), error.c_str()));
+  return backup;
+}
+
+}  // namespace
+
+bool RestoreBackupFile(const CDevice& device, const std::string& path) {
+  const std::optional<SettingsBackup> backup = ReadOrSay(path);
+  return backup && WriteBack(device, ContextOf(device), *backup);
+}
+
+bool RestoreChosenBackup(const CDevice& device, const std::string& path) {
+  const std::optional<SettingsBackup> backup = ReadOrSay(path);
+  if (!backup) return false;
+  const SPageContext context = ContextOf(device);
+  // What the restore writes over is backed up too: a wrong choice is not the end.
+  std::string before;
+  if (BackUpBeforeWrite(device, context, ScopeOfBackup(*backup, context), "restore", &before) == BackupStep::kStop) {
+    return false;
+  }
+  return WriteBack(device, context, *backup);
 }
 
 void OfferRestore(const CDevice& device, const std::string& path) {

@@ -41,6 +41,11 @@ void CFaultInjector::ForgetNextAreaSaves(int count) {
   plan_.forgetAreaSaves = std::max(0, count);
 }
 
+void CFaultInjector::DropNextAreaSaveReplies(int count) {
+  std::lock_guard lock(mutex_);
+  plan_.dropAreaSaveReplies = std::max(0, count);
+}
+
 void CFaultInjector::SetReplyDelay(std::chrono::milliseconds delay) {
   std::lock_guard lock(mutex_);
   plan_.replyDelay = std::max(std::chrono::milliseconds(0), delay);
@@ -120,6 +125,11 @@ bool CFaultInjector::TakeDropReply() {
 bool CFaultInjector::TakeForgetAreaSave() {
   std::lock_guard lock(mutex_);
   return TakeOne(plan_.forgetAreaSaves);
+}
+
+bool CFaultInjector::TakeDropAreaSaveReply() {
+  std::lock_guard lock(mutex_);
+  return TakeOne(plan_.dropAreaSaveReplies);
 }
 
 std::chrono::milliseconds CFaultInjector::ReplyDelay() const {

@@ -14,6 +14,7 @@ struct FaultPlan {
   int corruptBlockChecks = 0; // send the next n reply frames with a wrong block check
   int dropReplies = 0;        // accept the next n commands but send no reply frame
   int forgetAreaSaves = 0;    // answer the next n parameter area saves as stored, keep nothing
+  int dropAreaSaveReplies = 0;  // store the next n parameter area saves but send no reply
   std::chrono::milliseconds replyDelay{0};  // wait this long before every reply
   bool silent = false;        // ignore everything the program sends
 
@@ -47,6 +48,7 @@ class CFaultInjector {
   void CorruptNextBlockChecks(int count);
   void DropNextReplies(int count);
   void ForgetNextAreaSaves(int count);
+  void DropNextAreaSaveReplies(int count);
   void SetReplyDelay(std::chrono::milliseconds delay);
   void SetSilent(bool silent);
 
@@ -65,6 +67,7 @@ class CFaultInjector {
   bool TakeCorruptBlockCheck();
   bool TakeDropReply();
   bool TakeForgetAreaSave();
+  bool TakeDropAreaSaveReply();
   std::chrono::milliseconds ReplyDelay() const;
   bool Silent() const;
 

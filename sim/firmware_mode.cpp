@@ -13,11 +13,16 @@ void CFirmwareMode::OnByte(std::uint8_t byte, CDeviceCore& core) {
   if (byte != kStx) return;
   std::vector<std::uint8_t> frame;
   if (ReceiveRequest(core, &frame) != RequestResult::Received) return;
+  const bool areaSave = IsParameterAreaSave(frame);
   CommandOutcome outcome =
-      IsParameterAreaSave(frame) && core.Faults().TakeForgetAreaSave()
+      areaSave && core.Faults().TakeForgetAreaSave()
           ? ForgottenAreaSave(frame)
           : core.WithState([&](DeviceState& state) { return HandleCommand(frame, core.Identity(), state); });
   core.Trace(outcome.summary);
+  if (outcome.hasReply && areaSave && core.Faults().TakeDropAreaSaveReply()) {
+    core.Trace("area save reply dropped (fault)");
+    outcome.hasReply = false;
+  }
   if (outcome.hasReply) {
     int repeats = core.WithState([](DeviceState& state) { return state.replyRepeats; });
     while (SendReply(core, outcome.reply, outcome.lateBy, outcome.heldFor) == ReplyResult::Refused &&

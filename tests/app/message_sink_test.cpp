@@ -90,6 +90,26 @@ TEST_F(MessageSinkTest, ButtonsSpeakTheProgramsLanguageAndGiveTheirAnswer) {
   }
 }
 
+// Enter on a question whose safe answer is No answers No.
+TEST_F(MessageSinkTest, AQuestionWithASafeNoHasNoAsItsDefault) {
+  for (int language : {kLanguageGerman, kLanguageEnglish}) {
+    TheApp().SetLanguageOffset(language);
+    SeenBox seen;
+    testing::WhenModal("QMessageBox", [&seen](QWidget* window) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      seen.icon = box->icon();
+      for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
+      seen.buttons.sort();
+      if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(TheApp().AskNoByDefault("Weiter?"), MsgResult::kNo) << language;
+    EXPECT_EQ(seen.defaultButton, language ? "No" : "Nein");
+    EXPECT_EQ(seen.buttons, language ? QStringList({"No", "Yes"}) : QStringList({"Ja", "Nein"}));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+  }
+}
+
 TEST_F(MessageSinkTest, IconsAndOtherButtonsAreMapped) {
   struct Case {
     MsgIcon icon;

@@ -121,6 +121,11 @@ TEST(CliBackup, AnUpdateWithFactoryDefaultsIsUndoneByTheRestore) {
   const std::string path = BackupPathIn(update.err);
   ASSERT_FALSE(path.empty()) << update.err;
   EXPECT_NE(AllAreas(cable), before);  // the factory configuration took the pages
+  // The tuning values are in the backup too: changed after it, the restore puts them back.
+  const sim::FunctionRecord functionsBefore = cable.Service().functions;
+  CliResult tuning = run({"tuning", "set", "--port", "COM4", "--no-backup", "delay=77"});
+  ASSERT_EQ(tuning.exitCode, 0) << tuning.err;
+  ASSERT_NE(cable.Service().functions, functionsBefore);
 
   const std::string text = FileText(path);
   for (const char* secret : {"apn-geheim", "ppp-geheim", "4711"}) {
@@ -143,8 +148,12 @@ TEST(CliBackup, AnUpdateWithFactoryDefaultsIsUndoneByTheRestore) {
   EXPECT_EQ((*result)["result"], "ok");
   EXPECT_EQ((*result)["backup"], path);
   EXPECT_EQ((*result)["failed"], Json::array());
-  EXPECT_EQ((*result)["restored"].size(), 6u) << restore.out;
+  EXPECT_EQ((*result)["restored"],
+            Json::parse(R"(["page:network", "page:modem", "page:serial", "page:access", "page:gsm", "page:mail",
+                           "tuning"])"))
+      << restore.out;
   EXPECT_EQ(AllAreas(cable), before);
+  EXPECT_EQ(cable.Service().functions, functionsBefore);
 }
 
 // A backup that cannot be written stops the command before it writes anything.

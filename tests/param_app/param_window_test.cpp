@@ -200,7 +200,7 @@ TEST_F(ParamWindowTest, AFailedSaveDoesNotStopTheOthers) {
   sim::CSimCable& adapter = Start(Adapter(3));
   CParamDlg dialog(*device);
   // The network page's save goes unanswered.
-  adapter.Faults().DropNextReplies(1);
+  adapter.Faults().DropNextAreaSaveReplies(1);
   Click(&dialog, "ok");
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Fehler beim Netzbereich speichern"});
   EXPECT_EQ(Saves(kModemArea), 1);
