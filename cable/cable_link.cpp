@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "cable/boot_greeting.h"
 #include "cable/command_frame.h"
 #include "cable/config_secrets.h"
 #include "cable/kind_profiles.h"
@@ -214,24 +216,55 @@ bool CCableLink::WaitForGreeting() {
 
 bool CCableLink::AwaitGreeting(int waitMs, const std::function<bool()>& givenUp) {
   if (!channel_) return false;
-  // What came before the wait (a late answer to the version request that found the
-  // device silent) is no greeting: taken for one, it would have 'b' and the stub sent
-  // to whatever loader answered.
-  channel_->Purge();
+  using Clock = std::chrono::steady_clock;
   // Short reads, so that the user's giving up is seen within a moment.
   constexpr int kSliceMs = 250;
-  std::uint8_t first = 0;
-  for (int waited = 0; waited < waitMs; waited += kSliceMs) {
+  // Whatever waits on the line was sent before the user was asked to power-cycle
+  // the device (a late answer to the version request that found it silent, say); the
+  // greeting comes only after that.
+  channel_->Purge();
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  // Bytes read and not yet ruled out as the start of the greeting, the oldest first.
+  // Anything else on the line (late answers of a loader that was never power-cycled,
+  // refusals, noise) is dropped: only the boot loader's own greeting brings it to hold.
+  std::deque<std::uint8_t> pending;
+  Clock::time_point lastByteAt = Clock::now();
+  for (;;) {
+    const std::vector<std::uint8_t> bytes(pending.begin(), pending.end());
+    const BootGreetingMatch match = MatchBootGreeting(bytes);
+    if (match.verdict == BootGreetingMatch::Verdict::kNotAGreeting) {
+      pending.pop_front();
+      continue;
+    }
+    if (match.verdict == BootGreetingMatch::Verdict::kGreeting) {
+      if (pending.size() > match.length) return true;  // its last byte came with it
+      // The greeting may have one byte more; it belongs to the greeting, not to the
+      // boot request's answer.
+      const Clock::time_point tailUntil = lastByteAt + std::chrono::milliseconds(kGreetingByteTimeoutMs);
+      for (Clock::time_point now = Clock::now(); now < tailUntil; now = Clock::now()) {
+        if (givenUp && givenUp()) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(tailUntil - now).count();
+        SetTimeouts(static_cast<int>(std::clamp<long long>(left, 1, kSliceMs)));
+        std::uint8_t tail = 0;
+        if (ReadOne(&tail)) break;
+      }
+      return !(givenUp && givenUp());
+    }
     if (givenUp && givenUp()) return false;
-    SetTimeouts(std::min(kSliceMs, waitMs - waited));
-    if (!ReadOne(&first)) continue;
-    // A greeting starts with its version's digit, a letter of its text or the noise
-    // of the restart; a loader's answer byte ('!', a control byte) is none.
-    const bool canStart = IsDecimalDigit(first) || (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
-                          first == 0x00 || first == 0xFF;
-    if (canStart) return ReadRestOfGreeting(first);
+    const Clock::time_point now = Clock::now();
+    if (pending.empty() && now >= deadline) return false;
+    if (!pending.empty() && now - lastByteAt >= std::chrono::milliseconds(kGreetingByteTimeoutMs)) {
+      // A greeting's start whose rest did not come: it was none.
+      pending.pop_front();
+      continue;
+    }
+    SetTimeouts(kSliceMs);
+    std::uint8_t b = 0;
+    if (ReadOne(&b)) {
+      pending.push_back(b);
+      lastByteAt = Clock::now();
+    }
   }
-  return false;
 }
 
 bool CCableLink::ReadRestOfGreeting(std::uint8_t first) {

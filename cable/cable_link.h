@@ -76,7 +76,8 @@ class CCableLink {
   bool WaitForGreeting();
   // The greeting of a boot loader that comes up by itself (after a power cycle):
   // waited for up to waitMs, false at once when givenUp (asked between short reads)
-  // says the user gave up.
+  // says the user gave up. Bytes waiting on the line before the call are purged, and
+  // bytes read that do not form a boot loader's greeting are dropped.
   bool AwaitGreeting(int waitMs, const std::function<bool()>& givenUp);
   // 'b' between pauses of 100 and 10 ms; the result of the write.
   bool SendBootRequest();

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <array>
 #include <string>
@@ -488,6 +492,92 @@ TEST_F(CableLinkTest, WaitForGreetingWithMissingBytes) {
     ExpectLine(peer, {});
     link_.Close();
   }
+}
+
+// Waits until the pseudo-terminal holds count bytes for the program to read, so a
+// test knows they are on the line before the program looks.
+void WaitUntilWaiting(const std::string& slavePath, int count) {
+  const int fd = ::open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  int waiting = 0;
+  while (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting < count) {
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 10);
+  }
+  ::close(fd);
+  EXPECT_GE(waiting, count);
+}
+
+// Only the boot loader's own greeting ends the wait after a power cycle: what other
+// loaders or the line send meanwhile is dropped, and what waited before is purged.
+TEST_F(CableLinkTest, AwaitGreetingTakesOnlyABootLoaderGreeting) {
+  constexpr std::uint8_t kNext = 0xEE;  // the first byte after the greeting
+  constexpr int kLongWaitMs = 60000;    // never reached: the greeting ends the wait
+  const Bytes greeting = {'h', 'B', 'O', 'O', 'T', '2'};
+  struct Case {
+    const char* name;
+    Bytes waitingBefore;  // on the line before the wait begins
+    Bytes duringWait;     // sent once the wait has begun, before the greeting
+    Bytes greeting;
+  };
+  const Case cases[] = {
+      {"acknowledgements of a flash loader", {}, {kAck, kAck, kAck, kAck, kAck}, greeting},
+      {"refusals", {}, {kNak, kNak, kNak, kNak, kNak, kNak}, greeting},
+      {"a reply frame", {}, {'@', 0x00, 0x31, 0x80, 0x12, 0x34}, greeting},
+      {"a flash loader's own greeting", {}, {'1', '.', '0', '0'}, greeting},
+      {"a text that is no boot loader's", {}, {'L', '1', '.', '0', '5'}, greeting},
+      {"S without its second S", {}, {'S', 'x', 'y', 'z', '!'}, {'S', 'S', 'B', 'O', 'O', 'T'}},
+      {"noise twice before SS", {}, {0xFF, 0x00}, {0x00, 'S', 'S', 'B', 'O', 'O', 'T'}},
+      {"a greeting that waited before", greeting, {kAck}, {'H', 'b', 'o', 'o', 't', '7'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(link_.Open());
+    if (!c.waitingBefore.empty()) {
+      device_.Send(c.waitingBefore);
+      WaitUntilWaiting(device_.SlavePath(), static_cast<int>(c.waitingBefore.size()));
+    }
+    bool sent = false;
+    // Asked first after the purge: what it sends arrives while the link waits.
+    auto givenUp = [&] {
+      if (!sent) device_.Send(c.duringWait + c.greeting + Bytes{kNext});
+      sent = true;
+      return false;
+    };
+    EXPECT_TRUE(link_.AwaitGreeting(kLongWaitMs, givenUp));
+    std::uint8_t byte = 0;
+    link_.Channel()->SetTimeouts(5000);
+    ASSERT_EQ(link_.Channel()->ReadByte(&byte), 1);
+    EXPECT_EQ(byte, kNext);
+    link_.Close();
+  }
+}
+
+TEST_F(CableLinkTest, AwaitGreetingWithoutAGreetingEndsUnheld) {
+  struct Case {
+    const char* name;
+    Bytes duringWait;
+  };
+  const Case cases[] = {
+      {"late answers only", {kAck, kNak, kAck, kNak, kNak, kAck}},
+      {"a greeting's start cut short", {'h', 'B', 'O'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(link_.Open());
+    bool sent = false;
+    auto givenUp = [&] {
+      if (!sent) device_.Send(c.duringWait);
+      sent = true;
+      return false;
+    };
+    EXPECT_FALSE(link_.AwaitGreeting(500, givenUp));
+    link_.Close();
+  }
+  // The user's giving up ends the wait, greeting or not.
+  ASSERT_TRUE(link_.Open());
+  EXPECT_FALSE(link_.AwaitGreeting(60000, [] { return true; }));
+  link_.Close();
 }
 
 TEST_F(CableLinkTest, BootRequestFinishAndWaitForAnyByte) {
