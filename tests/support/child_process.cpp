@@ -39,6 +39,23 @@ bool OpenTerminal(int columns, int ends[2]) {
   return true;
 }
 
+// A child that ends before it reads its input (a refused password, say) leaves the
+// pipe without a reader: the write fails, and the SIGPIPE it raises in this thread is
+// taken back here instead of ending the whole test program.
+void WriteIgnoringClosedReader(int fd, const std::string& text) {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+  const ssize_t written = ::write(fd, text.data(), text.size());
+  if (written < 0 && errno == EPIPE && !sigismember(&before, SIGPIPE)) {
+    const timespec none{};
+    ::sigtimedwait(&pipeSignal, nullptr, &none);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -122,9 +139,7 @@ bool CChildProcess::Start(const std::vector<std::string>& args, const std::strin
   errFd_ = err[0];
   if (in[1] >= 0) {
     // The texts are short: they fit in the pipe without a reader.
-    if (!stdinText.empty()) {
-      [[maybe_unused]] ssize_t written = ::write(in[1], stdinText.data(), stdinText.size());
-    }
+    if (!stdinText.empty()) WriteIgnoringClosedReader(in[1], stdinText);
     ::close(in[1]);
   }
   if (spawned != 0) pid_ = -1;
