@@ -50,6 +50,7 @@ class CTtyLine : public ISerialLine {
     }
     ::ioctl(fd, TIOCEXCL);
     fd_ = fd;
+    RecordSettingsFound();
     ApplySettings(baud, parity);
     SetControlLines(true, true);
     Pause(serial_line::kSettleMs);
@@ -57,8 +58,14 @@ class CTtyLine : public ISerialLine {
     return true;
   }
 
+  // Every close leaves the port as the first open found it, for whatever uses it
+  // next; the bytes still on their way out go first, at the rate they were sent with.
   void Close() override {
     if (fd_ < 0) return;
+    ::tcdrain(fd_);
+    if (before_) ::tcsetattr(fd_, TCSANOW, &*before_);
+    if (linesBefore_) ::ioctl(fd_, TIOCMSET, &*linesBefore_);
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
   }
@@ -146,6 +153,17 @@ class CTtyLine : public ISerialLine {
     }
   }
 
+  // Once per line: its reopens at other rates must not take its own settings for the
+  // port's.
+  void RecordSettingsFound() {
+    if (recorded_) return;
+    recorded_ = true;
+    termios found{};
+    if (::tcgetattr(fd_, &found) == 0) before_ = found;
+    int lines = 0;
+    if (::ioctl(fd_, TIOCMGET, &lines) == 0) linesBefore_ = lines;
+  }
+
   void ApplySettings(int baud, LineParity parity) {
     termios t{};
     if (::tcgetattr(fd_, &t) != 0) return;
@@ -171,6 +189,9 @@ class CTtyLine : public ISerialLine {
   std::string lockDir_;
   CUucpLock lock_;
   int fd_ = -1;
+  bool recorded_ = false;
+  std::optional<termios> before_;
+  std::optional<int> linesBefore_;
   ReadStatus lastRead_ = ReadStatus::kByte;
 };
 

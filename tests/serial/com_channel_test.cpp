@@ -473,15 +473,37 @@ TEST_F(ComChannelTest, TheLineKeepsItsLockFileAcrossItsReopens) {
   testing::CTempDir locks;
   CPtyDevice device;
   const std::string lockFile = UucpLockPath(locks.Path(), device.SlavePath());
+  // The port as another program left it: a cooked line at 38400 baud.
+  const int other = ::open(device.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  termios found{};
+  ASSERT_EQ(::tcgetattr(other, &found), 0);
+  found.c_lflag |= ICANON | ECHO;
+  ::cfsetispeed(&found, B38400);
+  ::cfsetospeed(&found, B38400);
+  ASSERT_EQ(::tcsetattr(other, TCSANOW, &found), 0);
+  auto expectAsFound = [&](const char* when) {
+    termios now{};
+    ASSERT_EQ(::tcgetattr(other, &now), 0);
+    EXPECT_EQ(now.c_lflag, found.c_lflag) << when;
+    EXPECT_EQ(now.c_iflag, found.c_iflag) << when;
+    EXPECT_EQ(now.c_cflag, found.c_cflag) << when;
+    EXPECT_EQ(::cfgetospeed(&now), static_cast<speed_t>(B38400)) << when;
+  };
   {
     std::unique_ptr<ISerialLine> line = MakeTtyLine(device.SlavePath(), locks.Path());
     ASSERT_TRUE(line->Open(9600, LineParity::kEven));
     line->Close();
     EXPECT_EQ(PidInLockFile(lockFile), ::getpid()) << "kept between the opens";
+    expectAsFound("after the first close");
     ASSERT_TRUE(line->Open(19200, LineParity::kOdd));
+    EXPECT_TRUE(line->Write(std::vector<std::uint8_t>{0x55}));
     line->Close();
     EXPECT_EQ(PidInLockFile(lockFile), ::getpid());
+    expectAsFound("after a reopen at another rate");
   }
+  ::close(other);
+  EXPECT_EQ(device.ReceiveUntilQuiet(50), (std::vector<std::uint8_t>{0x55})) << "sent before the settings went back";
   EXPECT_FALSE(std::filesystem::exists(lockFile)) << "gone with the line";
 
   // PID 1 is alive, and not this program.
