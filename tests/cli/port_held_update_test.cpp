@@ -161,7 +161,16 @@ TEST(CliPortHeldUpdate, BetweenTheOpensOfAnUpdateTheSerialPortStaysItsOwn) {
   ASSERT_GT(ClosesIn(tracePath), closesBeforeStub) << "the update never closed the port for its reopen";
   ASSERT_TRUE(std::filesystem::exists(lockFile)) << "the lock file was let go between the opens";
 
-  const std::size_t bytesBefore = log.BytesToDevice();
+  // The close is on record when the update let go; the last bytes it wrote before may
+  // still be on their way through the pseudo-terminal to the simulated cable. What the
+  // cable has taken once the line is quiet is the update's.
+  std::size_t bytesBefore = log.BytesToDevice();
+  for (int quiet = 0, i = 0; quiet < 5 && i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::size_t now = log.BytesToDevice();
+    quiet = now == bytesBefore ? quiet + 1 : 0;
+    bytesBefore = now;
+  }
   const std::size_t eventsBefore = log.EventCount();
   const std::map<std::string, std::string> other{{"TAVIX_LOCK_DIR", lockDir}, {"TAVIX_UDEV_DATA", otherUdev}};
   const std::string lockedBy = "locked (lock file of PID " + std::to_string(update.Pid()) + ")";
