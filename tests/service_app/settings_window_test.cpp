@@ -68,13 +68,15 @@ int Saves(const sim::CSimCable& cable) {
 // Runs action on the popup menu that opens next (a QMenu runs its own loop, not as a
 // modal window).
 void WhenPopup(std::function<void(QMenu*)> action) {
+  // The look holds itself only weakly: the timer that waits to call it keeps it, and
+  // once the menu was found (or the guard ran out) nothing does.
   auto look = std::make_shared<std::function<void(int)>>();
-  *look = [look, action](int left) {
+  *look = [self = std::weak_ptr<std::function<void(int)>>(look), action](int left) {
     if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
       action(menu);
       return;
     }
-    if (left > 0) QTimer::singleShot(10, [look, left] { (*look)(left - 1); });
+    if (auto again = self.lock(); again && left > 0) QTimer::singleShot(10, [again, left] { (*again)(left - 1); });
   };
   QTimer::singleShot(0, [look] { (*look)(kHangGuardMs / 10); });
 }
