@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -303,9 +306,16 @@ int CComChannel::Enumerate(CChannelList& list) {
   PortEnvironment surveyed = environment_;
   surveyed.recentSurvey = std::make_shared<const CPortSurvey>(CPortSurvey::Take(environment_.places));
   surveyed.surveyUntil = Clock::now() + com_channel::kSurveyFreshFor;
+  // Two COM numbers that lead to one device node are one port: probed under both at
+  // once, the two probes would meet on its line and neither would find the device.
+  std::set<std::string> listedNodes;
   for (int i = 0; i < kMaxComPorts; ++i) {
     const std::string path = environment_.DevicePath(i);
     if (path.empty()) continue;
+    std::error_code unresolved;
+    std::string node = std::filesystem::weakly_canonical(path, unresolved).string();
+    if (unresolved) node = path;
+    if (listedNodes.count(node) != 0) continue;
     // What the survey says to leave alone is not opened at all.
     const PortState state = surveyed.recentSurvey->StatusOf(path).state;
     if (state != PortState::kFree && state != PortState::kNoDevice) continue;
@@ -318,6 +328,7 @@ int CComChannel::Enumerate(CChannelList& list) {
     if (candidate->Open()) {
       candidate->Close();
       list.Add(candidate);
+      listedNodes.insert(node);
     }
   }
   return 1;
